@@ -1,0 +1,692 @@
+#include "json/json_doc.h"
+
+#include "json/detail/arena.h"
+#include "json/detail/number_text.h"
+
+#include <rapidjson/document.h>
+#include <rapidjson/reader.h>
+#include <rapidjson/writer.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <limits>
+#include <new>
+#include <utility>
+
+namespace goods {
+namespace {
+
+using detail::Arena;
+
+// GBK as RapidJSON sees it: UTF-8's escapes and \u decoding (a \u escape yields UTF-8 bytes, the
+// engine-independent reading of such escapes), but a byte of 0x80 or above takes the byte after
+// it along, unchecked, so that second byte is never taken for a quote or a backslash. A lead
+// byte at the end of a string (followed by the terminating zero) stands alone.
+struct GbkEncoding : rapidjson::UTF8<char> {
+    template <typename InputStream, typename OutputStream>
+    static bool Validate(InputStream& is, OutputStream& os) {
+        const char lead = is.Take();
+        os.Put(lead);
+        if (static_cast<unsigned char>(lead) >= 0x80 && is.Peek() != '\0') {
+            os.Put(is.Take());
+        }
+        return true;
+    }
+};
+
+using Value = rapidjson::GenericValue<GbkEncoding, Arena>;
+using Document = rapidjson::GenericDocument<GbkEncoding, Arena, Arena>;
+using SizeType = rapidjson::SizeType;
+
+// Strict JSON; full precision so that every real reads back as the double it was written from.
+constexpr unsigned parseFlags = rapidjson::kParseValidateEncodingFlag | rapidjson::kParseFullPrecisionFlag;
+
+// Largest array index a store may create, so a wild index cannot exhaust memory.
+constexpr std::uint64_t maxCreatedIndex = 1u << 24;
+
+// Forwards SAX events into a Document, refusing documents nested too deeply (the engine's
+// reader, writer and copies recurse once per level) and always copying strings into the
+// document's own memory.
+class BuildingHandler {
+public:
+    explicit BuildingHandler(Document& document) : document_(document) {}
+
+    bool Null() { return document_.Null(); }
+    bool Bool(bool value) { return document_.Bool(value); }
+    bool Int(int value) { return document_.Int(value); }
+    bool Uint(unsigned value) { return document_.Uint(value); }
+    bool Int64(std::int64_t value) { return document_.Int64(value); }
+    bool Uint64(std::uint64_t value) { return document_.Uint64(value); }
+    bool Double(double value) { return document_.Double(value); }
+    bool RawNumber(const char* text, SizeType length, bool) { return document_.String(text, length, true); }
+    bool String(const char* text, SizeType length, bool) { return document_.String(text, length, true); }
+    bool Key(const char* text, SizeType length, bool) { return document_.Key(text, length, true); }
+    bool StartObject() { return enter() && document_.StartObject(); }
+    bool EndObject(SizeType count) {
+        --depth_;
+        return document_.EndObject(count);
+    }
+    bool StartArray() { return enter() && document_.StartArray(); }
+    bool EndArray(SizeType count) {
+        --depth_;
+        return document_.EndArray(count);
+    }
+
+private:
+    bool enter() { return ++depth_ <= JsonDoc::maxNestingDepth; }
+
+    Document& document_;
+    int depth_ = 0;
+};
+
+// Output stream writing into a std::string whose memory is reused between calls.
+class StringSink {
+public:
+    using Ch = char;
+    explicit StringSink(std::string& out) : out_(out) { out_.resize(out_.capacity()); }
+    void Put(char c) {
+        if (size_ == out_.size()) grow(1);
+        out_[size_++] = c;
+    }
+    void putUnchecked(char c) { out_[size_++] = c; }
+    void reserve(std::size_t count) {
+        if (out_.size() - size_ < count) grow(count);
+    }
+    void Flush() {}
+    void finish() { out_.resize(size_); }
+
+private:
+    void grow(std::size_t count) { out_.resize(std::max(out_.size() * 2, size_ + count + 256)); }
+
+    std::string& out_;
+    std::size_t size_ = 0;
+};
+
+// The writer reserves room before each string and number, then puts without checks.
+[[maybe_unused]] inline void PutReserve(StringSink& sink, std::size_t count) { sink.reserve(count); }
+[[maybe_unused]] inline void PutUnsafe(StringSink& sink, char c) { sink.putUnchecked(c); }
+
+template <unsigned writeFlags>
+bool writeValueWith(const Value& value, std::string& out) {
+    StringSink sink(out);
+    rapidjson::Writer<StringSink, GbkEncoding, GbkEncoding, rapidjson::CrtAllocator, writeFlags> writer(sink);
+    const bool written = value.Accept(writer);
+    sink.finish();
+    if (!written) out.clear();
+    return written;
+}
+
+// Plain mode judges every byte alone; GBK mode copies a character's two bytes together.
+bool writeValue(const Value& value, std::uint32_t flags, std::string& out) {
+    if (flags & JSON_ANSI_TEXT) return writeValueWith<rapidjson::kWriteValidateEncodingFlag>(value, out);
+    return writeValueWith<rapidjson::kWriteNoFlags>(value, out);
+}
+
+std::uint64_t nextGeneration() {
+    static std::atomic<std::uint64_t> counter{1};
+    return counter.fetch_add(1, std::memory_order_relaxed);
+}
+
+// ---- Paths ----
+
+// Reads the segments of a path one by one: "a/b" gives "a" and "b", "" gives one empty segment,
+// "a/" gives "a" and "".
+class SegmentReader {
+public:
+    explicit SegmentReader(std::string_view path) : rest_(path) {}
+    bool next(std::string_view& segment) {
+        if (done_) return false;
+        const std::size_t slash = rest_.find('/');
+        if (slash == std::string_view::npos) {
+            segment = rest_;
+            done_ = true;
+        } else {
+            segment = rest_.substr(0, slash);
+            rest_.remove_prefix(slash + 1);
+        }
+        return true;
+    }
+
+private:
+    std::string_view rest_;
+    bool done_ = false;
+};
+
+// Undoes "~0" and "~1"; false for any other use of "~".
+bool unescapeSegment(std::string_view segment, std::string& out) {
+    out.clear();
+    for (std::size_t i = 0; i < segment.size(); ++i) {
+        if (segment[i] != '~') {
+            out.push_back(segment[i]);
+            continue;
+        }
+        if (i + 1 >= segment.size()) return false;
+        const char next = segment[++i];
+        if (next == '0') {
+            out.push_back('~');
+        } else if (next == '1') {
+            out.push_back('/');
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+// "0", or digits not starting with 0.
+bool decimalIndex(std::string_view segment, std::uint64_t& index) {
+    if (segment.empty() || segment.size() > 19) return false;
+    if (segment[0] == '0' && segment.size() > 1) return false;
+    std::uint64_t result = 0;
+    for (const char c : segment) {
+        if (c < '0' || c > '9') return false;
+        result = result * 10 + static_cast<std::uint64_t>(c - '0');
+    }
+    index = result;
+    return true;
+}
+
+Value* findMember(Value& object, std::string_view key) {
+    for (auto member = object.MemberBegin(); member != object.MemberEnd(); ++member) {
+        if (member->name.GetStringLength() == key.size() &&
+            std::memcmp(member->name.GetString(), key.data(), key.size()) == 0) {
+            return &member->value;
+        }
+    }
+    return nullptr;
+}
+
+// Follows a path for reading. Segments that cannot be followed give nullptr.
+const Value* resolve(const Value* start, std::string_view path, bool emptyPathIsStart) {
+    if (start == nullptr) return nullptr;
+    if (path.empty() && emptyPathIsStart) return start;
+    std::string unescaped;
+    const Value* current = start;
+    SegmentReader segments(path);
+    std::string_view segment;
+    while (segments.next(segment)) {
+        if (segment.find('~') != std::string_view::npos) {
+            if (!unescapeSegment(segment, unescaped)) return nullptr;
+            segment = unescaped;
+        }
+        if (current->IsObject()) {
+            current = findMember(const_cast<Value&>(*current), segment);
+        } else if (current->IsArray()) {
+            std::uint64_t index = 0;
+            if (!decimalIndex(segment, index) || index >= current->Size()) return nullptr;
+            current = &(*current)[static_cast<SizeType>(index)];
+        } else {
+            return nullptr;
+        }
+        if (current == nullptr) return nullptr;
+    }
+    return current;
+}
+
+// A store path must have no empty segment and only "~0"/"~1" escapes.
+bool validStorePath(std::string_view path) {
+    if (path.empty()) return false;
+    std::string unescaped;
+    SegmentReader segments(path);
+    std::string_view segment;
+    while (segments.next(segment)) {
+        if (segment.empty()) return false;
+        if (!unescapeSegment(segment, unescaped)) return false;
+    }
+    return true;
+}
+
+// ---- Numbers read from texts ----
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+std::int64_t leadingInteger(std::string_view text, std::int64_t lowest, std::int64_t highest) {
+    std::size_t i = 0;
+    while (i < text.size() && text[i] == ' ') ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+    // Accumulate toward the sign so that the lowest value itself fits; saturate beyond.
+    std::int64_t result = 0;
+    for (; i < text.size() && isDigit(text[i]); ++i) {
+        const int digit = text[i] - '0';
+        if (negative) {
+            if (result < (lowest + digit) / 10) return lowest;
+            result = result * 10 - digit;
+        } else {
+            if (result > (highest - digit) / 10) return highest;
+            result = result * 10 + digit;
+        }
+    }
+    return result;
+}
+
+template <typename Integer>
+Integer truncatedReal(double value) {
+    if (!(value == value)) return 0;
+    constexpr double lowest = static_cast<double>(std::numeric_limits<Integer>::min());
+    constexpr double beyondHighest = -lowest;  // 2^31 or 2^63, exactly representable
+    if (value <= lowest) return std::numeric_limits<Integer>::min();
+    if (value >= beyondHighest) return std::numeric_limits<Integer>::max();
+    return static_cast<Integer>(value);
+}
+
+std::int64_t integerOf(const Value* value) {
+    if (value == nullptr) return 0;
+    if (value->IsInt64()) return value->GetInt64();
+    if (value->IsUint64()) return static_cast<std::int64_t>(value->GetUint64());  // modulo 2^64
+    if (value->IsDouble()) return truncatedReal<std::int64_t>(value->GetDouble());
+    if (value->IsString()) {
+        return leadingInteger(std::string_view(value->GetString(), value->GetStringLength()),
+                              std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::max());
+    }
+    return 0;
+}
+
+std::int32_t integer32Of(const Value* value) {
+    if (value == nullptr) return 0;
+    if (value->IsInt64() || value->IsUint64()) {
+        return static_cast<std::int32_t>(static_cast<std::uint32_t>(integerOf(value)));  // modulo 2^32
+    }
+    if (value->IsDouble()) return truncatedReal<std::int32_t>(value->GetDouble());
+    if (value->IsString()) {
+        return static_cast<std::int32_t>(leadingInteger(std::string_view(value->GetString(), value->GetStringLength()),
+                                                        std::numeric_limits<std::int32_t>::min(),
+                                                        std::numeric_limits<std::int32_t>::max()));
+    }
+    return 0;
+}
+
+double realOf(const Value* value) {
+    if (value == nullptr) return 0;
+    if (value->IsNumber()) return value->GetDouble();
+    if (value->IsString()) return detail::leadingReal(std::string_view(value->GetString(), value->GetStringLength()));
+    return 0;
+}
+
+JsonValueType typeOf(const Value* value) {
+    if (value == nullptr) return JsonValueType::None;
+    switch (value->GetType()) {
+        case rapidjson::kNullType: return JsonValueType::Null;
+        case rapidjson::kFalseType:
+        case rapidjson::kTrueType: return JsonValueType::Boolean;
+        case rapidjson::kObjectType: return JsonValueType::Object;
+        case rapidjson::kArrayType: return JsonValueType::Array;
+        case rapidjson::kStringType: return JsonValueType::String;
+        case rapidjson::kNumberType: return JsonValueType::Number;
+    }
+    return JsonValueType::None;
+}
+
+}  // namespace
+
+struct JsonDoc::Impl {
+    Arena values;       // every value and string of the document
+    Arena parseStack;   // the document's stack of values under construction
+    Arena readerStack;  // the reader's stack of string bytes
+    Document document{rapidjson::kNullType, &values, 1024, &parseStack};
+    bool hasRoot = false;
+    std::uint32_t flags = 0;
+    std::uint64_t generation = nextGeneration();
+
+    void reset() {
+        // Drop the values before their memory is rewound.
+        document.SetNull();
+        hasRoot = false;
+        flags = 0;
+        generation = nextGeneration();
+        values.reset();
+        parseStack.reset();
+        readerStack.reset();
+    }
+
+    // Parses text into a document that allocates from this instance's memory.
+    // The reader stops at a zero byte as at the end; one before the end is content, and refused.
+    bool parseInto(Document& target, const char* text, std::size_t length, std::uint32_t readFlags) {
+        rapidjson::GenericStringStream<GbkEncoding> stream(text);
+        bool parsed = false;
+        auto generator = [&](Document& into) {
+            BuildingHandler handler(into);
+            if (readFlags & JSON_ANSI_TEXT) {
+                rapidjson::GenericReader<GbkEncoding, GbkEncoding, Arena> reader(&readerStack);
+                parsed = !reader.Parse<parseFlags>(stream, handler).IsError();
+            } else {
+                rapidjson::GenericReader<rapidjson::UTF8<char>, GbkEncoding, Arena> reader(&readerStack);
+                parsed = !reader.Parse<parseFlags>(stream, handler).IsError();
+            }
+            return parsed;
+        };
+        target.Populate(generator);
+        return parsed && stream.Tell() == length;
+    }
+
+    // A deep copy of source made in this instance's memory; false when it is nested too deeply.
+    bool copyInto(Value& target, const Value& source) {
+        Document copy(rapidjson::kNullType, &values, 1024, &parseStack);
+        bool copied = false;
+        auto generator = [&](Document& into) {
+            BuildingHandler handler(into);
+            copied = source.Accept(handler);
+            return copied;
+        };
+        copy.Populate(generator);
+        if (copied) target = static_cast<Value&>(copy);  // moves the copied root
+        return copied;
+    }
+
+    const Value* startValue(JsonValue start) const {
+        if (!hasRoot) return nullptr;
+        switch (start.kind_) {
+            case JsonValue::Kind::Root: return &document;
+            case JsonValue::Kind::Value:
+                return start.generation_ == generation ? static_cast<const Value*>(start.value_) : nullptr;
+            case JsonValue::Kind::None: return nullptr;
+        }
+        return nullptr;
+    }
+
+    JsonValue handleOf(const Value* value) const {
+        if (value == nullptr) return JsonValue();
+        return JsonValue(JsonValue::Kind::Value, value, generation);
+    }
+
+    // Walks a store path from start, creating what is missing; nullptr when nothing can be
+    // stored (the path was checked beforehand).
+    Value* walkForStore(Value* current, std::string_view path) {
+        std::string unescaped;
+        SegmentReader segments(path);
+        std::string_view segment;
+        while (segments.next(segment)) {
+            if (segment.find('~') != std::string_view::npos) {
+                unescapeSegment(segment, unescaped);
+                segment = unescaped;
+            }
+            std::uint64_t index = 0;
+            const bool isIndex = decimalIndex(segment, index);
+            if (current->IsObject()) {
+                Value* member = findMember(*current, segment);
+                current = member != nullptr ? member : addMember(*current, segment);
+            } else if (current->IsArray() && segment == "-") {
+                current->PushBack(Value(), values);
+                current = &(*current)[current->Size() - 1];
+            } else if (isIndex) {
+                if (index >= maxCreatedIndex) return nullptr;
+                if (!current->IsArray()) current->SetArray();
+                while (current->Size() <= index) current->PushBack(Value(), values);
+                current = &(*current)[static_cast<SizeType>(index)];
+            } else {
+                current->SetObject();
+                current = addMember(*current, segment);
+            }
+        }
+        return current;
+    }
+
+    Value* addMember(Value& object, std::string_view key) {
+        Value name(key.data(), static_cast<SizeType>(key.size()), values);
+        object.AddMember(name, Value(), values);
+        return &(object.MemberEnd() - 1)->value;
+    }
+
+    // Stores content at path: checks the path, walks it, moves content into place.
+    Value* store(std::string_view path, JsonValue start, Value& content) {
+        Value* from = const_cast<Value*>(startValue(start));
+        if (from == nullptr || !validStorePath(path)) return nullptr;
+        generation = nextGeneration();
+        Value* target = walkForStore(from, path);
+        if (target != nullptr) *target = content;  // moves
+        return target;
+    }
+};
+
+// ---- Life cycle ----
+
+JsonDoc::JsonDoc() : impl_(std::make_unique<Impl>()) {}
+JsonDoc::~JsonDoc() = default;
+JsonDoc::JsonDoc(JsonDoc&& other) noexcept : impl_(std::exchange(other.impl_, std::make_unique<Impl>())) {}
+JsonDoc& JsonDoc::operator=(JsonDoc&& other) noexcept {
+    std::swap(impl_, other.impl_);
+    other.clear();
+    return *this;
+}
+
+bool JsonDoc::parse(const std::string& text, std::uint32_t flags) {
+    return parseText(text.c_str(), text.size(), flags);
+}
+
+bool JsonDoc::parse(const char* zeroTerminatedText, std::uint32_t flags) {
+    if (zeroTerminatedText == nullptr) {
+        clear();
+        impl_->flags = flags;
+        return false;
+    }
+    return parseText(zeroTerminatedText, std::strlen(zeroTerminatedText), flags);
+}
+
+bool JsonDoc::parseText(const char* text, std::size_t length, std::uint32_t flags) {
+    Impl& impl = *impl_;
+    impl.reset();
+    impl.flags = flags;
+    try {
+        impl.hasRoot = impl.parseInto(impl.document, text, length, flags);
+    } catch (const std::bad_alloc&) {
+        impl.reset();
+        impl.flags = flags;
+    }
+    if (!impl.hasRoot) impl.document.SetNull();
+    return impl.hasRoot;
+}
+
+void JsonDoc::clear() { impl_->reset(); }
+
+bool JsonDoc::isEmpty() const { return !impl_->hasRoot; }
+
+std::uint32_t JsonDoc::flags() const { return impl_->flags; }
+
+void JsonDoc::releaseMemory() {
+    impl_->reset();
+    impl_->values.release();
+    impl_->parseStack.release();
+    impl_->readerStack.release();
+}
+
+// ---- Reading ----
+
+JsonValue JsonDoc::valueAt(std::string_view path, JsonValue start) const {
+    return impl_->handleOf(resolve(impl_->startValue(start), path, true));
+}
+
+JsonValueType JsonDoc::typeAt(std::string_view path, JsonValue start) const {
+    return typeOf(resolve(impl_->startValue(start), path, true));
+}
+
+JsonNumberKind JsonDoc::numberKindAt(std::string_view path, JsonValue start) const {
+    const Value* value = resolve(impl_->startValue(start), path, true);
+    if (value == nullptr || !value->IsNumber()) return JsonNumberKind::NotNumber;
+    return value->IsDouble() ? JsonNumberKind::Real : JsonNumberKind::Integer;
+}
+
+std::uint32_t JsonDoc::sizeAt(std::string_view path, JsonValue start) const {
+    const Value* value = resolve(impl_->startValue(start), path, true);
+    if (value == nullptr) return 0;
+    if (value->IsArray()) return value->Size();
+    if (value->IsObject()) return value->MemberCount();
+    return 0;
+}
+
+std::string JsonDoc::textAt(std::string_view path, JsonValue start) const {
+    const Value* value = resolve(impl_->startValue(start), path, false);
+    if (value == nullptr) return {};
+    switch (value->GetType()) {
+        case rapidjson::kStringType: return std::string(value->GetString(), value->GetStringLength());
+        case rapidjson::kTrueType: return "\xD5\xE6";   // 真
+        case rapidjson::kFalseType: return "\xBC\xD9";  // 假
+        case rapidjson::kNumberType:
+            if (value->IsDouble()) return detail::realText13(value->GetDouble());
+            return std::to_string(integerOf(value));
+        case rapidjson::kArrayType:
+        case rapidjson::kObjectType: {
+            std::string text;
+            writeValue(*value, impl_->flags & JSON_ANSI_TEXT, text);
+            return text;
+        }
+        case rapidjson::kNullType: return {};
+    }
+    return {};
+}
+
+std::int32_t JsonDoc::intAt(std::string_view path, JsonValue start) const {
+    return integer32Of(resolve(impl_->startValue(start), path, false));
+}
+
+std::int64_t JsonDoc::int64At(std::string_view path, JsonValue start) const {
+    return integerOf(resolve(impl_->startValue(start), path, false));
+}
+
+double JsonDoc::realAt(std::string_view path, JsonValue start) const {
+    return realOf(resolve(impl_->startValue(start), path, false));
+}
+
+bool JsonDoc::boolAt(std::string_view path, JsonValue start) const {
+    const Value* value = resolve(impl_->startValue(start), path, false);
+    return value != nullptr && value->IsTrue();
+}
+
+std::optional<std::string> JsonDoc::jsonAt(std::string_view path, std::uint32_t flags, JsonValue start) const {
+    const Value* value = resolve(impl_->startValue(start), path, false);
+    if (value == nullptr) return std::nullopt;
+    std::string text;
+    try {
+        if (!writeValue(*value, flags | (impl_->flags & JSON_ANSI_TEXT), text)) return std::nullopt;
+    } catch (const std::bad_alloc&) {
+        return std::nullopt;
+    }
+    return text;
+}
+
+bool JsonDoc::extractAt(std::string_view path, JsonDoc& target, JsonValue start) const {
+    const Value* value = resolve(impl_->startValue(start), path, false);
+    if (&target == this) {
+        // The copy must be made before this document is replaced: go through text.
+        std::optional<std::string> text = jsonAt(path, impl_->flags, start);
+        const std::uint32_t flags = impl_->flags;
+        return target.parse(text.value_or(std::string()), flags);
+    }
+    Impl& into = *target.impl_;
+    into.reset();
+    into.flags = impl_->flags;
+    if (value == nullptr) return false;
+    try {
+        into.hasRoot = into.copyInto(into.document, *value);
+    } catch (const std::bad_alloc&) {
+        into.reset();
+        into.flags = impl_->flags;
+    }
+    return into.hasRoot;
+}
+
+// ---- Building ----
+
+bool JsonDoc::setTextAt(std::string_view path, std::string_view text, JsonValue start) {
+    try {
+        Value content(text.data(), static_cast<SizeType>(text.size()), impl_->values);
+        return impl_->store(path, start, content) != nullptr;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
+bool JsonDoc::setInt64At(std::string_view path, std::int64_t value, JsonValue start) {
+    try {
+        Value content(value);
+        return impl_->store(path, start, content) != nullptr;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
+bool JsonDoc::setRealAt(std::string_view path, double value, JsonValue start) {
+    try {
+        Value content(value);
+        return impl_->store(path, start, content) != nullptr;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
+JsonValue JsonDoc::setNewArrayAt(std::string_view path, JsonValue start) {
+    try {
+        Value content(rapidjson::kArrayType);
+        return impl_->handleOf(impl_->store(path, start, content));
+    } catch (const std::bad_alloc&) {
+        return JsonValue();
+    }
+}
+
+JsonValue JsonDoc::setJsonAt(std::string_view path, const std::string& text, std::uint32_t readFlags,
+                             JsonValue start) {
+    if (impl_->startValue(start) == nullptr || !validStorePath(path)) return JsonValue();
+    try {
+        Document parsed(rapidjson::kNullType, &impl_->values, 1024, &impl_->parseStack);
+        Value content;
+        if (impl_->parseInto(parsed, text.c_str(), text.size(), readFlags)) content = static_cast<Value&>(parsed);
+        return impl_->handleOf(impl_->store(path, start, content));
+    } catch (const std::bad_alloc&) {
+        return JsonValue();
+    }
+}
+
+JsonValue JsonDoc::setDocAt(std::string_view path, const JsonDoc& other, JsonValue start) {
+    if (impl_->startValue(start) == nullptr || !validStorePath(path)) return JsonValue();
+    try {
+        // Copy first: other may be this document, and the store may move its values.
+        Value content;
+        if (other.impl_->hasRoot && !impl_->copyInto(content, other.impl_->document)) content.SetNull();
+        return impl_->handleOf(impl_->store(path, start, content));
+    } catch (const std::bad_alloc&) {
+        return JsonValue();
+    }
+}
+
+bool JsonDoc::appendDocAt(const JsonDoc& other, std::string_view path) {
+    try {
+        Value* target = const_cast<Value*>(resolve(impl_->startValue(JsonValue::root()), path, true));
+        if (target == nullptr) {
+            Value emptyArray(rapidjson::kArrayType);
+            target = impl_->store(path, JsonValue::root(), emptyArray);
+            if (target == nullptr) return false;
+        }
+        if (!other.impl_->hasRoot || !target->IsArray()) return false;
+        Value element;
+        if (!impl_->copyInto(element, other.impl_->document)) return false;
+        // The copy cannot have moved target: copies only allocate, they never touch existing values.
+        impl_->generation = nextGeneration();
+        target->PushBack(element, impl_->values);
+        return true;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
+// ---- Writing ----
+
+std::optional<std::string> JsonDoc::toJson(std::uint32_t flags) const {
+    std::string text;
+    if (!writeJson(text, flags)) return std::nullopt;
+    return text;
+}
+
+bool JsonDoc::writeJson(std::string& out, std::uint32_t flags) const {
+    if (!impl_->hasRoot) {
+        out.clear();
+        return false;
+    }
+    try {
+        return writeValue(impl_->document, flags | (impl_->flags & JSON_ANSI_TEXT), out);
+    } catch (const std::bad_alloc&) {
+        out.clear();
+        return false;
+    }
+}
+
+}  // namespace goods

@@ -1,0 +1,151 @@
+#pragma once
+// JsonDoc: one mutable JSON document, read and written by slash paths, with texts kept as the
+// program's GBK byte strings.
+//
+// Paths: "result/sku_list", "data/item/images/" + index, ... Each segment names an object member
+// (bytes compared exactly) or, under an array, a 0-based decimal index; "~0" and "~1" stand for
+// "~" and "/". The empty path is the start value itself for valueAt, typeAt, numberKindAt and
+// sizeAt; everywhere else it names the member whose key is the empty string.
+//
+// Text mode: with JSON_ANSI_TEXT a byte of 0x80 or above and the byte after it are one character,
+// on reading and on writing, so a second byte of '\\' or '"' neither escapes nor ends a string and
+// is never escaped. Without it, strings read must be valid UTF-8 and every byte is judged alone.
+//
+// Reading is strict (no comments, trailing commas, NaN or content after the document, zero bytes
+// included). Documents nested deeper than maxNestingDepth levels are refused.
+//
+// Failures never throw: reads give empty results (0, "", false, none), stores give false or an
+// empty handle and leave the document as it was.
+//
+// Memory: a JsonDoc keeps the memory of its last document when it is parsed again or cleared, so a
+// worker that reuses one instance per role across many files does not pay for fresh memory each
+// time. releaseMemory() gives it back.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace goods {
+
+inline constexpr std::uint32_t JSON_ANSI_TEXT = 0x40000000u;
+
+enum class JsonValueType : int {
+    None = 0,  // no value: path missing, or the document is empty
+    Null = 2,
+    Boolean = 3,
+    Number = 4,
+    String = 5,
+    Array = 6,
+    Object = 7,
+};
+
+enum class JsonNumberKind : int {
+    NotNumber = 0,
+    Real = 100,
+    Integer = 101,
+};
+
+// A reference to one value inside a JsonDoc, used as the start of a path.
+// It stays valid until its document is parsed again, cleared, destroyed or changed by a store;
+// a stale handle, an empty handle, or a handle of another document reads as "no value".
+class JsonValue {
+public:
+    JsonValue() = default;
+
+    // The start value meaning "the document's root"; the default of every path operation.
+    static constexpr JsonValue root() { return JsonValue(Kind::Root, nullptr, 0); }
+
+    bool isNone() const { return kind_ == Kind::None; }
+    explicit operator bool() const { return !isNone(); }
+
+private:
+    friend class JsonDoc;
+    enum class Kind : std::uint8_t { None, Root, Value };
+    constexpr JsonValue(Kind kind, const void* value, std::uint64_t generation)
+        : kind_(kind), value_(value), generation_(generation) {}
+
+    Kind kind_ = Kind::None;
+    const void* value_ = nullptr;
+    std::uint64_t generation_ = 0;
+};
+
+class JsonDoc {
+public:
+    static constexpr int maxNestingDepth = 1000;
+
+    JsonDoc();
+    ~JsonDoc();
+    JsonDoc(JsonDoc&& other) noexcept;
+    JsonDoc& operator=(JsonDoc&& other) noexcept;
+    JsonDoc(const JsonDoc&) = delete;
+    JsonDoc& operator=(const JsonDoc&) = delete;
+
+    // Replaces the content with the document parsed from text; on failure the instance is empty.
+    // The flags are kept: their JSON_ANSI_TEXT bit is the document's text mode from then on.
+    bool parse(const std::string& text, std::uint32_t flags = 0);
+    bool parse(const char* zeroTerminatedText, std::uint32_t flags = 0);  // the text ends at its zero
+    void clear();
+    bool isEmpty() const;
+    std::uint32_t flags() const;
+    void releaseMemory();
+
+    // ---- Reading ----
+    JsonValue valueAt(std::string_view path, JsonValue start = JsonValue::root()) const;
+    JsonValueType typeAt(std::string_view path, JsonValue start = JsonValue::root()) const;
+    JsonNumberKind numberKindAt(std::string_view path, JsonValue start = JsonValue::root()) const;
+    // Element count of an array, member count of an object, 0 for anything else.
+    std::uint32_t sizeAt(std::string_view path, JsonValue start = JsonValue::root()) const;
+    // A non-empty string as it is; else "真"/"假" for booleans, decimal for integers, "%.13g"
+    // (three-digit exponent) for reals, compact JSON for arrays and objects, "" otherwise.
+    std::string textAt(std::string_view path, JsonValue start = JsonValue::root()) const;
+    // Integers wrap to the width, reals truncate toward zero, strings are read as a leading
+    // decimal integer ("12ab" is 12); anything else is 0.
+    std::int32_t intAt(std::string_view path, JsonValue start = JsonValue::root()) const;
+    std::int64_t int64At(std::string_view path, JsonValue start = JsonValue::root()) const;
+    // Numbers as they are, strings read as a leading decimal number; anything else is 0.
+    double realAt(std::string_view path, JsonValue start = JsonValue::root()) const;
+    // True only for the literal true.
+    bool boolAt(std::string_view path, JsonValue start = JsonValue::root()) const;
+    // Compact JSON of the value, written in the document's text mode OR-ed with flags.
+    std::optional<std::string> jsonAt(std::string_view path, std::uint32_t flags = 0,
+                                      JsonValue start = JsonValue::root()) const;
+    // Makes target's whole document a copy of the value at path (with this document's flags);
+    // a missing value leaves target empty and gives false.
+    bool extractAt(std::string_view path, JsonDoc& target, JsonValue start = JsonValue::root()) const;
+
+    // ---- Building ----
+    // Stores create missing parents: a member is appended to an object, nulls are appended to an
+    // array up to an index ("-" appends one), and a value of another kind on the way becomes an
+    // array (index segment) or an object. A member that is stored again keeps its position.
+    // The empty path, an empty segment or a bad "~" escape changes nothing and fails.
+    bool setTextAt(std::string_view path, std::string_view text, JsonValue start = JsonValue::root());
+    bool setInt64At(std::string_view path, std::int64_t value, JsonValue start = JsonValue::root());
+    bool setRealAt(std::string_view path, double value, JsonValue start = JsonValue::root());
+    JsonValue setNewArrayAt(std::string_view path, JsonValue start = JsonValue::root());
+    // Stores the document parsed from text (null when it does not parse).
+    JsonValue setJsonAt(std::string_view path, const std::string& text, std::uint32_t readFlags,
+                        JsonValue start = JsonValue::root());
+    // Stores a deep copy of other's root (null when other is empty); other may be this document.
+    JsonValue setDocAt(std::string_view path, const JsonDoc& other, JsonValue start = JsonValue::root());
+    // Appends a deep copy of other's root to the array at path (the root for the empty path),
+    // creating an empty array there first when nothing is there. False when other is empty or
+    // the value at path is not an array.
+    bool appendDocAt(const JsonDoc& other, std::string_view path);
+
+    // ---- Writing ----
+    // Compact JSON of the whole document; none when the instance is empty. The document's own
+    // JSON_ANSI_TEXT bit is always added to flags.
+    std::optional<std::string> toJson(std::uint32_t flags = 0) const;
+    // The same into out, reusing its memory; false (and out cleared) when nothing was written.
+    bool writeJson(std::string& out, std::uint32_t flags = 0) const;
+
+private:
+    bool parseText(const char* text, std::size_t length, std::uint32_t flags);
+
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace goods

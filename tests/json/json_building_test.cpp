@@ -1,0 +1,289 @@
+#include "json/json_doc.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace goods {
+namespace {
+
+const std::string zhong = "\xD6\xD0";         // 中
+const std::string withBackslash = "\x81\x5C";  // 乗: second byte is '\'
+
+JsonDoc fromText(const std::string& text, std::uint32_t flags = 0) {
+    JsonDoc doc;
+    EXPECT_TRUE(doc.parse(text, flags)) << text;
+    return doc;
+}
+
+std::string json(const JsonDoc& doc) { return doc.toJson().value_or("<none>"); }
+
+TEST(JsonDocStore, MembersAreAppendedAndKeepTheirPlaceWhenStoredAgain) {
+    JsonDoc doc = fromText("{}");
+    EXPECT_TRUE(doc.setTextAt("goodsName", "x"));
+    EXPECT_EQ(json(doc), "{\"goodsName\":\"x\"}");
+    EXPECT_TRUE(doc.setInt64At("goodsID", 5));
+    EXPECT_EQ(json(doc), "{\"goodsName\":\"x\",\"goodsID\":5}");
+    EXPECT_TRUE(doc.setTextAt("goodsName", "y"));
+    EXPECT_EQ(json(doc), "{\"goodsName\":\"y\",\"goodsID\":5}");
+    EXPECT_TRUE(doc.setTextAt("t", ""));
+    EXPECT_EQ(json(doc), "{\"goodsName\":\"y\",\"goodsID\":5,\"t\":\"\"}");
+}
+
+TEST(JsonDocStore, PathsCreateWhatIsMissing) {
+    struct Case {
+        std::string start;
+        std::string path;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {"{}", "a/b/c", "{\"a\":{\"b\":{\"c\":\"v\"}}}"},
+        {"{}", "list/2", "{\"list\":[null,null,\"v\"]}"},
+        {"{\"list\":[1]}", "list/-", "{\"list\":[1,\"v\"]}"},
+        {"{\"list\":[1]}", "list/name", "{\"list\":{\"name\":\"v\"}}"},
+        {"{\"list\":[1,2]}", "list/0", "{\"list\":[\"v\",2]}"},
+        {"{\"list\":[1]}", "list/3/k", "{\"list\":[1,null,null,{\"k\":\"v\"}]}"},
+        {"{\"list\":[1]}", "list/01", "{\"list\":{\"01\":\"v\"}}"},
+        {"{\"n\":5}", "n/1", "{\"n\":[null,\"v\"]}"},
+        {"{\"n\":\"s\"}", "n/k", "{\"n\":{\"k\":\"v\"}}"},
+        {"{\"n\":null}", "n/-", "{\"n\":{\"-\":\"v\"}}"},
+        {"{\"o\":{\"x\":[1,2]}}", "o", "{\"o\":\"v\"}"},
+        {"{\"a\":1,\"b\":2}", "a", "{\"a\":\"v\",\"b\":2}"},
+        {"{\"5\":1}", "5", "{\"5\":\"v\"}"},
+        {"{}", "a~1b/c~0d", "{\"a/b\":{\"c~d\":\"v\"}}"},
+        {"[]", "0", "[\"v\"]"},
+        {"[]", "-", "[\"v\"]"},
+        {"[]", "k", "{\"k\":\"v\"}"},
+    };
+    for (const Case& c : cases) {
+        JsonDoc doc = fromText(c.start);
+        EXPECT_TRUE(doc.setTextAt(c.path, "v")) << c.start << " at " << c.path;
+        EXPECT_EQ(json(doc), c.expected) << c.start << " at " << c.path;
+    }
+}
+
+TEST(JsonDocStore, MalformedPathsChangeNothing) {
+    const std::vector<std::string> paths = {"", "a/", "/a", "a//b", "a/~2", "a~", "~"};
+    for (const std::string& path : paths) {
+        JsonDoc doc = fromText("{\"k\":1}");
+        EXPECT_FALSE(doc.setTextAt(path, "v")) << path;
+        EXPECT_FALSE(doc.setInt64At(path, 1)) << path;
+        EXPECT_FALSE(doc.setRealAt(path, 1.0)) << path;
+        EXPECT_TRUE(doc.setNewArrayAt(path).isNone()) << path;
+        EXPECT_TRUE(doc.setJsonAt(path, "[1]", 0).isNone()) << path;
+        EXPECT_TRUE(doc.setDocAt(path, fromText("[1]")).isNone()) << path;
+        EXPECT_EQ(json(doc), "{\"k\":1}") << path;
+    }
+    JsonDoc empty;
+    EXPECT_FALSE(empty.setTextAt("a", "v"));
+    EXPECT_TRUE(empty.isEmpty());
+    JsonDoc huge = fromText("{}");
+    EXPECT_FALSE(huge.setTextAt("list/99999999999", "v")) << "a wild index must not exhaust memory";
+}
+
+TEST(JsonDocStore, StoresBelowAStartValue) {
+    JsonDoc doc = fromText("{\"a\":{\"b\":1}}");
+    const JsonValue a = doc.valueAt("a");
+    EXPECT_TRUE(doc.setTextAt("c", "x", a));
+    EXPECT_EQ(json(doc), "{\"a\":{\"b\":1,\"c\":\"x\"}}");
+    const JsonValue array = doc.setNewArrayAt("list");
+    ASSERT_FALSE(array.isNone());
+    EXPECT_TRUE(doc.setInt64At("1", 9, array));
+    EXPECT_EQ(json(doc), "{\"a\":{\"b\":1,\"c\":\"x\"},\"list\":[null,9]}");
+    EXPECT_FALSE(doc.setTextAt("z", "x", JsonValue())) << "no start value";
+}
+
+TEST(JsonDocStore, SetJsonAtStoresTheParsedValueOrNull) {
+    JsonDoc doc = fromText("{}");
+    EXPECT_FALSE(doc.setJsonAt("a", "[1,{\"b\":2}]", 0).isNone());
+    EXPECT_FALSE(doc.setJsonAt("bad", "[1,", 0).isNone());
+    EXPECT_FALSE(doc.setJsonAt("empty", "", 0).isNone());
+    EXPECT_FALSE(doc.setJsonAt("gbk", "\"" + withBackslash + "\"", JSON_ANSI_TEXT).isNone());
+    EXPECT_FALSE(doc.setJsonAt("plain", "\"" + withBackslash + "\"", 0).isNone());
+    EXPECT_EQ(doc.typeAt("plain"), JsonValueType::Null);
+    EXPECT_EQ(doc.textAt("gbk"), withBackslash);
+    EXPECT_EQ(json(doc), "{\"a\":[1,{\"b\":2}],\"bad\":null,\"empty\":null,\"gbk\":\"" + std::string("\x81\\\\") +
+                             "\",\"plain\":null}")
+        << "the record document is in plain mode, so the second byte is escaped";
+}
+
+TEST(JsonDocStore, SetDocAtStoresADeepCopy) {
+    JsonDoc record = fromText("{}");
+    {
+        JsonDoc skus = fromText("[{\"id\":1}]");
+        EXPECT_FALSE(record.setDocAt("skus", skus).isNone());
+        ASSERT_TRUE(skus.setInt64At("0/id", 2));
+    }  // destroyed: the copy must not depend on it
+    EXPECT_EQ(json(record), "{\"skus\":[{\"id\":1}]}");
+
+    JsonDoc failed;
+    EXPECT_FALSE(failed.parse("[1,"));
+    EXPECT_FALSE(record.setDocAt("other", failed).isNone());
+    EXPECT_EQ(json(record), "{\"skus\":[{\"id\":1}],\"other\":null}");
+
+    EXPECT_FALSE(record.setDocAt("self", record).isNone());
+    EXPECT_EQ(json(record),
+              "{\"skus\":[{\"id\":1}],\"other\":null,\"self\":{\"skus\":[{\"id\":1}],\"other\":null}}")
+        << "the copy is taken before the member is made";
+}
+
+TEST(JsonDocStore, AppendDocAtBuildsListsFromARefilledElement) {
+    JsonDoc record = fromText("{}");
+    JsonDoc element;
+    for (int i = 1; i <= 3; ++i) {
+        ASSERT_TRUE(element.parse("{}"));
+        element.setInt64At("imgId", i);
+        element.setTextAt("imgUrl", "u" + std::to_string(i));
+        EXPECT_TRUE(record.appendDocAt(element, "topGallery"));
+    }
+    EXPECT_EQ(json(record),
+              "{\"topGallery\":[{\"imgId\":1,\"imgUrl\":\"u1\"},{\"imgId\":2,\"imgUrl\":\"u2\"},{\"imgId\":3,"
+              "\"imgUrl\":\"u3\"}]}");
+
+    JsonDoc empty;
+    EXPECT_FALSE(record.appendDocAt(empty, "detailGallery"));
+    EXPECT_EQ(record.textAt("detailGallery"), "[]") << "the array made for the append stays";
+
+    EXPECT_FALSE(record.appendDocAt(element, "topGallery/0")) << "not an array";
+    EXPECT_EQ(record.sizeAt("topGallery"), 3u);
+
+    JsonDoc rootArray = fromText("[]");
+    EXPECT_TRUE(rootArray.appendDocAt(fromText("{\"a\":1}"), ""));
+    EXPECT_TRUE(rootArray.appendDocAt(fromText("{\"a\":2}"), ""));
+    EXPECT_EQ(json(rootArray), "[{\"a\":1},{\"a\":2}]");
+    EXPECT_TRUE(rootArray.appendDocAt(rootArray, ""));
+    EXPECT_EQ(json(rootArray), "[{\"a\":1},{\"a\":2},[{\"a\":1},{\"a\":2}]]");
+
+    JsonDoc objectRoot = fromText("{}");
+    EXPECT_FALSE(objectRoot.appendDocAt(element, "")) << "the root is not an array and cannot be made one";
+}
+
+TEST(JsonDocWrite, EscapesOnlyWhatJsonRequires) {
+    JsonDoc doc = fromText("{}");
+    doc.setTextAt("s", std::string("q\" b\\ /\b\f\n\r\t\x01\x1F") + std::string(1, '\0') + "end");
+    EXPECT_EQ(json(doc), "{\"s\":\"q\\\" b\\\\ /\\b\\f\\n\\r\\t\\u0001\\u001F\\u0000end\"}");
+    EXPECT_EQ(json(fromText("{}")), "{}");
+    EXPECT_FALSE(JsonDoc().toJson().has_value());
+}
+
+TEST(JsonDocWrite, GbkCharactersKeepTheirBytesUnlessPlainModeMeetsABackslash) {
+    const std::string title = zhong + withBackslash;
+    JsonDoc plain = fromText("{}");
+    plain.setTextAt("t", title);
+    EXPECT_EQ(json(plain), "{\"t\":\"" + zhong + "\x81\\\\\"}");
+    EXPECT_EQ(plain.toJson(JSON_ANSI_TEXT).value(), "{\"t\":\"" + title + "\"}");
+
+    JsonDoc gbk = fromText("{\"t\":\"" + title + "\"}", JSON_ANSI_TEXT);
+    EXPECT_EQ(gbk.toJson(0).value(), "{\"t\":\"" + title + "\"}") << "a GBK document always writes GBK";
+
+    // A lead byte at the very end of a string stands alone and the closing quote survives.
+    JsonDoc tail = fromText("{}");
+    tail.setTextAt("t", "a\xB1");
+    EXPECT_EQ(tail.toJson(JSON_ANSI_TEXT).value(), "{\"t\":\"a\xB1\"}");
+}
+
+TEST(JsonDocWrite, GbkTitleWithBackslashSecondBytesSurvivesAReadAndAWrite) {
+    const std::string source = "{\"goodsName\":\"" + zhong + withBackslash + "\x87\x5C" + "\\\"x\\\\\",\"n\":[1,2.5]}";
+    JsonDoc doc = fromText(source, JSON_ANSI_TEXT);
+    const std::string written = doc.toJson().value();
+    EXPECT_EQ(written, source);
+    JsonDoc again = fromText(written, JSON_ANSI_TEXT);
+    EXPECT_EQ(again.textAt("goodsName"), zhong + withBackslash + "\x87\x5C\"x\\");
+
+    // Through a plain record document, as the converter builds its records.
+    JsonDoc record = fromText("{}");
+    record.setTextAt("goodsName", doc.textAt("goodsName"));
+    JsonDoc reread = fromText(record.toJson(JSON_ANSI_TEXT).value(), JSON_ANSI_TEXT);
+    EXPECT_EQ(reread.textAt("goodsName"), doc.textAt("goodsName"));
+}
+
+TEST(JsonDocWrite, NumbersInShortestRoundTripForm) {
+    struct Case {
+        double value;
+        std::string expected;
+    };
+    const std::vector<Case> reals = {
+        {12.0, "12.0"}, {0.0, "0.0"}, {12.5, "12.5"}, {-0.5, "-0.5"}, {0.1, "0.1"}, {46.03, "46.03"},
+        {1e21, "1e21"}, {1.5e-7, "1.5e-7"},
+    };
+    for (const Case& c : reals) {
+        JsonDoc doc = fromText("{}");
+        doc.setRealAt("price", c.value);
+        EXPECT_EQ(json(doc), "{\"price\":" + c.expected + "}");
+    }
+    JsonDoc integers = fromText("[]");
+    integers.setInt64At("0", -9223372036854775807LL - 1);
+    integers.setInt64At("1", 0);
+    EXPECT_EQ(json(integers), "[-9223372036854775808,0]");
+
+    JsonDoc notFinite = fromText("{}");
+    notFinite.setRealAt("x", std::nan(""));
+    EXPECT_FALSE(notFinite.toJson().has_value()) << "NaN cannot be written as JSON";
+}
+
+TEST(JsonDocWrite, RealsSurviveAReadAndAWriteUnchanged) {
+    std::mt19937_64 generator(20261213);
+    std::uniform_int_distribution<std::uint64_t> bits;
+    std::uniform_real_distribution<double> prices(0.0, 100000.0);
+    int checked = 0;
+    for (int i = 0; i < 20000; ++i) {
+        double value;
+        if (i % 2 == 0) {
+            const std::uint64_t raw = bits(generator);
+            std::memcpy(&value, &raw, sizeof value);
+            if (!std::isfinite(value)) continue;
+        } else {
+            value = std::round(prices(generator) * 100) / 100;  // prices in yuan and fen
+        }
+        char text[64];
+        std::snprintf(text, sizeof text, "[%.17g]", value);
+        JsonDoc doc;
+        ASSERT_TRUE(doc.parse(text, JSON_ANSI_TEXT)) << text;
+        ASSERT_EQ(doc.realAt("0"), value) << text;
+        const std::string written = json(doc);
+        JsonDoc again;
+        ASSERT_TRUE(again.parse(written));
+        ASSERT_EQ(again.realAt("0"), value) << text << " written as " << written;
+        ASSERT_EQ(json(again), written);
+        ++checked;
+    }
+    EXPECT_GT(checked, 19000);
+}
+
+TEST(JsonDocMemory, ReusedInstanceGivesTheSameResultsAcrossManyParses) {
+    // Parsing again reuses the memory of the document before; nothing of it may leak through.
+    JsonDoc doc;
+    for (int round = 0; round < 50; ++round) {
+        std::string text = "{\"round\":" + std::to_string(round) + ",\"items\":[";
+        const int count = (round % 5) * 300;
+        for (int i = 0; i < count; ++i) {
+            text += (i ? "," : "") + std::string("{\"name\":\"item-") + std::to_string(i) + std::string(40, 'x') + "\"}";
+        }
+        text += "]}";
+        ASSERT_TRUE(doc.parse(text, JSON_ANSI_TEXT));
+        ASSERT_EQ(doc.intAt("round"), round);
+        ASSERT_EQ(doc.sizeAt("items"), static_cast<std::uint32_t>(count));
+        ASSERT_EQ(json(doc), text);
+        if (round % 7 == 3) doc.clear();
+        if (round % 11 == 5) doc.releaseMemory();
+    }
+}
+
+TEST(JsonDocMemory, MovedInstancesKeepTheirDocuments) {
+    JsonDoc first = fromText("{\"a\":1}");
+    JsonDoc second(std::move(first));
+    EXPECT_EQ(second.intAt("a"), 1);
+    EXPECT_TRUE(first.isEmpty());  // NOLINT(bugprone-use-after-move): a moved-from instance is empty
+    EXPECT_TRUE(first.parse("[2]"));
+    first = std::move(second);
+    EXPECT_EQ(first.intAt("a"), 1);
+}
+
+}  // namespace
+}  // namespace goods

@@ -1,0 +1,93 @@
+// The public JSONTestSuite parsing cases: y_ must be accepted, n_ rejected, i_ may go either way
+// but must not crash or hang. In the GBK text mode a byte of 0x80 or above takes the byte after
+// it along unchecked, so cases holding such bytes may read differently there by design.
+
+#include "json/json_doc.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace goods {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path suiteFolder = fs::path(GOODS_SOURCE_DIR) / "tests/data/json-test-suite/test_parsing";
+
+struct SuiteCase {
+    std::string name;
+    std::string text;
+};
+
+std::vector<SuiteCase> loadSuite() {
+    std::vector<SuiteCase> cases;
+    for (const auto& entry : fs::directory_iterator(suiteFolder)) {
+        if (entry.path().extension() != ".json") continue;
+        std::ifstream in(entry.path(), std::ios::binary);
+        cases.push_back({entry.path().filename().string(),
+                         std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>())});
+    }
+    std::sort(cases.begin(), cases.end(), [](const SuiteCase& a, const SuiteCase& b) { return a.name < b.name; });
+    return cases;
+}
+
+bool startsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
+
+bool hasHighByte(const std::string& text) {
+    return std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+}
+
+TEST(JsonConformance, SuiteIsPresent) { EXPECT_GT(loadSuite().size(), 300u) << suiteFolder; }
+
+TEST(JsonConformance, StrictModeAcceptsYRejectsNAndSurvivesI) {
+    for (const SuiteCase& c : loadSuite()) {
+        JsonDoc doc;
+        const bool accepted = doc.parse(c.text, 0);
+        if (startsWith(c.name, "y_")) {
+            ASSERT_TRUE(accepted) << c.name;
+            // What is accepted is written so that it reads back to the same document.
+            const std::string written = doc.toJson().value_or("<none>");
+            JsonDoc again;
+            EXPECT_TRUE(again.parse(written)) << c.name << " wrote " << written;
+            EXPECT_EQ(again.toJson().value_or("<none>"), written) << c.name;
+        } else if (startsWith(c.name, "n_")) {
+            EXPECT_FALSE(accepted) << c.name;
+        } else if (accepted) {
+            doc.toJson();  // i_: either way, but writing what was accepted must not crash
+        }
+    }
+}
+
+TEST(JsonConformance, GbkModeDiffersFromStrictOnlyWhereBytesAbove0x7FAppear) {
+    for (const SuiteCase& c : loadSuite()) {
+        JsonDoc strict;
+        const bool strictAccepted = strict.parse(c.text, 0);
+        JsonDoc gbk;
+        const bool gbkAccepted = gbk.parse(c.text, JSON_ANSI_TEXT);
+        if (!hasHighByte(c.text)) {
+            // Pure ASCII (\u escapes included) reads the same in both modes.
+            EXPECT_EQ(gbkAccepted, strictAccepted) << c.name;
+            if (gbkAccepted && strictAccepted && startsWith(c.name, "y_")) {
+                EXPECT_EQ(gbk.toJson(), strict.toJson()) << c.name;
+            }
+        } else if (startsWith(c.name, "n_") && gbkAccepted) {
+            // Only a fault of UTF-8 itself may pass in GBK mode.
+            EXPECT_FALSE(strictAccepted) << c.name;
+        }
+        // Accepted or not, every case was parsed without a crash or a hang; what was accepted
+        // can be written.
+        if (gbkAccepted) {
+            std::string written;
+            gbk.writeJson(written);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace goods

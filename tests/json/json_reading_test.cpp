@@ -1,0 +1,369 @@
+#include "json/json_doc.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace goods {
+namespace {
+
+// GBK bytes, spelled out so the test does not depend on the source file's encoding.
+const std::string zhong = "\xD6\xD0";         // 中
+const std::string withBackslash = "\x81\x5C";  // 乗: second byte is '\'
+const std::string zhen = "\xD5\xE6";          // 真
+const std::string jia = "\xBC\xD9";           // 假
+
+JsonDoc parsed(const std::string& text, std::uint32_t flags = 0) {
+    JsonDoc doc;
+    EXPECT_TRUE(doc.parse(text, flags)) << text;
+    return doc;
+}
+
+TEST(JsonDocParse, AcceptsAndRejectsWholeDocuments) {
+    struct Case {
+        std::string text;
+        bool accepted;
+    };
+    const std::vector<Case> cases = {
+        {"{}", true},
+        {"[]", true},
+        {" \t\r\n{\"a\":1} \n", true},
+        {"12", true},
+        {"\"x\"", true},
+        {"", false},
+        {"   ", false},
+        {"{\"a\":1} x", false},
+        {"{\"a\":1}{}", false},
+        {"{\"a\":1,}", false},
+        {"[1,2,]", false},
+        {"{/*c*/}", false},
+        {"// c\n{}", false},
+        {"[NaN]", false},
+        {"[Infinity]", false},
+        {"{'a':1}", false},
+        {"[01]", false},
+        {"{\"a\" 1}", false},
+    };
+    for (const Case& c : cases) {
+        for (const std::uint32_t flags : {0u, JSON_ANSI_TEXT}) {
+            JsonDoc doc;
+            EXPECT_EQ(doc.parse(c.text, flags), c.accepted) << "'" << c.text << "' flags " << flags;
+            EXPECT_EQ(doc.isEmpty(), !c.accepted) << c.text;
+        }
+    }
+}
+
+TEST(JsonDocParse, ZeroBytesAreContentInAStringAndTheEndOfACString) {
+    JsonDoc doc;
+    EXPECT_FALSE(doc.parse(std::string("{\"a\":1}\0garbage", 15)));
+    EXPECT_FALSE(doc.parse(std::string("{\"a\":1}\0", 8)));
+    EXPECT_FALSE(doc.parse(std::string("{\"a\":\"x\0y\"}", 11)));
+    EXPECT_TRUE(doc.parse("{\"a\":1}\0garbage"));
+    EXPECT_EQ(doc.intAt("a"), 1);
+    EXPECT_FALSE(doc.parse(static_cast<const char*>(nullptr)));
+}
+
+TEST(JsonDocParse, FailedParseLeavesTheInstanceEmptyNotHoldingTheOldDocument) {
+    JsonDoc doc;
+    ASSERT_TRUE(doc.parse("{\"a\":1}"));
+    EXPECT_FALSE(doc.parse("{\"a\":"));
+    EXPECT_TRUE(doc.isEmpty());
+    EXPECT_EQ(doc.typeAt(""), JsonValueType::None);
+    EXPECT_EQ(doc.intAt("a"), 0);
+    EXPECT_FALSE(doc.toJson().has_value());
+    EXPECT_TRUE(doc.parse("{\"b\":2}"));
+    EXPECT_EQ(doc.intAt("b"), 2);
+    EXPECT_EQ(doc.typeAt("a"), JsonValueType::None);
+}
+
+TEST(JsonDocParse, GbkModeTakesASecondByteAsPartOfTheCharacter) {
+    const std::string title = zhong + withBackslash + "\x87\x5C";  // ends on a '\' second byte
+    const std::string text = "{\"title\":\"" + title + "\"}";
+
+    JsonDoc gbk;
+    ASSERT_TRUE(gbk.parse(text, JSON_ANSI_TEXT));
+    EXPECT_EQ(gbk.textAt("title"), title);
+
+    JsonDoc plain;
+    EXPECT_FALSE(plain.parse(text)) << "GBK bytes are not UTF-8";
+}
+
+TEST(JsonDocParse, GbkModeAcceptsASecondByteThatIsAQuote) {
+    // Not a real GBK character, but the rule is "any byte but 0".
+    JsonDoc doc;
+    ASSERT_TRUE(doc.parse("[\"\xB1\"\"]", JSON_ANSI_TEXT));
+    EXPECT_EQ(doc.textAt("0"), "\xB1\"");
+    EXPECT_FALSE(doc.parse("[\"\xB1\"]", JSON_ANSI_TEXT)) << "the quote belongs to the character";
+    EXPECT_FALSE(doc.parse(std::string("[\"\xB1", 3), JSON_ANSI_TEXT));
+}
+
+TEST(JsonDocParse, PlainModeRequiresValidUtf8) {
+    JsonDoc doc;
+    EXPECT_TRUE(doc.parse("[\"\xE4\xB8\xAD\"]"));  // 中 in UTF-8
+    EXPECT_EQ(doc.textAt("0"), "\xE4\xB8\xAD");
+    EXPECT_FALSE(doc.parse("[\"\xE4\xB8\"]"));
+    EXPECT_FALSE(doc.parse("[\"\xC0\xAF\"]"));  // overlong
+    EXPECT_FALSE(doc.parse("[\"\xFF\"]"));
+}
+
+TEST(JsonDocParse, UnicodeEscapesBecomeUtf8BytesInBothModes) {
+    for (const std::uint32_t flags : {0u, JSON_ANSI_TEXT}) {
+        JsonDoc doc;
+        ASSERT_TRUE(doc.parse("[\"\\u4e2d\\n\\/\\ud83d\\ude00\"]", flags));
+        EXPECT_EQ(doc.textAt("0"), "\xE4\xB8\xAD\n/\xF0\x9F\x98\x80");
+    }
+}
+
+TEST(JsonDocParse, DeepNestingIsRefusedWithoutCrashing) {
+    const int limit = JsonDoc::maxNestingDepth;
+    JsonDoc doc;
+    EXPECT_TRUE(doc.parse(std::string(limit, '[') + std::string(limit, ']')));
+    EXPECT_FALSE(doc.parse(std::string(limit + 1, '[') + std::string(limit + 1, ']')));
+    EXPECT_FALSE(doc.parse(std::string(200000, '[')));
+    std::string objects;
+    for (int i = 0; i < 100000; ++i) objects += "{\"a\":";
+    EXPECT_FALSE(doc.parse(objects, JSON_ANSI_TEXT));
+}
+
+struct TextCase {
+    std::string json;
+    std::string path;
+    std::string expected;
+};
+
+TEST(JsonDocRead, TextAtCoercesEveryType) {
+    const std::vector<TextCase> cases = {
+        {"{\"n\":12}", "n", "12"},
+        {"{\"n\":12.50}", "n", "12.5"},
+        {"{\"n\":-3}", "n", "-3"},
+        {"{\"n\":true}", "n", zhen},
+        {"{\"n\":false}", "n", jia},
+        {"{\"n\":null}", "n", ""},
+        {"{\"n\":\"\"}", "n", ""},
+        {"{\"n\":{\"x\":1}}", "n", "{\"x\":1}"},
+        {"{\"n\":[1,\"a\",null]}", "n", "[1,\"a\",null]"},
+        {"{\"n\":\"text\"}", "n", "text"},
+        {"{\"n\":100.0}", "n", "100"},
+        {"{\"n\":1e20}", "n", "1e+020"},
+        {"{\"n\":1.5e-7}", "n", "1.5e-007"},
+        {"{\"n\":0.30000000000000004}", "n", "0.3"},
+        {"{\"n\":1234567890123456789}", "n", "1234567890123456789"},
+        {"{\"n\":18446744073709551615}", "n", "-1"},  // integers are written as signed 64-bit
+        {"{\"n\":-9223372036854775808}", "n", "-9223372036854775808"},
+        {"{\"a\":[\"x\",\"y\"]}", "a/1", "y"},
+        {"{\"a\":[\"x\",\"y\"]}", "a/2", ""},
+        {"{\"a\":[\"x\",\"y\"]}", "a/01", ""},
+        {"{\"a\":[\"x\",\"y\"]}", "a/-", ""},
+        {"{\"a\":{\"1\":\"one\"}}", "a/1", "one"},
+        {"{\"\":\"v\"}", "", "v"},
+        {"{\"a/b\":1,\"c~d\":2}", "a~1b", "1"},
+        {"{\"a/b\":1,\"c~d\":2}", "c~0d", "2"},
+        {"{\"a/b\":1,\"c~d\":2}", "c~2d", ""},
+        {"{\"a\":{\"\":{\"b\":5}}}", "a//b", "5"},
+        {"{\"a\":1}", "a/b", ""},
+        {"{\"a\":1,\"a\":2}", "a", "1"},
+        {"[10,20]", "1", "20"},
+    };
+    for (const TextCase& c : cases) {
+        const JsonDoc doc = parsed(c.json);
+        EXPECT_EQ(doc.textAt(c.path), c.expected) << c.json << " at '" << c.path << "'";
+    }
+}
+
+TEST(JsonDocRead, TextAtOfAContainerKeepsTheDocumentsTextMode) {
+    const std::string text = "{\"n\":[\"" + withBackslash + "\"]}";
+    const JsonDoc doc = parsed(text, JSON_ANSI_TEXT);
+    EXPECT_EQ(doc.textAt("n"), "[\"" + withBackslash + "\"]");
+    EXPECT_EQ(doc.jsonAt("n").value(), "[\"" + withBackslash + "\"]");
+}
+
+TEST(JsonDocRead, IntegerGettersCoerceLikeTheCRuntime) {
+    struct Case {
+        std::string json;
+        std::int64_t as64;
+        std::int32_t as32;
+    };
+    const std::vector<Case> cases = {
+        {"{\"id\":\"3452345234523\"}", 3452345234523, 2147483647},
+        {"{\"id\":\"abc\"}", 0, 0},
+        {"{\"id\":\"12ab\"}", 12, 12},
+        {"{\"id\":\" -7\"}", -7, -7},
+        {"{\"id\":\"+8\"}", 8, 8},
+        {"{\"id\":\"\\t5\"}", 0, 0},
+        {"{\"id\":\"- 5\"}", 0, 0},
+        {"{\"id\":\"99999999999999999999\"}", INT64_MAX, INT32_MAX},
+        {"{\"id\":\"-99999999999999999999\"}", INT64_MIN, INT32_MIN},
+        {"{\"id\":1.9}", 1, 1},
+        {"{\"id\":-1.9}", -1, -1},
+        {"{\"id\":1e30}", INT64_MAX, INT32_MAX},
+        {"{\"id\":true}", 0, 0},
+        {"{\"id\":null}", 0, 0},
+        {"{\"id\":[1]}", 0, 0},
+        {"{\"id\":4294967297}", 4294967297, 1},
+        {"{\"id\":18446744073709551615}", -1, -1},
+        {"{\"id\":-2147483649}", -2147483649, 2147483647},
+        {"{}", 0, 0},
+    };
+    for (const Case& c : cases) {
+        const JsonDoc doc = parsed(c.json);
+        EXPECT_EQ(doc.int64At("id"), c.as64) << c.json;
+        EXPECT_EQ(doc.intAt("id"), c.as32) << c.json;
+    }
+}
+
+TEST(JsonDocRead, RealAtReadsNumbersAndLeadingDecimalTexts) {
+    struct Case {
+        std::string json;
+        double expected;
+    };
+    const std::vector<Case> cases = {
+        {"{\"p\":46.03}", 46.03},
+        {"{\"p\":12}", 12.0},
+        {"{\"p\":\"46.03\"}", 46.03},
+        {"{\"p\":\"  -1.5e2xyz\"}", -150.0},
+        {"{\"p\":\"3.\"}", 3.0},
+        {"{\"p\":\".5\"}", 0.5},
+        {"{\"p\":\"7e\"}", 7.0},
+        {"{\"p\":\"7e+\"}", 7.0},
+        {"{\"p\":\"1,5\"}", 1.0},
+        {"{\"p\":\"abc\"}", 0.0},
+        {"{\"p\":\".\"}", 0.0},
+        {"{\"p\":\"1e-400\"}", 0.0},
+        {"{\"p\":true}", 0.0},
+        {"{}", 0.0},
+    };
+    for (const Case& c : cases) {
+        const JsonDoc doc = parsed(c.json);
+        EXPECT_DOUBLE_EQ(doc.realAt("p"), c.expected) << c.json;
+    }
+    EXPECT_TRUE(std::isinf(parsed("{\"p\":\"1e400\"}").realAt("p")));
+}
+
+TEST(JsonDocRead, TypeSizeAndBoolAt) {
+    const JsonDoc doc = parsed(
+        "{\"list\":[1,2,3],\"s\":\"abc\",\"o\":{\"a\":1,\"b\":2},\"t\":true,\"f\":false,\"z\":null,"
+        "\"i\":1,\"r\":1.0,\"one\":1}");
+    struct Case {
+        std::string path;
+        JsonValueType type;
+        std::uint32_t size;
+        bool truth;
+    };
+    const std::vector<Case> cases = {
+        {"list", JsonValueType::Array, 3, false},  {"s", JsonValueType::String, 0, false},
+        {"o", JsonValueType::Object, 2, false},    {"t", JsonValueType::Boolean, 0, true},
+        {"f", JsonValueType::Boolean, 0, false},   {"z", JsonValueType::Null, 0, false},
+        {"i", JsonValueType::Number, 0, false},    {"missing", JsonValueType::None, 0, false},
+        {"list/5", JsonValueType::None, 0, false}, {"", JsonValueType::Object, 9, false},
+        {"one", JsonValueType::Number, 0, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(doc.typeAt(c.path), c.type) << c.path;
+        EXPECT_EQ(doc.sizeAt(c.path), c.size) << c.path;
+        EXPECT_EQ(doc.boolAt(c.path), c.truth) << c.path;
+    }
+    EXPECT_EQ(doc.numberKindAt("i"), JsonNumberKind::Integer);
+    EXPECT_EQ(doc.numberKindAt("r"), JsonNumberKind::Real);
+    EXPECT_EQ(doc.numberKindAt("s"), JsonNumberKind::NotNumber);
+    EXPECT_EQ(parsed("[1,2]").sizeAt(""), 2u);
+}
+
+TEST(JsonDocRead, EmptyPathIsTheRootOnlyForValueTypeAndSize) {
+    const JsonDoc doc = parsed("{\"\":\"v\"}");
+    EXPECT_EQ(doc.textAt(""), "v");
+    EXPECT_EQ(doc.sizeAt(""), 1u);
+    EXPECT_EQ(doc.typeAt(""), JsonValueType::Object);
+    EXPECT_EQ(doc.jsonAt("").value(), "\"v\"");
+    EXPECT_EQ(parsed("{\"a\":1}").textAt(""), "");
+}
+
+TEST(JsonDocRead, EmptyInstanceGivesEmptyResults) {
+    const JsonDoc doc;
+    EXPECT_TRUE(doc.isEmpty());
+    EXPECT_EQ(doc.typeAt(""), JsonValueType::None);
+    EXPECT_EQ(doc.sizeAt(""), 0u);
+    EXPECT_EQ(doc.textAt("a"), "");
+    EXPECT_EQ(doc.intAt("a"), 0);
+    EXPECT_EQ(doc.int64At("a"), 0);
+    EXPECT_EQ(doc.realAt("a"), 0.0);
+    EXPECT_FALSE(doc.boolAt("a"));
+    EXPECT_FALSE(doc.jsonAt("a").has_value());
+    EXPECT_TRUE(doc.valueAt("").isNone());
+    EXPECT_FALSE(doc.toJson().has_value());
+}
+
+TEST(JsonDocRead, StartValuesResolveRelativePaths) {
+    const JsonDoc doc = parsed("{\"data\":{\"goods\":{\"name\":\"n\",\"skus\":[{\"id\":7},{\"id\":8}]}},\"name\":\"root\"}");
+    const JsonValue goods = doc.valueAt("data/goods");
+    ASSERT_FALSE(goods.isNone());
+    EXPECT_EQ(doc.textAt("name", goods), "n");
+    EXPECT_EQ(doc.sizeAt("skus", goods), 2u);
+    const JsonValue second = doc.valueAt("skus/1", goods);
+    EXPECT_EQ(doc.intAt("id", second), 8);
+    EXPECT_EQ(doc.typeAt("", second), JsonValueType::Object);
+
+    // A missing start is no value, never the root.
+    const JsonValue missing = doc.valueAt("data/nothing");
+    EXPECT_TRUE(missing.isNone());
+    EXPECT_EQ(doc.textAt("name", missing), "");
+    EXPECT_EQ(doc.typeAt("", missing), JsonValueType::None);
+}
+
+TEST(JsonDocRead, HandlesGoStaleWhenTheDocumentChanges) {
+    JsonDoc doc = parsed("{\"a\":{\"b\":1}}");
+    const JsonValue a = doc.valueAt("a");
+    EXPECT_EQ(doc.intAt("b", a), 1);
+
+    ASSERT_TRUE(doc.setInt64At("c", 2));
+    EXPECT_EQ(doc.intAt("b", a), 0) << "a store may move values: the old handle reads as none";
+    EXPECT_EQ(doc.intAt("b", doc.valueAt("a")), 1);
+
+    const JsonValue again = doc.valueAt("a");
+    ASSERT_TRUE(doc.parse("{\"a\":{\"b\":3}}"));
+    EXPECT_TRUE(doc.valueAt("", again).isNone());
+
+    const JsonDoc other = parsed("{\"a\":{\"b\":4}}");
+    EXPECT_EQ(other.intAt("b", doc.valueAt("a")), 0) << "a handle of another document";
+}
+
+TEST(JsonDocRead, LargeArraysAreWalkedByIndex) {
+    std::string text = "[";
+    for (int i = 0; i < 5000; ++i) text += (i ? "," : "") + std::string("{\"id\":") + std::to_string(i) + "}";
+    text += "]";
+    const JsonDoc doc = parsed(text);
+    ASSERT_EQ(doc.sizeAt(""), 5000u);
+    for (int i = 0; i < 5000; i += 499) EXPECT_EQ(doc.intAt(std::to_string(i) + "/id"), i);
+    EXPECT_EQ(doc.intAt("4999/id"), 4999);
+}
+
+TEST(JsonDocExtract, CopiesTheValueAsTheTargetsWholeDocument) {
+    const JsonDoc doc = parsed("{\"b\":[1,2],\"s\":\"" + zhong + "\"}", JSON_ANSI_TEXT);
+    JsonDoc target;
+    ASSERT_TRUE(target.parse("{\"old\":1}"));
+    EXPECT_TRUE(doc.extractAt("b", target));
+    EXPECT_EQ(target.toJson().value(), "[1,2]");
+    EXPECT_EQ(target.flags(), JSON_ANSI_TEXT);
+
+    EXPECT_TRUE(doc.extractAt("s", target));
+    EXPECT_EQ(target.textAt("", JsonValue::root()), "") << "the root is a string, not an object";
+    EXPECT_EQ(target.toJson().value(), "\"" + zhong + "\"");
+
+    EXPECT_FALSE(doc.extractAt("missing", target));
+    EXPECT_TRUE(target.isEmpty());
+
+    JsonDoc empty;
+    EXPECT_FALSE(empty.extractAt("b", target));
+    EXPECT_TRUE(target.isEmpty());
+}
+
+TEST(JsonDocExtract, IntoItselfReplacesTheDocumentWithTheValue) {
+    JsonDoc doc = parsed("{\"b\":{\"c\":[1,{\"d\":2}]}}");
+    EXPECT_TRUE(doc.extractAt("b/c", doc));
+    EXPECT_EQ(doc.toJson().value(), "[1,{\"d\":2}]");
+}
+
+}  // namespace
+}  // namespace goods
