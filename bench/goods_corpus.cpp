@@ -31,7 +31,8 @@ public:
 
     std::string price() {
         const unsigned fen = 100 + pick(99900);
-        return std::to_string(fen / 100) + "." + std::to_string(fen % 100 / 10) + std::to_string(fen % 10 ? fen % 10 : 1);
+        return std::to_string(fen / 100) + "." + std::to_string(fen % 100 / 10) +
+               std::to_string(fen % 10 ? fen % 10 : 1);
     }
 
     unsigned pick(unsigned below) { return static_cast<unsigned>(random_() % below); }
@@ -68,9 +69,8 @@ std::string generateGoodsJson(std::size_t targetBytes, std::uint32_t seed, bool 
                ",\"thumb_url\":\"" + w.url("sku") + "\",\"quantity\":" + std::to_string(w.pick(5000)) +
                ",\"normal_price\":" + std::to_string(1000 + w.pick(90000)) + ",\"group_price\":" + w.price() +
                ",\"is_onsale\":" + (w.pick(10) ? "true" : "false") + ",\"specs\":[{\"spec_key\":\"" + w.chinese(2) +
-               "\",\"spec_value\":\"" + w.chinese(4) + "\"},{\"spec_key\":\"" + w.chinese(2) +
-               "\",\"spec_value\":\"" + w.chinese(3) + "\"}],\"weight\":" + std::to_string(w.pick(5000)) +
-               ".5,\"limit\":null}";
+               "\",\"spec_value\":\"" + w.chinese(4) + "\"},{\"spec_key\":\"" + w.chinese(2) + "\",\"spec_value\":\"" +
+               w.chinese(3) + "\"}],\"weight\":" + std::to_string(w.pick(5000)) + ".5,\"limit\":null}";
         ++skuCount;
     }
     out += "]},\"server_time\":" + std::to_string(1765600000 + w.pick(100000)) + "}";

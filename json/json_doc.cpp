@@ -307,13 +307,19 @@ double realOf(const Value* value) {
 JsonValueType typeOf(const Value* value) {
     if (value == nullptr) return JsonValueType::None;
     switch (value->GetType()) {
-        case rapidjson::kNullType: return JsonValueType::Null;
+        case rapidjson::kNullType:
+            return JsonValueType::Null;
         case rapidjson::kFalseType:
-        case rapidjson::kTrueType: return JsonValueType::Boolean;
-        case rapidjson::kObjectType: return JsonValueType::Object;
-        case rapidjson::kArrayType: return JsonValueType::Array;
-        case rapidjson::kStringType: return JsonValueType::String;
-        case rapidjson::kNumberType: return JsonValueType::Number;
+        case rapidjson::kTrueType:
+            return JsonValueType::Boolean;
+        case rapidjson::kObjectType:
+            return JsonValueType::Object;
+        case rapidjson::kArrayType:
+            return JsonValueType::Array;
+        case rapidjson::kStringType:
+            return JsonValueType::String;
+        case rapidjson::kNumberType:
+            return JsonValueType::Number;
     }
     return JsonValueType::None;
 }
@@ -377,10 +383,12 @@ struct JsonDoc::Impl {
     const Value* startValue(JsonValue start) const {
         if (!hasRoot) return nullptr;
         switch (start.kind_) {
-            case JsonValue::Kind::Root: return &document;
+            case JsonValue::Kind::Root:
+                return &document;
             case JsonValue::Kind::Value:
                 return start.generation_ == generation ? static_cast<const Value*>(start.value_) : nullptr;
-            case JsonValue::Kind::None: return nullptr;
+            case JsonValue::Kind::None:
+                return nullptr;
         }
         return nullptr;
     }
@@ -518,9 +526,12 @@ std::string JsonDoc::textAt(std::string_view path, JsonValue start) const {
     const Value* value = resolve(impl_->startValue(start), path, false);
     if (value == nullptr) return {};
     switch (value->GetType()) {
-        case rapidjson::kStringType: return std::string(value->GetString(), value->GetStringLength());
-        case rapidjson::kTrueType: return "\xD5\xE6";   // 真
-        case rapidjson::kFalseType: return "\xBC\xD9";  // 假
+        case rapidjson::kStringType:
+            return std::string(value->GetString(), value->GetStringLength());
+        case rapidjson::kTrueType:
+            return "\xD5\xE6";  // 真
+        case rapidjson::kFalseType:
+            return "\xBC\xD9";  // 假
         case rapidjson::kNumberType:
             if (value->IsDouble()) return detail::realText13(value->GetDouble());
             return std::to_string(integerOf(value));
@@ -530,7 +541,8 @@ std::string JsonDoc::textAt(std::string_view path, JsonValue start) const {
             writeValue(*value, impl_->flags & JSON_ANSI_TEXT, text);
             return text;
         }
-        case rapidjson::kNullType: return {};
+        case rapidjson::kNullType:
+            return {};
     }
     return {};
 }
@@ -623,8 +635,7 @@ JsonValue JsonDoc::setNewArrayAt(std::string_view path, JsonValue start) {
     }
 }
 
-JsonValue JsonDoc::setJsonAt(std::string_view path, const std::string& text, std::uint32_t readFlags,
-                             JsonValue start) {
+JsonValue JsonDoc::setJsonAt(std::string_view path, const std::string& text, std::uint32_t readFlags, JsonValue start) {
     if (impl_->startValue(start) == nullptr || !validStorePath(path)) return JsonValue();
     try {
         Document parsed(rapidjson::kNullType, &impl_->values, 1024, &impl_->parseStack);

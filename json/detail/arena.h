@@ -103,7 +103,6 @@ private:
         current_ = chunk;
     }
 
-
     Chunk* current_ = nullptr;
 };
 

@@ -13,7 +13,7 @@
 namespace goods {
 namespace {
 
-const std::string zhong = "\xD6\xD0";         // 中
+const std::string zhong = "\xD6\xD0";          // 中
 const std::string withBackslash = "\x81\x5C";  // 乗: second byte is '\'
 
 JsonDoc fromText(const std::string& text, std::uint32_t flags = 0) {
@@ -128,8 +128,7 @@ TEST(JsonDocStore, SetDocAtStoresADeepCopy) {
     EXPECT_EQ(json(record), "{\"skus\":[{\"id\":1}],\"other\":null}");
 
     EXPECT_FALSE(record.setDocAt("self", record).isNone());
-    EXPECT_EQ(json(record),
-              "{\"skus\":[{\"id\":1}],\"other\":null,\"self\":{\"skus\":[{\"id\":1}],\"other\":null}}")
+    EXPECT_EQ(json(record), "{\"skus\":[{\"id\":1}],\"other\":null,\"self\":{\"skus\":[{\"id\":1}],\"other\":null}}")
         << "the copy is taken before the member is made";
 }
 
@@ -209,8 +208,8 @@ TEST(JsonDocWrite, NumbersInShortestRoundTripForm) {
         std::string expected;
     };
     const std::vector<Case> reals = {
-        {12.0, "12.0"}, {0.0, "0.0"}, {12.5, "12.5"}, {-0.5, "-0.5"}, {0.1, "0.1"}, {46.03, "46.03"},
-        {1e21, "1e21"}, {1.5e-7, "1.5e-7"},
+        {12.0, "12.0"}, {0.0, "0.0"},     {12.5, "12.5"}, {-0.5, "-0.5"},
+        {0.1, "0.1"},   {46.03, "46.03"}, {1e21, "1e21"}, {1.5e-7, "1.5e-7"},
     };
     for (const Case& c : reals) {
         JsonDoc doc = fromText("{}");
@@ -263,7 +262,8 @@ TEST(JsonDocMemory, ReusedInstanceGivesTheSameResultsAcrossManyParses) {
         std::string text = "{\"round\":" + std::to_string(round) + ",\"items\":[";
         const int count = (round % 5) * 300;
         for (int i = 0; i < count; ++i) {
-            text += (i ? "," : "") + std::string("{\"name\":\"item-") + std::to_string(i) + std::string(40, 'x') + "\"}";
+            text +=
+                (i ? "," : "") + std::string("{\"name\":\"item-") + std::to_string(i) + std::string(40, 'x') + "\"}";
         }
         text += "]}";
         ASSERT_TRUE(doc.parse(text, JSON_ANSI_TEXT));

@@ -11,10 +11,10 @@ namespace goods {
 namespace {
 
 // GBK bytes, spelled out so the test does not depend on the source file's encoding.
-const std::string zhong = "\xD6\xD0";         // 中
+const std::string zhong = "\xD6\xD0";          // 中
 const std::string withBackslash = "\x81\x5C";  // 乗: second byte is '\'
-const std::string zhen = "\xD5\xE6";          // 真
-const std::string jia = "\xBC\xD9";           // 假
+const std::string zhen = "\xD5\xE6";           // 真
+const std::string jia = "\xBC\xD9";            // 假
 
 JsonDoc parsed(const std::string& text, std::uint32_t flags = 0) {
     JsonDoc doc;
@@ -28,24 +28,12 @@ TEST(JsonDocParse, AcceptsAndRejectsWholeDocuments) {
         bool accepted;
     };
     const std::vector<Case> cases = {
-        {"{}", true},
-        {"[]", true},
-        {" \t\r\n{\"a\":1} \n", true},
-        {"12", true},
-        {"\"x\"", true},
-        {"", false},
-        {"   ", false},
-        {"{\"a\":1} x", false},
-        {"{\"a\":1}{}", false},
-        {"{\"a\":1,}", false},
-        {"[1,2,]", false},
-        {"{/*c*/}", false},
-        {"// c\n{}", false},
-        {"[NaN]", false},
-        {"[Infinity]", false},
-        {"{'a':1}", false},
-        {"[01]", false},
-        {"{\"a\" 1}", false},
+        {"{}", true},          {"[]", true},           {" \t\r\n{\"a\":1} \n", true},
+        {"12", true},          {"\"x\"", true},        {"", false},
+        {"   ", false},        {"{\"a\":1} x", false}, {"{\"a\":1}{}", false},
+        {"{\"a\":1,}", false}, {"[1,2,]", false},      {"{/*c*/}", false},
+        {"// c\n{}", false},   {"[NaN]", false},       {"[Infinity]", false},
+        {"{'a':1}", false},    {"[01]", false},        {"{\"a\" 1}", false},
     };
     for (const Case& c : cases) {
         for (const std::uint32_t flags : {0u, JSON_ANSI_TEXT}) {
@@ -220,20 +208,13 @@ TEST(JsonDocRead, RealAtReadsNumbersAndLeadingDecimalTexts) {
         double expected;
     };
     const std::vector<Case> cases = {
-        {"{\"p\":46.03}", 46.03},
-        {"{\"p\":12}", 12.0},
-        {"{\"p\":\"46.03\"}", 46.03},
-        {"{\"p\":\"  -1.5e2xyz\"}", -150.0},
-        {"{\"p\":\"3.\"}", 3.0},
-        {"{\"p\":\".5\"}", 0.5},
-        {"{\"p\":\"7e\"}", 7.0},
-        {"{\"p\":\"7e+\"}", 7.0},
-        {"{\"p\":\"1,5\"}", 1.0},
-        {"{\"p\":\"abc\"}", 0.0},
-        {"{\"p\":\".\"}", 0.0},
-        {"{\"p\":\"1e-400\"}", 0.0},
-        {"{\"p\":true}", 0.0},
-        {"{}", 0.0},
+        {"{\"p\":46.03}", 46.03},     {"{\"p\":12}", 12.0},
+        {"{\"p\":\"46.03\"}", 46.03}, {"{\"p\":\"  -1.5e2xyz\"}", -150.0},
+        {"{\"p\":\"3.\"}", 3.0},      {"{\"p\":\".5\"}", 0.5},
+        {"{\"p\":\"7e\"}", 7.0},      {"{\"p\":\"7e+\"}", 7.0},
+        {"{\"p\":\"1,5\"}", 1.0},     {"{\"p\":\"abc\"}", 0.0},
+        {"{\"p\":\".\"}", 0.0},       {"{\"p\":\"1e-400\"}", 0.0},
+        {"{\"p\":true}", 0.0},        {"{}", 0.0},
     };
     for (const Case& c : cases) {
         const JsonDoc doc = parsed(c.json);
@@ -296,7 +277,8 @@ TEST(JsonDocRead, EmptyInstanceGivesEmptyResults) {
 }
 
 TEST(JsonDocRead, StartValuesResolveRelativePaths) {
-    const JsonDoc doc = parsed("{\"data\":{\"goods\":{\"name\":\"n\",\"skus\":[{\"id\":7},{\"id\":8}]}},\"name\":\"root\"}");
+    const JsonDoc doc =
+        parsed("{\"data\":{\"goods\":{\"name\":\"n\",\"skus\":[{\"id\":7},{\"id\":8}]}},\"name\":\"root\"}");
     const JsonValue goods = doc.valueAt("data/goods");
     ASSERT_FALSE(goods.isNone());
     EXPECT_EQ(doc.textAt("name", goods), "n");

@@ -1,0 +1,249 @@
+#include "common/encoding.h"
+
+#include <iconv.h>
+
+#include <array>
+#include <cerrno>
+#include <cstddef>
+#include <optional>
+#include <utility>
+
+namespace goods {
+namespace {
+
+bool isContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
+
+// --- Conversion -------------------------------------------------------------------------------
+
+// Owns one iconv descriptor.
+class IconvHandle {
+public:
+    IconvHandle(const char* to, const char* from) noexcept : descriptor_(iconv_open(to, from)) {}
+    ~IconvHandle() noexcept {
+        if (valid()) iconv_close(descriptor_);
+    }
+    IconvHandle(IconvHandle&& other) noexcept : descriptor_(std::exchange(other.descriptor_, invalidDescriptor())) {}
+    IconvHandle& operator=(IconvHandle&& other) noexcept {
+        if (this != &other) {
+            if (valid()) iconv_close(descriptor_);
+            descriptor_ = std::exchange(other.descriptor_, invalidDescriptor());
+        }
+        return *this;
+    }
+    IconvHandle(const IconvHandle&) = delete;
+    IconvHandle& operator=(const IconvHandle&) = delete;
+
+    bool valid() const noexcept { return descriptor_ != invalidDescriptor(); }
+    iconv_t get() const noexcept { return descriptor_; }
+
+private:
+    static iconv_t invalidDescriptor() noexcept { return reinterpret_cast<iconv_t>(-1); }
+    iconv_t descriptor_;
+};
+
+// Each direction knows the length of one input character, so that an unconvertible or broken one
+// is replaced by exactly one "?".
+enum class Direction : std::size_t { Utf8ToLocal, LocalToUtf8, Utf16LeToLocal, Utf16BeToLocal };
+
+std::size_t utf8CharLength(const unsigned char* in, std::size_t left) {
+    const unsigned char lead = in[0];
+    std::size_t expected = 1;
+    if ((lead & 0xE0) == 0xC0) {
+        expected = 2;
+    } else if ((lead & 0xF0) == 0xE0) {
+        expected = 3;
+    } else if ((lead & 0xF8) == 0xF0) {
+        expected = 4;
+    }
+    // A sequence cut short counts as one character up to where it breaks.
+    std::size_t length = 1;
+    while (length < expected && length < left && isContinuation(in[length])) ++length;
+    return length;
+}
+
+std::size_t gbkCharLength(const unsigned char* in, std::size_t left) {
+    if (in[0] >= 0x81 && in[0] <= 0xFE && left >= 2 && in[1] >= 0x40 && in[1] <= 0xFE && in[1] != 0x7F) {
+        return 2;
+    }
+    return 1;
+}
+
+std::size_t utf16CharLength(const unsigned char* in, std::size_t left, bool bigEndian) {
+    if (left < 2) return left;
+    const auto unitAt = [&](std::size_t i) {
+        return bigEndian ? static_cast<unsigned>(in[i] << 8 | in[i + 1])
+                         : static_cast<unsigned>(in[i + 1] << 8 | in[i]);
+    };
+    const unsigned first = unitAt(0);
+    if (first >= 0xD800 && first <= 0xDBFF && left >= 4) {
+        const unsigned second = unitAt(2);
+        if (second >= 0xDC00 && second <= 0xDFFF) return 4;
+    }
+    return 2;
+}
+
+std::size_t inputCharLength(Direction direction, const char* in, std::size_t left) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(in);
+    switch (direction) {
+        case Direction::Utf8ToLocal:
+            return utf8CharLength(bytes, left);
+        case Direction::LocalToUtf8:
+            return gbkCharLength(bytes, left);
+        case Direction::Utf16LeToLocal:
+            return utf16CharLength(bytes, left, false);
+        case Direction::Utf16BeToLocal:
+            return utf16CharLength(bytes, left, true);
+    }
+    return 1;
+}
+
+// One descriptor per direction and thread, opened on first use: iconv_open is far dearer than a
+// conversion of a short text, and a descriptor must not be shared between threads.
+IconvHandle* handleFor(Direction direction) {
+    static constexpr std::array<std::pair<const char*, const char*>, 4> kNames{{
+        {"CP936", "UTF-8"},
+        {"UTF-8", "CP936"},
+        {"CP936", "UTF-16LE"},
+        {"CP936", "UTF-16BE"},
+    }};
+    thread_local std::array<std::optional<IconvHandle>, 4> handles;
+    const auto index = static_cast<std::size_t>(direction);
+    auto& handle = handles[index];
+    if (!handle) handle.emplace(kNames[index].first, kNames[index].second);
+    return handle->valid() ? &*handle : nullptr;
+}
+
+std::string convert(Direction direction, std::string_view input) {
+    if (input.empty()) return {};
+    IconvHandle* handle = handleFor(direction);
+    if (handle == nullptr) return {};
+    iconv_t descriptor = handle->get();
+    iconv(descriptor, nullptr, nullptr, nullptr, nullptr);  // back to the initial state
+
+    // GBK to UTF-8 grows by half at most (two bytes to three); the other directions shrink or keep
+    // the size. Growing on E2BIG covers anything else.
+    std::string output(input.size() + input.size() / 2 + 16, '\0');
+    std::size_t written = 0;
+    const auto grow = [&] { output.resize(output.size() * 2); };
+
+    char* in = const_cast<char*>(input.data());  // iconv does not write through it
+    std::size_t inLeft = input.size();
+    while (inLeft > 0) {
+        char* out = output.data() + written;
+        std::size_t outLeft = output.size() - written;
+        const std::size_t result = iconv(descriptor, &in, &inLeft, &out, &outLeft);
+        const int error = errno;
+        written = output.size() - outLeft;
+        if (result != static_cast<std::size_t>(-1)) break;
+        if (error == E2BIG) {
+            grow();
+            continue;
+        }
+        if (error != EILSEQ && error != EINVAL) break;
+        // An unconvertible character, a broken sequence, or (EINVAL) an incomplete one at the end.
+        if (written == output.size()) grow();
+        output[written++] = '?';
+        const std::size_t skip = error == EINVAL ? inLeft : inputCharLength(direction, in, inLeft);
+        in += skip;
+        inLeft -= skip;
+        iconv(descriptor, nullptr, nullptr, nullptr, nullptr);
+    }
+    output.resize(written);
+    return output;
+}
+
+std::string_view untilZero(std::string_view bytes) { return bytes.substr(0, bytes.find('\0')); }
+
+// --- Detection --------------------------------------------------------------------------------
+
+// Stands in for the Windows IsTextUnicode test on data without a byte-order mark. Mostly-Latin
+// UTF-16 has a zero in the high byte of most code units and almost never a zero in the low byte,
+// while GBK and UTF-8 text has no zero bytes at all. So: the length is even, at least half of the
+// code units have a zero byte on one side, and the other side holds at most a tenth as many
+// zeros. The side with the zeros tells the byte order. Text that is mostly Chinese without a
+// byte-order mark is not recognised; it is rare and cannot be told apart from GBK reliably.
+std::optional<TextEncoding> detectUtf16WithoutBom(std::string_view bytes) {
+    if (bytes.size() < 2 || bytes.size() % 2 != 0) return std::nullopt;
+    std::size_t zerosAtEven = 0;
+    std::size_t zerosAtOdd = 0;
+    for (std::size_t i = 0; i < bytes.size(); i += 2) {
+        zerosAtEven += bytes[i] == '\0';
+        zerosAtOdd += bytes[i + 1] == '\0';
+    }
+    const std::size_t units = bytes.size() / 2;
+    if (2 * zerosAtOdd >= units && 10 * zerosAtEven <= zerosAtOdd) {
+        return TextEncoding::Utf16LittleEndian;
+    }
+    if (2 * zerosAtEven >= units && 10 * zerosAtOdd <= zerosAtEven) {
+        return TextEncoding::Utf16BigEndian;
+    }
+    return std::nullopt;
+}
+
+// Two-byte pairs are skipped because GBK text often forms them too; the first longer sequence
+// decides.
+bool looksLikeUtf8(std::string_view bytes) {
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+    const std::size_t size = bytes.size();
+    const auto continuationsFollow = [&](std::size_t pos, std::size_t count) {
+        if (pos + count >= size) return false;
+        for (std::size_t k = 1; k <= count; ++k) {
+            if (!isContinuation(data[pos + k])) return false;
+        }
+        return true;
+    };
+    for (std::size_t i = 0; i < size; ++i) {
+        const unsigned char c = data[i];
+        if (c < 0x80) continue;
+        if ((c & 0xE0) == 0xC0 && continuationsFollow(i, 1)) {
+            ++i;
+            continue;
+        }
+        if ((c & 0xF0) == 0xE0) return continuationsFollow(i, 2);
+        if ((c & 0xF8) == 0xF0) return continuationsFollow(i, 3);
+        return false;
+    }
+    return false;
+}
+
+}  // namespace
+
+TextEncoding detectTextEncoding(std::string_view bytes) {
+    if (bytes.starts_with("\xEF\xBB\xBF")) return TextEncoding::Utf8;
+    if (bytes.starts_with("\xFF\xFE")) return TextEncoding::Utf16LittleEndian;
+    if (bytes.starts_with("\xFE\xFF")) return TextEncoding::Utf16BigEndian;
+    if (const auto utf16 = detectUtf16WithoutBom(bytes)) return *utf16;
+    return looksLikeUtf8(bytes) ? TextEncoding::Utf8 : TextEncoding::Ansi;
+}
+
+std::string utf8ToLocal(std::string_view utf8) { return convert(Direction::Utf8ToLocal, untilZero(utf8)); }
+
+std::string localToUtf8(std::string_view local) { return convert(Direction::LocalToUtf8, untilZero(local)); }
+
+std::string utf16ToLocal(std::string_view bytes, bool bigEndian) {
+    if (bytes.starts_with(bigEndian ? "\xFE\xFF" : "\xFF\xFE")) bytes.remove_prefix(2);
+    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
+        if (bytes[i] == '\0' && bytes[i + 1] == '\0') {
+            bytes = bytes.substr(0, i);
+            break;
+        }
+    }
+    return convert(bigEndian ? Direction::Utf16BeToLocal : Direction::Utf16LeToLocal, bytes);
+}
+
+std::string decodeTextFile(std::string_view bytes) {
+    switch (detectTextEncoding(bytes)) {
+        case TextEncoding::Utf8:
+            if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
+            return utf8ToLocal(bytes);
+        case TextEncoding::Utf16LittleEndian:
+            return utf16ToLocal(bytes, false);
+        case TextEncoding::Utf16BigEndian:
+            return utf16ToLocal(bytes, true);
+        case TextEncoding::Ansi:
+            break;
+    }
+    return std::string(bytes);
+}
+
+}  // namespace goods

@@ -1,0 +1,37 @@
+// Every conversion between program text (GBK, code page 936) and other encodings goes through
+// here: file contents, service replies, file names and the terminal.
+//
+// Byte arrays are passed as std::string_view and may hold zero bytes. A character the target
+// lacks, and every undecodable input sequence, becomes one "?".
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace goods {
+
+enum class TextEncoding { Utf8, Utf16LittleEndian, Utf16BigEndian, Ansi };
+
+// Guesses the encoding of file contents:
+//  1. EF BB BF at the start: Utf8. FF FE: Utf16LittleEndian. FE FF: Utf16BigEndian.
+//  2. Byte-order-mark-less UTF-16 of mostly Latin text (see encoding.cpp for the rule).
+//  3. The first byte of 0x80 or above, after any valid two-byte UTF-8 pairs, starts a valid
+//     three- or four-byte UTF-8 sequence: Utf8. Anything else, including text that holds only
+//     ASCII and two-byte pairs, is Ansi.
+TextEncoding detectTextEncoding(std::string_view bytes);
+
+// UTF-8 to GBK, stopping at the first zero byte. A byte-order mark is converted like any other
+// character (GBK has no form for it, so it becomes "?").
+std::string utf8ToLocal(std::string_view utf8);
+
+// GBK to UTF-8, stopping at the first zero byte.
+std::string localToUtf8(std::string_view local);
+
+// UTF-16 to GBK, skipping a leading byte-order mark and stopping at the first U+0000.
+std::string utf16ToLocal(std::string_view bytes, bool bigEndian);
+
+// File contents to program text by detectTextEncoding: UTF-8 (without its byte-order mark) and
+// UTF-16 are converted, anything else is taken as GBK unchanged.
+std::string decodeTextFile(std::string_view bytes);
+
+}  // namespace goods

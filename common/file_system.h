@@ -1,0 +1,26 @@
+// Folder tests and creation for paths given as GBK program text.
+//
+// On Windows both '/' and '\\' separate path levels; elsewhere only '/' does, and a backslash is
+// an ordinary file-name character.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace goods {
+
+// The file-system path named by a GBK text. Every path the programs build passes through here.
+std::filesystem::path pathFromLocal(std::string_view pathGbk);
+
+// A path as GBK text, for showing it; characters GBK lacks become "?".
+std::string pathToLocal(const std::filesystem::path& path);
+
+// True only when the path names an existing directory.
+bool directoryExists(std::string_view pathGbk);
+
+// Creates the directory and every missing level above it. A path of fewer than 3 characters is
+// left alone. Returns whether the directory exists afterwards.
+bool createDirectoryPath(std::string_view pathGbk);
+
+}  // namespace goods

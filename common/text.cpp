@@ -1,0 +1,182 @@
+#include "common/text.h"
+
+#include <cstdint>
+#include <random>
+#include <unordered_set>
+
+namespace goods {
+namespace {
+
+constexpr std::size_t npos = std::string_view::npos;
+
+// Length of the character that starts at `pos`: two bytes for a lead byte, else one.
+std::size_t charLength(std::string_view text, std::size_t pos) {
+    return static_cast<unsigned char>(text[pos]) >= 0x80 ? 2 : 1;
+}
+
+char foldAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// Compares `search` with the text at a character boundary, folding only single-byte ASCII
+// letters: the second byte of a double-byte character may look like a letter but is compared
+// exactly.
+bool equalsIgnoringCaseAt(std::string_view text, std::size_t pos, std::string_view search) {
+    std::size_t i = 0;
+    while (i < search.size()) {
+        const char c = text[pos + i];
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            if (c != search[i]) return false;
+            if (i + 1 < search.size() && text[pos + i + 1] != search[i + 1]) return false;
+            i += 2;
+        } else {
+            if (foldAscii(c) != foldAscii(search[i])) return false;
+            ++i;
+        }
+    }
+    return true;
+}
+
+// First match of a non-empty `search` at a character boundary at or after `from`, which must be
+// a boundary itself. Returns the byte offset or npos.
+std::size_t searchForward(std::string_view text, std::string_view search, std::size_t from, bool ignoreCase) {
+    if (search.empty() || search.size() > text.size()) return npos;
+    const std::size_t last = text.size() - search.size();
+    std::size_t pos = from;
+    if (ignoreCase) {
+        for (; pos <= last; pos += charLength(text, pos)) {
+            if (equalsIgnoringCaseAt(text, pos, search)) return pos;
+        }
+        return npos;
+    }
+    // Let the library find byte matches quickly and walk the character boundaries up to each one;
+    // a candidate that starts on a second byte is skipped. The walk never goes back, so the whole
+    // search stays linear in the walked bytes.
+    while (pos <= last) {
+        const std::size_t candidate = text.find(search, pos);
+        if (candidate == npos) return npos;
+        while (pos < candidate) pos += charLength(text, pos);
+        if (pos == candidate) return pos;
+    }
+    return npos;
+}
+
+}  // namespace
+
+std::vector<std::string> splitText(std::string_view text, std::string_view separator) {
+    std::vector<std::string> pieces;
+    if (text.empty()) return pieces;
+    if (separator.empty()) {
+        pieces.emplace_back(text);
+        return pieces;
+    }
+    std::size_t pieceStart = 0;
+    for (std::size_t match = searchForward(text, separator, 0, false); match != npos;
+         match = searchForward(text, separator, pieceStart, false)) {
+        pieces.emplace_back(text.substr(pieceStart, match - pieceStart));
+        pieceStart = match + separator.size();
+    }
+    if (pieceStart < text.size()) pieces.emplace_back(text.substr(pieceStart));
+    return pieces;
+}
+
+std::ptrdiff_t findText(std::string_view text, std::string_view search, std::ptrdiff_t start, bool ignoreCase) {
+    if (search.empty()) return text.empty() ? -1 : 1;
+    if (start < 1) start = 1;
+    const auto from = static_cast<std::size_t>(start - 1);
+    if (from >= text.size()) return -1;
+    const std::size_t match = searchForward(text, search, from, ignoreCase);
+    return match == npos ? -1 : static_cast<std::ptrdiff_t>(match) + 1;
+}
+
+std::string replaceAll(std::string_view text, std::string_view search, std::string_view replacement,
+                       bool caseSensitive) {
+    if (text.empty() || search.empty()) return std::string(text);
+    std::string result;
+    result.reserve(text.size());
+    std::size_t pos = 0;
+    for (std::size_t match = searchForward(text, search, 0, !caseSensitive); match != npos;
+         match = searchForward(text, search, pos, !caseSensitive)) {
+        result.append(text, pos, match - pos);
+        result.append(replacement);
+        pos = match + search.size();
+    }
+    result.append(text, pos);
+    return result;
+}
+
+std::string replaceMany(std::string_view text, std::span<const TextReplacement> pairs) {
+    std::string result(text);
+    for (const TextReplacement& pair : pairs) {
+        result = replaceAll(result, pair.search, pair.replacement, false);
+    }
+    return result;
+}
+
+std::string replaceMany(std::string_view text, std::initializer_list<TextReplacement> pairs) {
+    return replaceMany(text, std::span<const TextReplacement>(pairs.begin(), pairs.size()));
+}
+
+std::string textLeftOf(std::string_view text, std::string_view marker) {
+    const std::size_t match = searchForward(text, marker, 0, false);
+    return match == npos ? std::string() : std::string(text.substr(0, match));
+}
+
+std::string textRightOf(std::string_view text, std::string_view marker) {
+    // Character boundaries are only known reading forwards, so the last occurrence is the last of
+    // the forward matches; each next try starts one character on, so overlapping ones count too.
+    std::size_t lastMatch = npos;
+    for (std::size_t match = searchForward(text, marker, 0, false); match != npos;
+         match = searchForward(text, marker, match + charLength(text, match), false)) {
+        lastMatch = match;
+    }
+    return lastMatch == npos ? std::string() : std::string(text.substr(lastMatch + marker.size()));
+}
+
+std::string textBetween(std::string_view text, std::string_view leftMarker, std::string_view rightMarker) {
+    const std::string left = replaceAll(leftMarker, kQuotePlaceholder, "\"", true);
+    const std::string right = replaceAll(rightMarker, kQuotePlaceholder, "\"", true);
+    const std::size_t leftMatch = searchForward(text, left, 0, false);
+    if (leftMatch == npos) return {};
+    const std::size_t inner = leftMatch + left.size();
+    const std::size_t rightMatch = searchForward(text, right, inner, false);
+    if (rightMatch == npos) return {};
+    return std::string(text.substr(inner, rightMatch - inner));
+}
+
+std::size_t distinctTexts(std::vector<std::string>& texts) {
+    // Mark first, move afterwards: the views in `seen` point into `texts` and must not move while
+    // they are in use.
+    std::vector<bool> keep(texts.size());
+    {
+        std::unordered_set<std::string_view> seen;
+        seen.reserve(texts.size());
+        for (std::size_t i = 0; i < texts.size(); ++i) keep[i] = seen.insert(texts[i]).second;
+    }
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        if (!keep[i]) continue;
+        if (kept != i) texts[kept] = std::move(texts[i]);
+        ++kept;
+    }
+    texts.resize(kept);
+    return kept;
+}
+
+int randomInt(int lowest, int highest) {
+    thread_local std::mt19937 generator{std::random_device{}()};
+    if (highest == 0) highest = 2147483647;
+    // The 15-bit draw the callers' ranges rely on.
+    const auto draw = static_cast<std::uint32_t>(generator() & 0x7FFFu);
+    // Unsigned 32-bit arithmetic throughout: highest - lowest + 1 wraps to 0 for the full int
+    // range, where "mod 2^32" leaves the draw unchanged, and a reversed range adds past the top
+    // with wrap-around instead of signed overflow.
+    const std::uint32_t divisor = static_cast<std::uint32_t>(highest) - static_cast<std::uint32_t>(lowest) + 1u;
+    const std::uint32_t offset = divisor == 0 ? draw : draw % divisor;
+    return static_cast<int>(static_cast<std::uint32_t>(lowest) + offset);
+}
+
+std::string randomIntText(int first, int second) {
+    if (first == second) return std::to_string(first);
+    return first < second ? std::to_string(randomInt(first, second)) : std::to_string(randomInt(second, first));
+}
+
+}  // namespace goods

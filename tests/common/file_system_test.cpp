@@ -1,0 +1,105 @@
+#include "common/file_system.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+
+namespace goods {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kZhongWenGbk = "\xD6\xD0\xCE\xC4";  // 中文
+const fs::path kZhongWenName = fs::path(u8"\u4E2D\u6587");
+
+// A fresh folder under the system's temporary folder, removed again after each test, and its
+// path as GBK text for the functions under test.
+class FileSystemTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root_ = fs::temp_directory_path() / ("goods_common_test_" + std::to_string(std::random_device{}()));
+        fs::create_directories(root_);
+        rootGbk_ = pathToLocal(root_);
+        ASSERT_EQ(pathFromLocal(rootGbk_), root_);
+    }
+    void TearDown() override {
+        std::error_code error;
+        fs::current_path(originalDirectory_, error);
+        fs::remove_all(root_, error);
+    }
+
+    std::string gbk(const std::string& relative) const { return rootGbk_ + "/" + relative; }
+
+    fs::path originalDirectory_ = fs::current_path();
+    fs::path root_;
+    std::string rootGbk_;
+};
+
+TEST_F(FileSystemTest, DirectoryExistsOnlyForDirectories) {
+    std::ofstream(root_ / "file.txt") << "x";
+    fs::create_directory(root_ / kZhongWenName);
+    EXPECT_TRUE(directoryExists(rootGbk_));
+    EXPECT_TRUE(directoryExists(gbk(kZhongWenGbk)));
+    EXPECT_FALSE(directoryExists(gbk("file.txt")));
+    EXPECT_FALSE(directoryExists(gbk("missing")));
+    EXPECT_FALSE(directoryExists(""));
+}
+
+TEST_F(FileSystemTest, CreatesEveryMissingLevel) {
+    EXPECT_TRUE(createDirectoryPath(gbk("a/b/c")));
+    EXPECT_TRUE(fs::is_directory(root_ / "a"));
+    EXPECT_TRUE(fs::is_directory(root_ / "a" / "b"));
+    EXPECT_TRUE(fs::is_directory(root_ / "a" / "b" / "c"));
+
+    // Already there, a trailing separator, GBK names.
+    EXPECT_TRUE(createDirectoryPath(gbk("a/b/c")));
+    EXPECT_TRUE(createDirectoryPath(gbk("a/d/")));
+    EXPECT_TRUE(fs::is_directory(root_ / "a" / "d"));
+    EXPECT_TRUE(createDirectoryPath(gbk(kZhongWenGbk + "/" + kZhongWenGbk)));
+    EXPECT_TRUE(fs::is_directory(root_ / kZhongWenName / kZhongWenName));
+}
+
+TEST_F(FileSystemTest, FailsWhenALevelIsAFile) {
+    std::ofstream(root_ / "file") << "x";
+    EXPECT_FALSE(createDirectoryPath(gbk("file/sub")));
+    EXPECT_TRUE(fs::is_regular_file(root_ / "file"));
+}
+
+TEST_F(FileSystemTest, PathsShorterThanThreeCharactersAreLeftAlone) {
+    fs::current_path(root_);
+    EXPECT_FALSE(createDirectoryPath("ab"));
+    EXPECT_FALSE(fs::exists(root_ / "ab"));
+    // Two double-byte characters are four bytes but two characters.
+    EXPECT_FALSE(createDirectoryPath(kZhongWenGbk));
+    EXPECT_FALSE(fs::exists(root_ / kZhongWenName));
+    // A short path that already exists is reported as such.
+    fs::create_directory(root_ / "xy");
+    EXPECT_TRUE(createDirectoryPath("xy"));
+
+    EXPECT_TRUE(createDirectoryPath("abc"));
+    EXPECT_TRUE(fs::is_directory(root_ / "abc"));
+    EXPECT_TRUE(createDirectoryPath(kZhongWenGbk + "x"));
+    EXPECT_TRUE(fs::is_directory(root_ / fs::path(u8"\u4E2D\u6587x")));
+}
+
+#ifndef _WIN32
+TEST_F(FileSystemTest, BackslashIsAnOrdinaryCharacterHere) {
+    EXPECT_TRUE(createDirectoryPath(gbk("x\\y")));
+    EXPECT_TRUE(fs::is_directory(root_ / "x\\y"));
+    EXPECT_FALSE(fs::exists(root_ / "x"));
+}
+#endif
+
+TEST(PathConversion, GbkTextAndPathsRoundTrip) {
+    const std::string gbk = "dir/" + kZhongWenGbk + ".txt";
+    const fs::path path = pathFromLocal(gbk);
+    EXPECT_EQ(path, fs::path("dir") / fs::path(u8"\u4E2D\u6587.txt"));
+    EXPECT_EQ(pathToLocal(path), gbk);
+    EXPECT_TRUE(pathFromLocal("").empty());
+}
+
+}  // namespace
+}  // namespace goods

@@ -1,0 +1,245 @@
+#include "common/text.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <climits>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace goods {
+namespace {
+
+// GBK bytes, written as escapes so the test does not depend on the source file's charset.
+const std::string kZhong = "\xD6\xD0";  // 中
+const std::string kWen = "\xCE\xC4";    // 文
+// The second byte of 中 and the first of 文 form the lead and trail of another character (形),
+// which must never be found inside 中文.
+const std::string kAcross = "\xD0\xCE";
+// A character whose second byte is the ASCII code of 'A', and one whose second byte is 'a'.
+const std::string kTrailUpperA = "\x81\x41";
+const std::string kTrailLowerA = "\x81\x61";
+
+TEST(SplitText, CutsAtEverySeparator) {
+    struct Case {
+        std::string text;
+        std::string separator;
+        std::vector<std::string> pieces;
+    };
+    const Case cases[] = {
+        {"", ",", {}},
+        {"abc", ",", {"abc"}},
+        {"a,b,c", ",", {"a", "b", "c"}},
+        {"a,,b", ",", {"a", "", "b"}},
+        {",a", ",", {"", "a"}},
+        {"a,", ",", {"a"}},
+        {",", ",", {""}},
+        {"a,b", "", {"a,b"}},
+        {"a::b::", "::", {"a", "b"}},
+        // The 'A' inside a double-byte character is not a separator.
+        {kTrailUpperA + "AbA", "A", {kTrailUpperA, "b"}},
+        {kZhong + kWen + "," + kAcross, kAcross, {kZhong + kWen + ","}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(splitText(c.text, c.separator), c.pieces) << "text: " << c.text;
+    }
+}
+
+TEST(SplitText, DefaultSeparatorIsComma) { EXPECT_EQ(splitText("x,y"), (std::vector<std::string>{"x", "y"})); }
+
+TEST(FindText, FindsFirstMatchFromStart) {
+    struct Case {
+        std::string text;
+        std::string search;
+        std::ptrdiff_t start;
+        bool ignoreCase;
+        std::ptrdiff_t expected;
+    };
+    const Case cases[] = {
+        {"abcabc", "bc", 1, false, 2},
+        {"abcabc", "bc", 3, false, 5},
+        {"abcabc", "bc", 6, false, -1},
+        {"abcabc", "c", 6, false, 6},
+        {"abcabc", "bc", 0, false, 2},
+        {"abcabc", "bc", -7, false, 2},
+        {"abcabc", "bc", 99, false, -1},
+        {"abc", "abcd", 1, false, -1},
+        {"abc", "", 1, false, 1},
+        {"abc", "", 3, false, 1},
+        {"", "", 1, false, -1},
+        {"", "a", 1, false, -1},
+        {"ABC", "bc", 1, false, -1},
+        {"ABC", "bc", 1, true, 2},
+        {"a[b", "[B", 1, true, 2},
+        // Never from the second byte of a double-byte character ...
+        {kZhong + kWen, kAcross, 1, false, -1},
+        {kZhong + kWen, kAcross, 1, true, -1},
+        // ... but the same bytes as a character of their own are found.
+        {kZhong + kWen + kAcross, kAcross, 1, false, 5},
+        {kZhong + "a" + kZhong, kZhong, 2, false, 4},
+        // Ignoring case folds ASCII letters only, not a second byte that looks like one.
+        {kTrailUpperA, kTrailLowerA, 1, true, -1},
+        {kTrailUpperA + "x", kTrailUpperA + "X", 1, true, 1},
+        {"x" + kTrailUpperA, "A", 1, true, -1},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(findText(c.text, c.search, c.start, c.ignoreCase), c.expected)
+            << "text: " << c.text << " search: " << c.search << " start: " << c.start;
+    }
+}
+
+TEST(ReplaceAll, ReplacesNonOverlappingMatchesLeftToRight) {
+    struct Case {
+        std::string text;
+        std::string search;
+        std::string replacement;
+        bool caseSensitive;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"aaa", "aa", "b", true, "ba"},
+        {"ab", "a", "aa", true, "aab"},  // a replacement is not searched again
+        {"a-b-c", "-", "", true, "abc"},
+        {"Hello hello", "hello", "x", true, "Hello x"},
+        {"Hello hello", "HELLO", "x", false, "x x"},
+        {"", "a", "b", true, ""},
+        {"abc", "", "x", true, "abc"},
+        {"abc", "abcd", "x", true, "abc"},
+        {kZhong + kWen, kAcross, "x", true, kZhong + kWen},
+        {kZhong + "," + kWen, ",", kZhong, true, kZhong + kZhong + kWen},
+        {kTrailUpperA + "a", "A", "-", false, kTrailUpperA + "-"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(replaceAll(c.text, c.search, c.replacement, c.caseSensitive), c.expected)
+            << "text: " << c.text << " search: " << c.search;
+    }
+}
+
+TEST(ReplaceMany, AppliesPairsInOrderIgnoringCase) {
+    EXPECT_EQ(replaceMany("Name: PRICE", {{"name", "n"}, {"price", "p"}}), "n: p");
+    // Each pair works on the result of the one before.
+    EXPECT_EQ(replaceMany("ab", {{"a", "b"}, {"B", "c"}}), "cc");
+    EXPECT_EQ(replaceMany("abc", {}), "abc");
+
+    const std::vector<TextReplacement> five = {{"1", "a"}, {"2", "b"}, {"3", "c"}, {"4", "d"}, {"5", "e"}};
+    EXPECT_EQ(replaceMany("54321", five), "edcba");
+}
+
+TEST(TextCuts, LeftOfFirstAndRightOfLastMarker) {
+    struct Case {
+        std::string text;
+        std::string marker;
+        std::string left;
+        std::string right;
+    };
+    const Case cases[] = {
+        {"a=b=c", "=", "a", "c"},
+        {"a==b==c", "==", "a", "c"},
+        {"abc", "=", "", ""},
+        {"=abc", "=", "", "abc"},
+        {"abc=", "=", "abc", ""},
+        {"aaa", "aa", "", ""},  // the last occurrence starts at the second 'a'
+        {"abc", "", "", ""},
+        {"A=b", "a", "", ""},  // case-sensitive
+        {"x" + kZhong + kWen + "y", kAcross, "", ""},
+        {kZhong + "/" + kWen + "/" + kZhong, "/", kZhong, kZhong},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(textLeftOf(c.text, c.marker), c.left) << "text: " << c.text;
+        EXPECT_EQ(textRightOf(c.text, c.marker), c.right) << "text: " << c.text;
+    }
+}
+
+TEST(TextBetween, TakesTextBetweenFirstLeftAndNextRight) {
+    const std::string quote(kQuotePlaceholder);
+    struct Case {
+        std::string text;
+        std::string left;
+        std::string right;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"<b>x</b>", "<b>", "</b>", "x"},
+        {"[a][b]", "[", "]", "a"},
+        {"[]", "[", "]", ""},
+        {"[abc", "[", "]", ""},
+        {"]abc[", "[", "]", ""},  // the right marker only before the left one
+        {"abc]", "[", "]", ""},
+        {"src=\"pic.jpg\" alt", "src=" + quote, quote, "pic.jpg"},
+        {"k=\"v\"", "k=\"", "\"", "v"},
+        {"(" + kZhong + kWen + ")", "(", ")", kZhong + kWen},
+        // The left marker's bytes also straddle 中文; only the real character counts.
+        {"<" + kZhong + kWen + kAcross + ">", kAcross, ">", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(textBetween(c.text, c.left, c.right), c.expected) << "text: " << c.text;
+    }
+}
+
+TEST(TextBetween, PlaceholderIsTheGbkText) {
+    // "#引号" in GBK.
+    EXPECT_EQ(kQuotePlaceholder, "#\xD2\xFD\xBA\xC5");
+}
+
+TEST(DistinctTexts, KeepsFirstOfEqualEntriesInOrder) {
+    std::vector<std::string> texts = {"b", "a", "b", "c", "a", "A", kZhong, kZhong};
+    EXPECT_EQ(distinctTexts(texts), 5u);
+    EXPECT_EQ(texts, (std::vector<std::string>{"b", "a", "c", "A", kZhong}));
+
+    // Long entries (beyond the small-string buffer) move correctly too.
+    const std::string longText(100, 'x');
+    std::vector<std::string> longTexts = {"y", longText, "y", longText + "z", longText};
+    EXPECT_EQ(distinctTexts(longTexts), 3u);
+    EXPECT_EQ(longTexts, (std::vector<std::string>{"y", longText, longText + "z"}));
+
+    std::vector<std::string> empty;
+    EXPECT_EQ(distinctTexts(empty), 0u);
+}
+
+TEST(RandomInt, StaysInRangeAndReachesEveryValue) {
+    std::set<int> seen;
+    for (int i = 0; i < 2000; ++i) {
+        const int value = randomInt(-3, 2);
+        ASSERT_GE(value, -3);
+        ASSERT_LE(value, 2);
+        seen.insert(value);
+    }
+    EXPECT_EQ(seen.size(), 6u);
+
+    for (int i = 0; i < 100; ++i) EXPECT_EQ(randomInt(7, 7), 7);
+}
+
+TEST(RandomInt, WideRangesReachOnlyTheirLowest32768Values) {
+    struct Case {
+        int lowest;
+        int highest;
+    };
+    // A highest of 0 counts as INT_MAX; the full int range makes the divisor wrap to 0.
+    const Case cases[] = {{0, 1000000}, {5, 0}, {-100, 0}, {INT_MIN, INT_MAX}, {INT_MIN, -1}};
+    for (const Case& c : cases) {
+        int largestOffset = 0;
+        for (int i = 0; i < 2000; ++i) {
+            const long long offset = static_cast<long long>(randomInt(c.lowest, c.highest)) - c.lowest;
+            ASSERT_GE(offset, 0) << c.lowest << ".." << c.highest;
+            ASSERT_LE(offset, 32767) << c.lowest << ".." << c.highest;
+            largestOffset = std::max(largestOffset, static_cast<int>(offset));
+        }
+        // 2000 draws of 15 bits all below 1000 would mean the draw is broken.
+        EXPECT_GT(largestOffset, 1000) << c.lowest << ".." << c.highest;
+    }
+}
+
+TEST(RandomIntText, EitherOrderOfBounds) {
+    EXPECT_EQ(randomIntText(-3, -3), "-3");
+    std::set<std::string> seen;
+    for (int i = 0; i < 500; ++i) {
+        const std::string text = randomIntText(12, 10);
+        ASSERT_TRUE(text == "10" || text == "11" || text == "12") << text;
+        seen.insert(text);
+    }
+    EXPECT_EQ(seen.size(), 3u);
+}
+
+}  // namespace
+}  // namespace goods
