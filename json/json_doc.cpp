@@ -1,7 +1,7 @@
 #include "json/json_doc.h"
 
 #include "json/detail/arena.h"
-#include "json/detail/number_text.h"
+#include "common/number_text.h"
 
 #include <rapidjson/document.h>
 #include <rapidjson/reader.h>
@@ -300,7 +300,7 @@ std::int32_t integer32Of(const Value* value) {
 double realOf(const Value* value) {
     if (value == nullptr) return 0;
     if (value->IsNumber()) return value->GetDouble();
-    if (value->IsString()) return detail::leadingReal(std::string_view(value->GetString(), value->GetStringLength()));
+    if (value->IsString()) return leadingDecimalReal(std::string_view(value->GetString(), value->GetStringLength()));
     return 0;
 }
 
@@ -533,7 +533,7 @@ std::string JsonDoc::textAt(std::string_view path, JsonValue start) const {
         case rapidjson::kFalseType:
             return "\xBC\xD9";  // 假
         case rapidjson::kNumberType:
-            if (value->IsDouble()) return detail::realText13(value->GetDouble());
+            if (value->IsDouble()) return formatReal13(value->GetDouble());
             return std::to_string(integerOf(value));
         case rapidjson::kArrayType:
         case rapidjson::kObjectType: {

@@ -1,18 +1,18 @@
 #pragma once
-// Number texts of the document layer, independent of the C locale (a window toolkit may switch
-// the process to a locale with a decimal comma).
+// Number texts as the programs write and read them, independent of the C locale (a window toolkit
+// may switch the process to a locale with a decimal comma).
 
 #include <string>
 #include <string_view>
 
-namespace goods::detail {
+namespace goods {
 
 // As the C format "%.13g" writes it, with the exponent in at least three digits: 1.5, 100, 0.3,
 // 1e+020, 1.5e-007.
-std::string realText13(double value);
+std::string formatReal13(double value);
 
 // The leading decimal number of a text: blanks (0x20), a sign, digits, a fraction, an exponent;
 // reading stops at the first character that does not fit. No digits give 0.
-double leadingReal(std::string_view text);
+double leadingDecimalReal(std::string_view text);
 
-}  // namespace goods::detail
+}  // namespace goods

@@ -1,15 +1,15 @@
-#include "json/detail/number_text.h"
+#include "common/number_text.h"
 
 #include <charconv>
 #include <cmath>
 #include <limits>
 
-namespace goods::detail {
+namespace goods {
 namespace {
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 }  // namespace
 
-std::string realText13(double value) {
+std::string formatReal13(double value) {
     char buffer[64];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 13);
     std::string text(buffer, result.ptr);
@@ -23,7 +23,7 @@ std::string realText13(double value) {
     return text;
 }
 
-double leadingReal(std::string_view text) {
+double leadingDecimalReal(std::string_view text) {
     std::size_t i = 0;
     while (i < text.size() && text[i] == ' ') ++i;
     bool negative = false;
@@ -55,4 +55,4 @@ double leadingReal(std::string_view text) {
     return negative ? -value : value;
 }
 
-}  // namespace goods::detail
+}  // namespace goods
