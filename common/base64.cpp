@@ -54,8 +54,8 @@ std::optional<std::string> base64Decode(std::string_view text) {
     std::string bytes;
     bytes.reserve(text.size() / 4 * 3 + 3);
     std::uint32_t group = 0;
-    int digits = 0;      // alphabet characters in the current group of four
-    int fill = 0;        // "=" seen so far; only more "=" and spaces may follow one
+    int digits = 0;  // alphabet characters in the current group of four
+    int fill = 0;    // "=" seen so far; only more "=" and spaces may follow one
     for (const char c : text) {
         if (isSkippedSpace(c)) continue;
         if (c == '=') {

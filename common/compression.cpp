@@ -46,7 +46,8 @@ private:
 };
 
 bool startsMember(std::string_view data) {
-    return data.size() >= 2 && static_cast<unsigned char>(data[0]) == 0x1F && static_cast<unsigned char>(data[1]) == 0x8B;
+    return data.size() >= 2 && static_cast<unsigned char>(data[0]) == 0x1F &&
+           static_cast<unsigned char>(data[1]) == 0x8B;
 }
 
 // zlib counts in 32-bit units; larger inputs are fed in slices.
@@ -58,7 +59,8 @@ uInt sliceLength(std::size_t length) {
 std::size_t statedSize(std::string_view data, std::size_t maxOutputBytes) {
     if (data.size() < 18) return 0;
     std::size_t size = 0;
-    for (std::size_t i = 0; i < 4; ++i) size |= std::size_t{static_cast<unsigned char>(data[data.size() - 4 + i])} << (8 * i);
+    for (std::size_t i = 0; i < 4; ++i)
+        size |= std::size_t{static_cast<unsigned char>(data[data.size() - 4 + i])} << (8 * i);
     const std::size_t plausible = data.size() > std::numeric_limits<std::size_t>::max() / kMaximumDeflateRatio
                                       ? std::numeric_limits<std::size_t>::max()
                                       : data.size() * kMaximumDeflateRatio;
