@@ -1,0 +1,78 @@
+#pragma once
+// The conversion run: walks the file list from the first row to the last, converts each row with
+// the layout chosen for it, writes each record into the run's dated folder, and reports every
+// row's outcome in its status column.
+
+#include "converter/core/row_conversion.h"
+
+#include <stop_token>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace goods::converter {
+
+// Columns of the file list.
+inline constexpr int numberColumn = 0;
+inline constexpr int nameColumn = 1;
+inline constexpr int dataColumn = 2;
+inline constexpr int statusColumn = 3;
+
+// What the run needs of the window (or of a headless command, or of a test). Texts are GBK.
+class ConversionView {
+public:
+    virtual ~ConversionView() = default;
+    virtual int rowCount() = 0;
+    virtual std::string readCell(int row, int column) = 0;
+    virtual void writeCell(int row, int column, const std::string& text) = 0;
+    virtual void showRow(int row) = 0;
+    virtual int layoutIndex() = 0;  // -1 when nothing is selected
+    virtual void enableStart(bool enabled) = 0;
+    virtual void showNotice(const std::string& text) = 0;
+    virtual void openFolder(const std::string& folder) = 0;
+    // Called once per row with the status the row ends with.
+    virtual void rowFinished(int /*row*/, const std::string& /*status*/) {}
+};
+
+struct ConversionRunSettings {
+    std::string programFolder;  // GBK; records go to <programFolder>/转换成功目录/<date-time>
+    std::string outputFolder;   // GBK; when set, records go straight into it instead
+    RecordEncoding encoding = RecordEncoding::Gbk;
+    bool openFolderAtEnd = true;
+};
+
+struct ConversionSummary {
+    bool folderCreated = false;
+    bool stopped = false;
+    std::string outputFolder;  // GBK
+    int rows = 0;
+    int converted = 0;
+    std::vector<std::pair<std::string, int>> failures;  // status and count, in order of first appearance
+
+    int failed() const;
+};
+
+class ConversionRun {
+public:
+    ConversionRun(ConversionView& view, ConversionRunSettings settings);
+
+    // Runs to the end or until stop is requested; after a stop no row is started and nothing
+    // more is written, and the row in progress keeps "转换中_".
+    ConversionSummary run(std::stop_token stop = {});
+
+private:
+    std::string makeOutputFolder() const;
+
+    ConversionView& view_;
+    ConversionRunSettings settings_;
+};
+
+// "<folder>/<name>": the output path of a row, as GBK text in the platform's own form.
+std::string outputPathText(const std::string& folder, const std::string& name);
+
+// Writes a converted row's record and gives the status the row ends with.
+std::string saveRecord(const std::string& folder, const std::string& name, const std::string& recordText);
+
+void countOutcome(ConversionSummary& summary, const std::string& status);
+
+}  // namespace goods::converter

@@ -1,0 +1,31 @@
+#pragma once
+// The converter's own texts (statuses, notices, folder names), as the GBK bytes it shows and writes.
+
+#include <string>
+
+namespace goods::converter {
+
+struct ConverterTexts {
+    std::string converting;          // 转换中_
+    std::string savedPrefix;         // 成功/保存成功→→[
+    std::string savedSuffix;         // ]
+    std::string saveFailed;          // 成功/保存失败
+    std::string jsonFailed;          // json分析失败
+    std::string noMainImages;        // 无主图|可能转换格式选择错误
+    std::string noDetailImages;      // 无详情图|可能转换格式选择错误
+    std::string noSkus;              // 无sku|可能转换格式选择错误
+    std::string skuNamesMismatch;    // sku名称不匹配|可能转换格式选择错误
+    std::string noGoodsName;         // 失败 可能选择格式错误
+    std::string resultFolderName;    // 转换成功目录
+    std::string folderFailedNotice;  // 创建保存目录失败 可尝试右键管理员重新打开
+    std::string savedWhereNotice;    // 转换完成将自动保存在软件同个文件夹[转换成功目录]里面
+    std::string opensFolderNotice;   // 转换完成会自动弹出保存的文件夹
+};
+
+const ConverterTexts& converterTexts();
+
+// "成功/保存成功→→[" + path + "]"
+std::string savedStatus(const std::string& path);
+bool isSavedStatus(const std::string& status);
+
+}  // namespace goods::converter

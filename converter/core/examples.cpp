@@ -1,0 +1,35 @@
+#include "converter/core/examples.h"
+
+#include "common/encoding.h"
+#include "common/file_system.h"
+#include "converter/core/source_files.h"
+
+namespace goods::converter {
+namespace {
+constexpr int exampleCount = 10;
+
+// The data files are named "example-NN-....json" after their example number.
+std::string_view embeddedExample(int number) {
+    const std::string prefix = std::string("example-") + (number < 10 ? "0" : "") + std::to_string(number) + "-";
+    for (const EmbeddedFile& file : embeddedFiles()) {
+        if (file.name.starts_with(prefix)) return file.bytes;
+    }
+    return {};
+}
+}  // namespace
+
+std::string exampleFileName(int number) { return utf8ToLocal("格式" + std::to_string(number) + "示例.txt"); }
+
+std::string exampleText(int number) { return utf8ToLocal(embeddedExample(number)); }
+
+bool writeExamples(const std::string& folder) {
+    bool allWritten = true;
+    for (int number = 1; number <= exampleCount; ++number) {
+        const std::string text = exampleText(number);
+        if (text.empty()) continue;
+        allWritten &= writeFileReplacing(pathFromLocal(folder) / pathFromLocal(exampleFileName(number)), text);
+    }
+    return allWritten;
+}
+
+}  // namespace goods::converter

@@ -1,0 +1,37 @@
+#pragma once
+// The source layouts, in drop-down order: index, drop-down text, example number and reader.
+// Layouts whose reader does not exist (yet) behave as the empty entry: their rows are left alone.
+
+#include "converter/core/reader_workspace.h"
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace goods::converter {
+
+// Fills workspace.record and returns "", or returns the status that stops the row.
+using DocumentReader = std::string (*)(const std::string& data, ReaderWorkspace& workspace);
+// Returns the record as JSON text (GBK), which the run parses and checks for "goodsName".
+using TextReader = std::string (*)(const std::string& data, ReaderWorkspace& workspace);
+
+struct Layout {
+    int index;                      // the drop-down index
+    std::string_view dropDownText;  // UTF-8; dropDownTextLocal() gives the GBK the window shows
+    int exampleNumber;              // "格式N示例.txt"; 0 for the empty entry
+    DocumentReader documentReader;  // at most one of the two readers is set
+    TextReader textReader;
+};
+
+inline constexpr int emptyLayoutIndex = 10;
+
+// Every drop-down entry, index 0 first.
+std::span<const Layout> layouts();
+// The layout at a drop-down index; nullptr for -1 (nothing selected) and unknown indexes.
+const Layout* layoutAt(int index);
+std::string dropDownTextLocal(const Layout& layout);
+// A layout named on the command line: its example number 1..10 or its drop-down text (UTF-8).
+std::optional<int> layoutIndexFromName(std::string_view name);
+
+}  // namespace goods::converter

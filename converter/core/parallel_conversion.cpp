@@ -1,0 +1,98 @@
+#include "converter/core/parallel_conversion.h"
+
+#include "converter/core/converter_texts.h"
+#include "converter/core/source_files.h"
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+namespace goods::converter {
+
+std::string readSourceText(const std::filesystem::path& path) {
+    const std::optional<std::string> bytes = readWholeFile(path);
+    return bytes ? importedText(*bytes) : std::string();
+}
+
+namespace {
+
+// Inputs that share an output name form one task, converted in input order by one worker.
+std::vector<std::vector<std::size_t>> tasksOf(const std::vector<SourceFile>& files) {
+    std::vector<std::vector<std::size_t>> tasks;
+    std::map<std::string, std::size_t> taskOfName;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        const auto [entry, added] = taskOfName.emplace(files[i].name, tasks.size());
+        if (added) tasks.emplace_back();
+        tasks[entry->second].push_back(i);
+    }
+    return tasks;
+}
+
+std::string convertFile(const SourceFile& file, const ParallelSettings& settings, ReaderWorkspace& workspace) {
+    const RowConversion conversion =
+        convertRow(readSourceText(file.path), settings.layoutIndex, workspace, settings.encoding);
+    switch (conversion.outcome) {
+        case RowConversion::Outcome::Record:
+            return saveRecord(settings.outputFolder, file.name, workspace.output);
+        case RowConversion::Outcome::Failed:
+            return conversion.status;
+        case RowConversion::Outcome::NoReader:
+            break;
+    }
+    return converterTexts().converting;
+}
+
+}  // namespace
+
+ConversionSummary convertFiles(const std::vector<SourceFile>& files, const ParallelSettings& settings,
+                               const std::function<void(std::size_t, const std::string&)>& onFinished,
+                               std::stop_token stop) {
+    const std::vector<std::vector<std::size_t>> tasks = tasksOf(files);
+    std::vector<std::optional<std::string>> statuses(files.size());
+    std::mutex mutex;
+    std::condition_variable_any finished;
+    std::atomic<std::size_t> nextTask{0};
+
+    const auto work = [&] {
+        ReaderWorkspace workspace;
+        for (std::size_t task = nextTask++; task < tasks.size() && !stop.stop_requested(); task = nextTask++) {
+            for (const std::size_t index : tasks[task]) {
+                if (stop.stop_requested()) break;
+                std::string status = convertFile(files[index], settings, workspace);
+                const std::lock_guard lock(mutex);
+                statuses[index] = std::move(status);
+                finished.notify_all();
+            }
+        }
+        const std::lock_guard lock(mutex);
+        finished.notify_all();
+    };
+
+    const int threadCount = std::clamp(settings.threads, 1, static_cast<int>(std::max<std::size_t>(tasks.size(), 1)));
+    std::vector<std::jthread> workers;
+    for (int i = 0; i < threadCount; ++i) workers.emplace_back(work);
+
+    ConversionSummary summary;
+    summary.folderCreated = true;
+    summary.outputFolder = settings.outputFolder;
+    summary.rows = static_cast<int>(files.size());
+    for (std::size_t index = 0; index < files.size(); ++index) {
+        std::string status;
+        {
+            std::unique_lock lock(mutex);
+            finished.wait(lock, stop, [&] { return statuses[index].has_value(); });
+            if (!statuses[index]) break;
+            status = std::move(*statuses[index]);
+        }
+        countOutcome(summary, status);
+        onFinished(index, status);
+    }
+    summary.stopped = stop.stop_requested();
+    return summary;
+}
+
+}  // namespace goods::converter

@@ -1,0 +1,77 @@
+#include "converter/core/record_building.h"
+
+#include "common/encoding.h"
+#include "common/number_text.h"
+#include "common/text.h"
+
+namespace goods::converter {
+
+void copyValue(const JsonDoc& source, std::string_view sourcePath, JsonValue sourceStart, JsonDoc& target,
+               std::string_view targetPath, JsonDoc& scratch) {
+    // A missing value leaves scratch empty, which stores null.
+    source.extractAt(sourcePath, scratch, sourceStart);
+    target.setDocAt(targetPath, scratch);
+}
+
+void urlGallery(const JsonDoc& source, std::string_view arrayPath, JsonDoc& list, JsonDoc& item) {
+    list.parse("[]");
+    const JsonValue array = source.valueAt(arrayPath);
+    const std::uint32_t count = source.sizeAt("", array);
+    for (std::uint32_t k = 0; k < count; ++k) {
+        item.parse("{}");
+        item.setTextAt("url", source.textAt(std::to_string(k), array));
+        list.appendDocAt(item, "");
+    }
+}
+
+void typedGallery(const JsonDoc& source, std::string_view arrayPath, VisitOrder order, JsonDoc& mainList,
+                  JsonDoc& detailList, JsonDoc& item) {
+    mainList.parse("[]");
+    detailList.parse("[]");
+    const JsonValue array = source.valueAt(arrayPath);
+    const std::uint32_t count = source.sizeAt("", array);
+    for (std::uint32_t visited = 0; visited < count; ++visited) {
+        const std::uint32_t k = order == VisitOrder::Forwards ? visited : count - 1 - visited;
+        const std::string index = std::to_string(k);
+        const int type = source.intAt(index + "/type", array);
+        if (type != 1 && type != 2) continue;
+        source.extractAt(index, item, array);
+        (type == 1 ? mainList : detailList).appendDocAt(item, "");
+    }
+}
+
+std::string priceFromFen(const JsonDoc& source, std::string_view path, JsonValue start) {
+    return formatReal13(static_cast<double>(source.intAt(path, start)) / 100.0);
+}
+
+void setRandomizedQuantity(JsonDoc& sku, const JsonDoc& source, std::string_view path, JsonValue start) {
+    const std::int64_t quantity = source.int64At(path, start);
+    sku.setInt64At("quantity", quantity);
+    if (quantity == 0) sku.setInt64At("quantity", randomInt(0, 999));
+}
+
+bool setSpecPairsFromLists(JsonDoc& sku, const JsonDoc& source, JsonValue skuElement, bool requireEqualCounts,
+                           JsonDoc& specs, JsonDoc& pair) {
+    const std::vector<std::string> keys = splitText(source.textAt("spec_keys", skuElement), ";");
+    const std::vector<std::string> values = splitText(source.textAt("spec_values", skuElement), ";");
+    if (values.size() < keys.size() || (requireEqualCounts && values.size() != keys.size())) return false;
+    specs.parse("[]");
+    for (std::size_t j = 0; j < keys.size(); ++j) {
+        pair.parse("{}");
+        pair.setTextAt("spec_key", keys[j]);
+        pair.setTextAt("spec_value", values[j]);
+        specs.appendDocAt(pair, "");
+    }
+    sku.setDocAt("specs", specs);
+    return true;
+}
+
+const std::string& unescapedData(const std::string& data, ReaderWorkspace& workspace) {
+    if (data.find("\"\\u") == std::string::npos) return data;
+    JsonDoc& strict = workspace.source;
+    workspace.text.clear();
+    if (strict.parse(data, 0) && strict.writeJson(workspace.text, 0)) workspace.text = utf8ToLocal(workspace.text);
+    return workspace.text;
+}
+
+}  // namespace goods::converter

@@ -1,0 +1,51 @@
+#include "converter/core/row_conversion.h"
+
+#include "common/encoding.h"
+#include "converter/core/converter_texts.h"
+#include "converter/core/layout_table.h"
+
+#include <string_view>
+
+namespace goods::converter {
+namespace {
+
+// {"store":{"initDataObj":{"goods": record }}}, written around the record's own text: the same
+// bytes as copying the record into a wrapper document, without the copy.
+constexpr std::string_view wrapperHead = "{\"store\":{\"initDataObj\":{\"goods\":";
+constexpr std::string_view wrapperTail = "}}}";
+
+bool writeRecordFile(ReaderWorkspace& w, RecordEncoding encoding) {
+    if (!w.record.writeJson(w.text, JSON_ANSI_TEXT)) return false;
+    w.output.assign(wrapperHead);
+    w.output += w.text;
+    w.output += wrapperTail;
+    if (encoding == RecordEncoding::Utf8) w.output = localToUtf8(w.output);
+    return true;
+}
+
+}  // namespace
+
+RowConversion convertRow(const std::string& data, int layoutIndex, ReaderWorkspace& w, RecordEncoding encoding) {
+    const Layout* layout = layoutAt(layoutIndex);
+    if (layout == nullptr) return {};
+    RowConversion result;
+    if (layout->documentReader != nullptr) {
+        result.status = layout->documentReader(data, w);
+        if (!result.status.empty()) {
+            result.outcome = RowConversion::Outcome::Failed;
+            return result;
+        }
+    } else if (layout->textReader != nullptr) {
+        const std::string recordText = layout->textReader(data, w);
+        if (!w.record.parse(recordText, JSON_ANSI_TEXT) || w.record.textAt("goodsName").empty()) {
+            return {RowConversion::Outcome::Failed, converterTexts().noGoodsName};
+        }
+    } else {
+        return {};
+    }
+    if (!writeRecordFile(w, encoding)) return {RowConversion::Outcome::Failed, converterTexts().saveFailed};
+    result.outcome = RowConversion::Outcome::Record;
+    return result;
+}
+
+}  // namespace goods::converter

@@ -1,0 +1,30 @@
+#pragma once
+// Reading source files and writing record files.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace goods::converter {
+
+// The whole file; nothing when it cannot be read.
+std::optional<std::string> readWholeFile(const std::filesystem::path& path);
+
+// Writes bytes to path through a temporary file in the same folder and a rename, so nobody ever
+// sees half a record; an existing file is replaced. False (and nothing left behind) on failure.
+bool writeFileReplacing(const std::filesystem::path& path, std::string_view bytes);
+
+// A source file's data text: UTF-8 and UTF-16 files converted to GBK (a byte-order mark dropped),
+// anything else taken as GBK up to its first zero byte.
+std::string importedText(std::string_view bytes);
+
+// Whether a file name matches "*.txt*" (also "a.txt.bak"), letter case ignored as on Windows.
+bool isImportFileName(std::string_view name);
+
+// The names of the folder's regular files that match "*.txt*", in the order the file system lists
+// them; empty when the folder cannot be read.
+std::vector<std::filesystem::path> listImportFiles(const std::filesystem::path& folder);
+
+}  // namespace goods::converter

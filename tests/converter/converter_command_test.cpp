@@ -1,0 +1,194 @@
+// The headless command, run as a user runs it: a real process on a temporary folder.
+
+#include "common/encoding.h"
+#include "converter_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace goods::converter {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::fileBytes;
+using testing::gbk;
+using testing::TemporaryFolder;
+using testing::writeBytes;
+
+struct CommandResult {
+    int exitStatus = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string quoted(const std::string& text) { return "'" + text + "'"; }
+
+CommandResult runConverter(const std::string& arguments, const fs::path& scratch) {
+    const fs::path outFile = scratch / "stdout.txt";
+    const fs::path errFile = scratch / "stderr.txt";
+    const std::string command = quoted(CONVERTER_EXECUTABLE) + " " + arguments + " >" + quoted(outFile.string()) +
+                                " 2>" + quoted(errFile.string());
+    const int status = std::system(command.c_str());
+    CommandResult result;
+    result.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    result.out = fileBytes(outFile);
+    result.err = fileBytes(errFile);
+    return result;
+}
+
+std::vector<std::string> lines(const std::string& text) {
+    std::vector<std::string> result;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) result.push_back(line);
+    return result;
+}
+
+const std::string pdd2Source =
+    R"({"result":{"goods_id":1,"goods_name":"保温杯乗","gallery":[{"url":"m","type":1},{"url":"d","type":2}],)"
+    R"("sku_list":[{"sku_id":9,"normal_price":3990,"group_price":4900}]}})";
+
+class ConverterCommandTest : public ::testing::Test {
+protected:
+    TemporaryFolder folder;
+    fs::path inputs = folder.path() / "inputs";
+
+    void SetUp() override {
+        fs::create_directories(inputs);
+        writeBytes(inputs / "gbk.txt", gbk(pdd2Source));
+        writeBytes(inputs / "utf8.txt", pdd2Source);
+        writeBytes(inputs / "bom.TXT", "\xEF\xBB\xBF" + pdd2Source);
+        std::string utf16 = "\xFF\xFE";
+        for (const char c :
+             std::string(R"({"result":{"goods_name":"cup","gallery":[{"type":1},{"type":2}],"sku_list":[{}]}})")) {
+            utf16 += c;
+            utf16 += '\0';
+        }
+        writeBytes(inputs / "utf16.txt", utf16);
+        writeBytes(inputs / "bad.txt", "{\"result\":");
+        writeBytes(inputs / "ignored.json", pdd2Source);
+    }
+
+    std::string path(const fs::path& p) const { return quoted(p.string()); }
+};
+
+TEST_F(ConverterCommandTest, ConvertsAFolderAndReportsEveryFileInOrder) {
+    const fs::path out = folder.path() / "out";
+    const CommandResult result =
+        runConverter("convert --format 2 --out " + path(out) + " " + path(inputs), folder.path());
+    EXPECT_EQ(result.exitStatus, 1) << result.err;
+    const std::vector<std::string> expected = {
+        "bad.txt\tjson分析失败",
+        "bom.TXT\t成功/保存成功→→[" + (out / "bom.TXT").string() + "]",
+        "gbk.txt\t成功/保存成功→→[" + (out / "gbk.txt").string() + "]",
+        "utf16.txt\t成功/保存成功→→[" + (out / "utf16.txt").string() + "]",
+        "utf8.txt\t成功/保存成功→→[" + (out / "utf8.txt").string() + "]",
+    };
+    EXPECT_EQ(lines(result.out), expected);
+    EXPECT_NE(result.err.find("converted 4 of 5, failed 1 (json分析失败: 1)"), std::string::npos) << result.err;
+
+    const std::string fromGbk = fileBytes(out / "gbk.txt");
+    EXPECT_NE(fromGbk.find(gbk("\"goodsName\":\"保温杯乗\"")), std::string::npos);
+    EXPECT_EQ(fileBytes(out / "utf8.txt"), fromGbk) << "UTF-8 input is converted on import";
+    EXPECT_EQ(fileBytes(out / "bom.TXT"), fromGbk) << "the byte-order mark is dropped";
+    EXPECT_NE(fileBytes(out / "utf16.txt").find("\"goodsName\":\"cup\""), std::string::npos);
+    EXPECT_FALSE(fs::exists(out / "bad.txt"));
+    EXPECT_FALSE(fs::exists(out / "ignored.json"));
+}
+
+TEST_F(ConverterCommandTest, ParallelJobsGiveTheSameLinesAndTheSameBytes) {
+    // Two inputs with the same name: the later one's record must stay, as in a one-by-one run.
+    fs::create_directories(folder.path() / "again");
+    writeBytes(folder.path() / "again" / "gbk.txt", "{broken");
+    writeBytes(folder.path() / "again" / "utf8.txt",
+               gbk(R"({"result":{"goods_name":"第二","gallery":[{"type":1},{"type":2}],"sku_list":[{}]}})"));
+    const std::string sources = path(inputs) + " " + path(folder.path() / "again");
+
+    const fs::path one = folder.path() / "one" / "records";
+    const fs::path two = folder.path() / "two" / "records";
+    const CommandResult sequential =
+        runConverter("convert --format pdd格式2 --jobs 1 --out " + path(one) + " " + sources, folder.path());
+    const CommandResult parallel =
+        runConverter("convert --format pdd格式2 --jobs 2 --out " + path(two) + " " + sources, folder.path());
+    ASSERT_EQ(sequential.exitStatus, 1);
+    ASSERT_EQ(parallel.exitStatus, 1);
+
+    std::string expected = sequential.out;
+    for (std::size_t at = expected.find(one.string()); at != std::string::npos; at = expected.find(one.string(), at)) {
+        expected.replace(at, one.string().size(), two.string());
+    }
+    EXPECT_EQ(parallel.out, expected);
+    for (const char* name : {"gbk.txt", "utf8.txt", "bom.TXT", "utf16.txt"}) {
+        EXPECT_EQ(fileBytes(two / name), fileBytes(one / name)) << name;
+    }
+    EXPECT_NE(fileBytes(two / "utf8.txt").find(gbk("第二")), std::string::npos);
+    EXPECT_NE(fileBytes(two / "gbk.txt").find(gbk("保温杯")), std::string::npos)
+        << "a failed later input keeps the earlier record";
+}
+
+TEST_F(ConverterCommandTest, Utf8EncodingWritesUtf8Records) {
+    const fs::path out = folder.path() / "out";
+    const CommandResult result = runConverter(
+        "convert --format 2 --encoding utf8 --out " + path(out) + " " + path(inputs / "gbk.txt"), folder.path());
+    EXPECT_EQ(result.exitStatus, 0) << result.err;
+    EXPECT_NE(fileBytes(out / "gbk.txt").find("\"goodsName\":\"保温杯乗\""), std::string::npos);
+}
+
+TEST_F(ConverterCommandTest, WithoutOutRecordsGoIntoTheDatedFolderOfTheHome) {
+    const fs::path home = folder.path() / "home";
+    const CommandResult result =
+        runConverter("convert --format 2 --home " + path(home) + " " + path(inputs / "gbk.txt"), folder.path());
+    EXPECT_EQ(result.exitStatus, 0) << result.err;
+    const fs::path results = home / "转换成功目录";
+    ASSERT_TRUE(fs::is_directory(results));
+    const fs::path dated = fs::directory_iterator(results)->path();
+    EXPECT_TRUE(fs::exists(dated / "gbk.txt"));
+    EXPECT_NE(result.err.find("records in " + dated.string()), std::string::npos) << result.err;
+}
+
+TEST_F(ConverterCommandTest, BadUsageFailsClearlyAndWritesNothing) {
+    writeBytes(folder.path() / "a-file", "x");
+    struct Case {
+        std::string arguments;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {"convert --format 2 " + path(folder.path() / "missing.txt"), "no such file or folder"},
+        {"convert --format 11 " + path(inputs), "unknown format"},
+        {"convert --format pdd格式99 " + path(inputs), "unknown format"},
+        {"convert " + path(inputs), "--format is required"},
+        {"convert --format 2", "name at least one file or folder"},
+        {"convert --format 2 --jobs 0 " + path(inputs), "--jobs"},
+        {"convert --format 2 --encoding latin1 " + path(inputs), "--encoding"},
+        {"convert --format 2 --out " + path(folder.path() / "a-file" / "sub") + " " + path(inputs),
+         "cannot create the output folder"},
+        {"frobnicate", "unknown command"},
+        {"", "usage"},
+    };
+    for (const Case& c : cases) {
+        const CommandResult result = runConverter(c.arguments, folder.path());
+        EXPECT_EQ(result.exitStatus, 2) << c.arguments;
+        EXPECT_NE(result.err.find(c.message), std::string::npos) << c.arguments << "\n" << result.err;
+        EXPECT_EQ(result.out, "") << c.arguments;
+    }
+}
+
+TEST_F(ConverterCommandTest, ExamplesCommandWritesTheExampleFiles) {
+    const fs::path out = folder.path() / "examples";
+    const CommandResult result = runConverter("examples --out " + path(out), folder.path());
+    EXPECT_EQ(result.exitStatus, 0) << result.err;
+    EXPECT_TRUE(fs::exists(out / "格式1示例.txt"));
+    EXPECT_TRUE(fs::exists(out / "格式10示例.txt"));
+    const CommandResult converted =
+        runConverter("convert --format 1 --out " + path(folder.path() / "records") + " " + path(out / "格式1示例.txt"),
+                     folder.path());
+    EXPECT_EQ(converted.exitStatus, 0) << converted.err;
+}
+
+}  // namespace
+}  // namespace goods::converter

@@ -1,0 +1,215 @@
+#include "converter/core/pinduoduo_readers.h"
+#include "converter/core/converter_texts.h"
+#include "converter/core/layout_table.h"
+#include "converter/core/row_conversion.h"
+#include "converter_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace goods::converter {
+namespace {
+
+using testing::gbk;
+
+// Indexes of the drop-down.
+constexpr int pdd1 = 0, pdd2 = 1, pdd6 = 5, pdd7 = 6, pdd10 = 9;
+
+struct RecordCase {
+    const char* name;
+    int layout;
+    std::string source;    // UTF-8 here; the reader gets it as GBK
+    std::string expected;  // the record, UTF-8 here; compared as GBK bytes
+};
+
+std::string recordOf(int layout, const std::string& data, ReaderWorkspace& workspace) {
+    const std::string status = layoutAt(layout)->documentReader(data, workspace);
+    EXPECT_EQ(status, "") << localToUtf8(status);
+    return workspace.record.toJson(JSON_ANSI_TEXT).value_or("<none>");
+}
+
+TEST(PinduoduoReaders, BuildTheExactRecordOfEachLayout) {
+    const std::vector<RecordCase> cases = {
+        {"pdd格式1", pdd1,
+         R"({"mall_id":7,"goods_id":"5921376061","goods_name":"标题乗","main_figures":["a.jpg",5],)"
+         R"("detail_figuers":["d.jpg"],"sku_products":[{"id":11,"sku_url":"s.jpg","quantity":"3","price":"140.0",)"
+         R"("group_price":26.9,"spec_keys":"颜色;尺码","spec_values":"黑色;S","price_display":{"p":1}},)"
+         R"({"id":12,"sku_url":"t.jpg","quantity":2,"price":"9","spec_keys":"","spec_values":""}]})",
+         R"({"mallID":7,"goodsID":5921376061,"goodsName":"标题乗","goodsProperty":null,)"
+         R"("topGallery":[{"url":"a.jpg"},{"url":"5"}],"detailGallery":[{"url":"d.jpg"}],)"
+         R"("skus":[{"skuId":11,"thumbUrl":"s.jpg","quantity":3,"normalPrice":"140.0","groupPrice":"26.9",)"
+         R"("specs":[{"spec_key":"颜色","spec_value":"黑色"},{"spec_key":"尺码","spec_value":"S"}],"priceDisplay":{"p":1}},)"
+         R"({"skuId":12,"thumbUrl":"t.jpg","quantity":2,"normalPrice":"9","groupPrice":"","specs":[],"priceDisplay":null}]})"},
+        {"pdd格式2", pdd2,
+         R"({"result":{"mall_id":1,"goods_id":2,"goods_name":"杯","property":[{"key":"材质","values":["钢"]}],)"
+         R"("gallery":[{"url":"d1","type":2},{"url":"d2","type":2},{"url":"m1","type":1},{"url":"v","type":6},{"url":"x"}],)"
+         R"("sku_list":[{"sku_id":9,"thumb_url":"t","quantity":5,"normal_price":3990,"group_price":4900,)"
+         R"("specs":[{"spec_key":"色","spec_value":"黑","spec_key_id":1}]},{"sku_id":10,"normal_price":"abc"}]}})",
+         R"({"mallID":1,"goodsID":2,"goodsName":"杯","goodsProperty":[{"key":"材质","values":["钢"]}],)"
+         R"("topGallery":[{"url":"m1","type":1}],"detailGallery":[{"url":"d1","type":2},{"url":"d2","type":2}],)"
+         R"("skus":[{"skuId":9,"thumbUrl":"t","quantity":5,"normalPrice":"39.9","groupPrice":"49",)"
+         R"("specs":[{"spec_key":"色","spec_value":"黑","spec_key_id":1}],"priceDisplay":null},)"
+         R"({"skuId":10,"thumbUrl":"","quantity":0,"normalPrice":"0","groupPrice":"0","specs":null,"priceDisplay":null}]})"},
+        {"pdd格式6", pdd6,
+         R"({"catID":12512,"goodsID":3,"goodsName":"\u96e8\u9774","property":null,)"
+         R"("topGallery":[{"url":"m","type":1},{"url":"d","type":2}],"sku":[{"thumb_url":"t","quantity":5,)"
+         R"("price":3590,"multi_price":1,"spec":[{"parent_id":1,"parent_name":"\u989c\u8272","spec_id":2,)"
+         R"("spec_name":"\u9ec4"}]},{"thumb_url":"u","quantity":1,"price":8147,"multi_price":0}]})",
+         R"({"mallID":12512,"goodsID":3,"goodsName":"雨靴","goodsProperty":null,"topGallery":[{"url":"m","type":1}],)"
+         R"("detailGallery":[{"url":"d","type":2}],"skus":[{"thumbUrl":"t","quantity":5,"normalPrice":"35.9",)"
+         R"("groupPrice":"0.01","specs":[{"parent_id":1,"spec_key":"颜色","spec_id":2,"spec_value":"黄"}]},)"
+         R"({"thumbUrl":"u","quantity":1,"normalPrice":"81.47","groupPrice":"0","specs":null}]})"},
+        {"pdd格式7", pdd7,
+         R"({"goods":{"mall_id":5,"goods_id":6,"goods_name":"果","goods_property":[],)"
+         R"("gallery":[{"url":"d1","type":2},{"url":"d2","type":2},{"url":"m1","type":1}]},)"
+         R"("sku":[{"thumb_url":"t","quantity":4,"normal_price":2990,"group_price":1990,)"
+         R"("specs":[{"spec_key":"规格","spec_value":"5斤"}]}]})",
+         R"({"mallID":5,"goodsID":6,"goodsName":"果","goodsProperty":[],"topGallery":[{"url":"m1","type":1}],)"
+         R"("detailGallery":[{"url":"d2","type":2},{"url":"d1","type":2}],"skus":[{"thumbUrl":"t","quantity":4,)"
+         R"("normalPrice":"29.9","groupPrice":"19.9","specs":[{"spec_key":"规格","spec_value":"5斤"}]}]})"},
+        {"pdd格式7 carousel", pdd7,
+         R"({"goods":{"gallery":[{"url":"d1","type":2}]},"ui":{"carousel_section":{"picture_list":[{"url":"c","w":1}]}},)"
+         R"("sku":[{"quantity":1}]})",
+         R"({"mallID":0,"goodsID":0,"goodsName":"","goodsProperty":null,"topGallery":[{"url":"c","w":1}],)"
+         R"("detailGallery":[{"url":"d1","type":2}],"skus":[{"thumbUrl":"","quantity":1,"normalPrice":"0",)"
+         R"("groupPrice":"0","specs":null}]})"},
+        {"pdd格式10", pdd10,
+         R"({"goods":{"mall_id":5,"goods_id":6,"goods_name":"\u8033\u673a","goods_property":null,)"
+         R"("gallery":[{"url":"m","type":1},{"url":"d","type":2}]},"sku":[{"thumb_url":"t","quantity":7,)"
+         R"("normal_price":"31","group_price":26.9,"spec_keys":"a;b","spec_values":"1;2;3","price_display":"x"}]})",
+         R"({"mallID":5,"goodsID":6,"goodsName":"耳机","goodsProperty":null,"topGallery":[{"url":"m","type":1}],)"
+         R"("detailGallery":[{"url":"d","type":2}],"skus":[{"thumbUrl":"t","quantity":7,"normalPrice":"31",)"
+         R"("groupPrice":"26.9","specs":[{"spec_key":"a","spec_value":"1"},{"spec_key":"b","spec_value":"2"}],)"
+         R"("priceDisplay":"x"}]})"},
+    };
+    ReaderWorkspace workspace;  // shared on purpose: a row must not see anything of the row before
+    for (const RecordCase& c : cases) {
+        EXPECT_EQ(recordOf(c.layout, gbk(c.source), workspace), gbk(c.expected)) << c.name;
+    }
+}
+
+TEST(PinduoduoReaders, GbkSecondByteBackslashIsWrittenUnescapedAndReadsBack) {
+    ReaderWorkspace workspace;
+    const std::string title = gbk("乗嘰标题");
+    ASSERT_NE(title.find('\\'), std::string::npos);
+    const std::string source = gbk(R"({"goods_name":")") + title +
+                               R"(","main_figures":["a"],"detail_figuers":["b"],"sku_products":[{"id":1}]})";
+    const RowConversion row = convertRow(source, pdd1, workspace);
+    ASSERT_EQ(row.outcome, RowConversion::Outcome::Record);
+    EXPECT_NE(workspace.output.find("\"goodsName\":\"" + title + "\""), std::string::npos);
+    JsonDoc reread;
+    ASSERT_TRUE(reread.parse(workspace.output, JSON_ANSI_TEXT));
+    EXPECT_EQ(reread.textAt("store/initDataObj/goods/goodsName"), title);
+}
+
+TEST(PinduoduoReaders, StopWithTheFirstStatusThatApplies) {
+    const ConverterTexts& texts = converterTexts();
+    struct StatusCase {
+        int layout;
+        std::string source;
+        std::string expected;
+    };
+    const std::string images = R"("main_figures":["a"],"detail_figuers":["b"])";
+    const std::vector<StatusCase> cases = {
+        {pdd1, "", texts.jsonFailed},
+        {pdd1, "{\"goods_name\":", texts.jsonFailed},
+        {pdd1, R"({"main_figures":[],"detail_figuers":["b"],"sku_products":[{"id":1}]})", texts.noMainImages},
+        {pdd1, R"({"main_figures":["a"],"sku_products":[{"id":1}]})", texts.noDetailImages},
+        {pdd1, "{" + images + "}", texts.noSkus},
+        {pdd1, "{" + images + R"(,"sku_products":[]})", texts.noSkus},
+        {pdd1, "{" + images + R"(,"sku_products":[{"spec_keys":"颜色;尺码","spec_values":"黑色"}]})",
+         texts.skuNamesMismatch},
+        {pdd1, "{" + images + R"(,"sku_products":[{"spec_keys":"颜色","spec_values":"黑色;S"}]})",
+         texts.skuNamesMismatch},
+        {pdd2, "[]", texts.noMainImages},
+        {pdd2, R"({"result":{"gallery":[{"type":2}],"sku_list":[{}]}})", texts.noMainImages},
+        {pdd2, R"({"result":{"gallery":[{"type":1}],"sku_list":[{}]}})", texts.noDetailImages},
+        {pdd2, R"({"result":{"gallery":[{"type":1},{"type":2}],"sku_list":[]}})", texts.noSkus},
+        {pdd6, R"({"goodsName":"\u96e8雨","topGallery":[{"type":1},{"type":2}],"sku":[{}]})", texts.jsonFailed},
+        {pdd6, R"({"topGallery":[{"type":"1"},{"type":2}],"sku":{}})", texts.noSkus},
+        {pdd7, R"({"goods":{"gallery":[]},"sku":[{}]})", texts.noMainImages},
+        {pdd7, R"({"goods":{"gallery":[{"type":2}]},"sku":[{}]})", texts.noMainImages},
+        {pdd7, R"({"goods":{"gallery":[{"type":2}]},"ui":{"carousel_section":{"picture_list":[]}},"sku":[{}]})",
+         texts.noMainImages},
+        {pdd7, R"({"goods":{"gallery":[{"type":1}]},"ui":{"carousel_section":{"picture_list":[{}]}},"sku":[{}]})",
+         texts.noDetailImages},
+        {pdd10, R"({"goods":{"gallery":[{"type":1},{"type":2}]},"sku":[{"spec_keys":"a;b","spec_values":"1"}]})",
+         texts.skuNamesMismatch},
+        {pdd10, R"({"goods":{"goods_name":"\u8033","gallery":[{"type":1},{"type":2}]},"sku":[],"x":"耳"})",
+         texts.jsonFailed},
+    };
+    ReaderWorkspace workspace;
+    for (const StatusCase& c : cases) {
+        const std::string status = layoutAt(c.layout)->documentReader(gbk(c.source), workspace);
+        EXPECT_EQ(localToUtf8(status), localToUtf8(c.expected)) << "layout " << c.layout << ": " << c.source;
+    }
+}
+
+TEST(PinduoduoReaders, StockOfZeroBecomesARandomQuantityInPlace) {
+    const std::vector<std::pair<int, std::string>> sources = {
+        {pdd6, R"({"topGallery":[{"type":1},{"type":2}],"sku":[{"quantity":0,"price":1},{"quantity":5}]})"},
+        {pdd7, R"({"goods":{"gallery":[{"type":1},{"type":2}]},"sku":[{"quantity":"none"},{"quantity":5}]})"},
+        {pdd10, R"({"goods":{"gallery":[{"type":1},{"type":2}]},"sku":[{},{"quantity":5}]})"},
+    };
+    for (const auto& [layout, source] : sources) {
+        ReaderWorkspace workspace;
+        bool sawNonZero = false;
+        for (int attempt = 0; attempt < 20; ++attempt) {
+            ASSERT_EQ(layoutAt(layout)->documentReader(source, workspace), "");
+            const std::int64_t quantity = workspace.record.int64At("skus/0/quantity");
+            EXPECT_GE(quantity, 0);
+            EXPECT_LE(quantity, 999);
+            sawNonZero |= quantity != 0;
+            EXPECT_EQ(workspace.record.int64At("skus/1/quantity"), 5);
+            // "quantity" keeps its place between "thumbUrl" and "normalPrice".
+            const std::string sku = workspace.record.jsonAt("skus/0").value();
+            EXPECT_LT(sku.find("\"thumbUrl\""), sku.find("\"quantity\""));
+            EXPECT_LT(sku.find("\"quantity\""), sku.find("\"normalPrice\""));
+        }
+        EXPECT_TRUE(sawNonZero) << "layout " << layout;
+    }
+    ReaderWorkspace workspace;
+    ASSERT_EQ(
+        readPinduoduo2(R"({"result":{"gallery":[{"type":1},{"type":2}],"sku_list":[{"quantity":0}]}})", workspace), "");
+    EXPECT_EQ(workspace.record.int64At("skus/0/quantity"), 0) << "pdd格式2 keeps a stock of 0";
+}
+
+TEST(PinduoduoReaders, EscapedTextIsConvertedOnlyWhereTheLayoutSaysSo) {
+    const std::string source =
+        R"({"goods_name":"\u65e0\u7ebf","main_figures":["a"],"detail_figuers":["b"],"sku_products":[{}],)"
+        R"("goods":{"goods_name":"\u65e0\u7ebf","gallery":[{"type":1},{"type":2}]},"sku":[{}]})";
+    ReaderWorkspace workspace;
+    ASSERT_EQ(readPinduoduo1(source, workspace), "");
+    EXPECT_EQ(workspace.record.textAt("goodsName"), "\xE6\x97\xA0\xE7\xBA\xBF") << "UTF-8 bytes kept";
+    ASSERT_EQ(readPinduoduo10(source, workspace), "");
+    EXPECT_EQ(workspace.record.textAt("goodsName"), gbk("无线"));
+}
+
+TEST(RowConversion, WrapsTheRecordAndHonoursTheEncoding) {
+    ReaderWorkspace workspace;
+    const std::string source =
+        gbk(R"({"goods_name":"杯","main_figures":["a"],"detail_figuers":["b"],"sku_products":[{"id":1}]})");
+    RowConversion row = convertRow(source, pdd1, workspace);
+    ASSERT_EQ(row.outcome, RowConversion::Outcome::Record);
+    const std::string record =
+        R"({"mallID":0,"goodsID":0,"goodsName":"杯","goodsProperty":null,"topGallery":[{"url":"a"}],)"
+        R"("detailGallery":[{"url":"b"}],"skus":[{"skuId":1,"thumbUrl":"","quantity":0,"normalPrice":"",)"
+        R"("groupPrice":"","specs":[],"priceDisplay":null}]})";
+    EXPECT_EQ(workspace.output, gbk(R"({"store":{"initDataObj":{"goods":)" + record + "}}}"));
+
+    row = convertRow(source, pdd1, workspace, RecordEncoding::Utf8);
+    ASSERT_EQ(row.outcome, RowConversion::Outcome::Record);
+    EXPECT_EQ(workspace.output, R"({"store":{"initDataObj":{"goods":)" + record + "}}}");
+
+    EXPECT_EQ(convertRow(source, emptyLayoutIndex, workspace).outcome, RowConversion::Outcome::NoReader);
+    EXPECT_EQ(convertRow(source, -1, workspace).outcome, RowConversion::Outcome::NoReader);
+    EXPECT_EQ(convertRow(source, 42, workspace).outcome, RowConversion::Outcome::NoReader);
+    row = convertRow("", pdd2, workspace);
+    EXPECT_EQ(row.outcome, RowConversion::Outcome::Failed);
+    EXPECT_EQ(row.status, converterTexts().jsonFailed);
+}
+
+}  // namespace
+}  // namespace goods::converter
