@@ -1,0 +1,527 @@
+#include "linkclient/http/web_request.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstddef>
+#include <limits>
+#include <new>
+#include <utility>
+
+#include "common/base64.h"
+#include "common/text.h"
+#include "linkclient/http/web_request_steps.h"
+
+namespace goods {
+
+// ---- Handles ---------------------------------------------------------------------------------
+
+struct WebSession::Handles {
+    Handles() noexcept : easy(curl_easy_init()), multi(curl_multi_init()) {}
+    ~Handles() noexcept {
+        if (multi != nullptr) curl_multi_cleanup(multi);
+        if (easy != nullptr) curl_easy_cleanup(easy);
+    }
+    Handles(const Handles&) = delete;
+    Handles& operator=(const Handles&) = delete;
+
+    bool ok() const noexcept { return easy != nullptr && multi != nullptr; }
+
+    CURL* easy;
+    CURLM* multi;
+    // The time-out last set through this session; a request with timeoutSeconds -1 keeps it.
+    std::optional<std::int64_t> ownTimeoutMilliseconds;
+};
+
+struct WebSessionAccess {
+    static WebSession::Handles* handles(WebSession& session) noexcept { return session.handles_.get(); }
+};
+
+namespace {
+
+// libcurl must be set up once before any thread uses it.
+bool transferLibraryReady() {
+    static const bool ready = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+    return ready;
+}
+
+}  // namespace
+
+WebSession::WebSession() {
+    if (!transferLibraryReady()) return;
+    try {
+        auto handles = std::make_unique<Handles>();
+        if (handles->ok()) handles_ = std::move(handles);
+    } catch (const std::bad_alloc&) {
+        // No session: every request through it gives the empty reply.
+    }
+}
+
+WebSession::~WebSession() = default;
+WebSession::WebSession(WebSession&& other) noexcept = default;
+WebSession& WebSession::operator=(WebSession&& other) noexcept = default;
+
+// ---- Steps without the network ---------------------------------------------------------------
+
+namespace detail {
+namespace {
+
+constexpr std::array<std::string_view, 9> kMethodNames = {"GET",    "POST",  "HEAD",    "PUT",  "OPTIONS",
+                                                          "DELETE", "TRACE", "CONNECT", "PATCH"};
+constexpr std::int64_t kDefaultTimeoutMilliseconds = 15000;
+constexpr std::int64_t kLongestTimeoutMilliseconds = 2147483647;
+
+constexpr std::string_view kFullWidthSpace = "\xA1\xA1";
+
+bool isLeadByte(char c) { return static_cast<unsigned char>(c) >= 0x80; }
+
+bool containsIgnoringCase(std::string_view text, std::string_view search) {
+    return findText(text, search, 1, true) > 0;
+}
+
+char upperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// Capital initial for each "-" piece of a header name; nothing else changes.
+std::string capitaliseName(std::string_view name) {
+    std::string result(name);
+    bool pieceStart = true;
+    for (char& c : result) {
+        if (pieceStart) c = upperAscii(c);
+        pieceStart = c == '-';
+    }
+    return result;
+}
+
+std::string capitaliseHeaderLines(std::string_view headerText) {
+    std::string result;
+    for (const std::string& line : splitText(headerText, "\r\n")) {
+        const std::size_t colon = line.find(':');
+        if (colon == std::string::npos) continue;
+        if (!result.empty()) result += "\r\n";
+        result += capitaliseName(std::string_view(line).substr(0, colon));
+        result.append(line, colon);
+    }
+    return result;
+}
+
+HeaderField fieldOfLine(std::string_view line) {
+    const std::size_t colon = line.find(':');
+    if (colon == std::string_view::npos) return {};
+    return {trimSpaces(line.substr(0, colon)), trimSpaces(line.substr(colon + 1))};
+}
+
+// Setting a header again replaces its value, as the request objects of the platforms do.
+void setField(std::vector<HeaderField>& fields, HeaderField field) {
+    if (field.name.empty()) return;
+    for (HeaderField& existing : fields) {
+        if (existing.name.size() == field.name.size() && findText(existing.name, field.name, 1, true) == 1) {
+            existing.value = std::move(field.value);
+            return;
+        }
+    }
+    fields.push_back(std::move(field));
+}
+
+}  // namespace
+
+std::string_view methodName(int method) {
+    if (method < 0 || method >= static_cast<int>(kMethodNames.size())) return kMethodNames[0];
+    return kMethodNames[static_cast<std::size_t>(method)];
+}
+
+std::optional<std::int64_t> timeoutMilliseconds(std::int64_t timeoutSeconds) {
+    if (timeoutSeconds == -1) return std::nullopt;
+    if (timeoutSeconds <= 0) return kDefaultTimeoutMilliseconds;
+    if (timeoutSeconds > kLongestTimeoutMilliseconds / 1000) return kLongestTimeoutMilliseconds;
+    return timeoutSeconds * 1000;
+}
+
+std::string trimSpaces(std::string_view text) {
+    // Walk whole characters so that the A1 A1 pair is never taken from inside two others.
+    std::size_t begin = 0;
+    while (begin < text.size()) {
+        if (text[begin] == ' ') {
+            ++begin;
+        } else if (text.substr(begin, 2) == kFullWidthSpace) {
+            begin += 2;
+        } else {
+            break;
+        }
+    }
+    std::size_t end = begin;
+    for (std::size_t i = begin; i < text.size();) {
+        const std::size_t length = isLeadByte(text[i]) && i + 1 < text.size() ? 2 : 1;
+        const std::string_view character = text.substr(i, length);
+        i += length;
+        if (character != " " && character != kFullWidthSpace) end = i;
+    }
+    return std::string(text.substr(begin, end - begin));
+}
+
+RequestHeaders requestHeaders(const WebRequest& request) {
+    std::string headerText = request.extraHeaders;
+    if (request.completeHeaders) {
+        if (!containsIgnoringCase(headerText, "Accept:")) headerText += "\r\nAccept: */*";
+        if (!containsIgnoringCase(headerText, "Referer:")) headerText += "\r\nReferer: " + request.url;
+        if (!containsIgnoringCase(headerText, "Accept-Language:")) headerText += "\r\nAccept-Language: zh-cn";
+        if (!containsIgnoringCase(headerText, "User-Agent:")) {
+            headerText += "\r\nUser-Agent: Mozilla/4.0 (compatible; MSIE 9.0; Windows NT 6.1)";
+        }
+        if (request.method == static_cast<int>(HttpMethod::Post) &&
+            !containsIgnoringCase(headerText, "Content-Type:")) {
+            headerText += "\r\nContent-Type: application/x-www-form-urlencoded";
+        }
+    }
+    if (request.capitaliseHeaderNames) headerText = capitaliseHeaderLines(headerText);
+
+    RequestHeaders result;
+    if (!request.proxy.empty() && !request.proxyUser.empty() && request.credentialTarget == 1) {
+        setField(result.fields,
+                 {"Proxy-Authorization", "Basic " + base64Encode(request.proxyUser + ":" + request.proxyPassword)});
+    }
+    if (request.cookies) {
+        std::string cookies = *request.cookies;
+        if (containsIgnoringCase(cookies, "Cookie:")) cookies = replaceAll(cookies, "Cookie:", "", false);
+        setField(result.fields, {"Cookie", cookies});
+        result.cookies = std::move(cookies);
+    }
+    if (headerText.find("\r\n") == std::string::npos) {
+        setField(result.fields, fieldOfLine(headerText));
+    } else {
+        for (const std::string& line : splitText(headerText, "\r\n")) {
+            if (line.empty()) continue;
+            HeaderField field = fieldOfLine(line);
+            if (field.name == "Connection" && field.value == "keep-alive") continue;
+            setField(result.fields, std::move(field));
+        }
+    }
+    return result;
+}
+
+std::string cookiesFromReplyHeaders(std::string_view replyHeaders) {
+    constexpr std::string_view kSetCookie = "set-cookie:";
+    std::string cookies;
+    bool first = true;
+    for (const std::string& line : splitText(replyHeaders, "\r\n")) {
+        if (findText(line, kSetCookie, 1, true) != 1) continue;
+        const std::ptrdiff_t semicolon = findText(line, ";", static_cast<std::ptrdiff_t>(kSetCookie.size()) + 1);
+        if (semicolon < 0) continue;
+        if (!first) cookies += "; ";
+        first = false;
+        const std::size_t itemLength = static_cast<std::size_t>(semicolon) - 1 - kSetCookie.size();
+        cookies += trimSpaces(std::string_view(line).substr(kSetCookie.size(), itemLength));
+    }
+    return cookies;
+}
+
+}  // namespace detail
+
+std::string mergeCookieLists(std::string_view sentCookies, std::string_view receivedCookies) {
+    // A text ending in ";" gets a space, so that the split drops the empty piece after it.
+    const auto prepared = [](std::string_view text) {
+        std::string trimmed = detail::trimSpaces(text);
+        if (!trimmed.empty() && trimmed.back() == ';') trimmed += ' ';
+        return trimmed;
+    };
+    const auto cookieName = [](std::string_view item) {
+        return detail::trimSpaces(item.substr(0, std::min(item.find('='), item.size())));
+    };
+
+    std::vector<std::string> received = splitText(prepared(receivedCookies), "; ");
+    std::vector<std::string> receivedNames;
+    receivedNames.reserve(received.size());
+    for (const std::string& item : received) receivedNames.push_back(cookieName(item));
+    for (const std::string& item : splitText(prepared(sentCookies), "; ")) {
+        if (std::find(receivedNames.begin(), receivedNames.end(), cookieName(item)) == receivedNames.end()) {
+            received.push_back(item);
+        }
+    }
+
+    constexpr std::string_view kDeleted = "=deleted";
+    std::vector<std::string> kept;
+    for (std::string& item : received) {
+        if (item.size() >= kDeleted.size() &&
+            std::string_view(item).substr(item.size() - kDeleted.size()) == kDeleted) {
+            continue;
+        }
+        kept.push_back(std::move(item));
+    }
+    distinctTexts(kept);
+    std::string result;
+    for (const std::string& item : kept) {
+        if (!result.empty()) result += "; ";
+        result += item;
+    }
+    return result;
+}
+
+// ---- The transfer ----------------------------------------------------------------------------
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Large enough for any reply a service sends in one piece; a stated length above it is not
+// trusted for reserving memory ahead.
+constexpr curl_off_t kLargestReservation = curl_off_t{256} << 20;
+constexpr long kPollMilliseconds = 1000;
+constexpr long kMaximumRedirects = 10;
+
+// Owns a libcurl header list.
+class HeaderList {
+public:
+    HeaderList() = default;
+    ~HeaderList() noexcept {
+        if (list_ != nullptr) curl_slist_free_all(list_);
+    }
+    HeaderList(const HeaderList&) = delete;
+    HeaderList& operator=(const HeaderList&) = delete;
+
+    bool append(const std::string& line) {
+        curl_slist* extended = curl_slist_append(list_, line.c_str());
+        if (extended == nullptr) return false;
+        list_ = extended;
+        return true;
+    }
+    curl_slist* get() const noexcept { return list_; }
+
+private:
+    curl_slist* list_ = nullptr;
+};
+
+// A libcurl header line for a field; "Name;" is how libcurl sends a header with an empty value.
+std::string headerLine(const detail::HeaderField& field) {
+    if (field.value.empty()) return field.name + ";";
+    return field.name + ": " + field.value;
+}
+
+bool sameNameIgnoringCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && findText(a, b, 1, true) == 1;
+}
+
+// What the callbacks fill while the transfer runs.
+struct Transfer {
+    CURL* easy = nullptr;
+    std::string body;
+    std::string headers;
+    bool reserved = false;
+    Clock::time_point lastActivity = Clock::now();
+};
+
+std::size_t receiveBody(char* data, std::size_t size, std::size_t count, void* context) noexcept {
+    auto* transfer = static_cast<Transfer*>(context);
+    const std::size_t length = size * count;
+    transfer->lastActivity = Clock::now();
+    try {
+        if (!transfer->reserved) {
+            transfer->reserved = true;
+            curl_off_t stated = -1;
+            if (curl_easy_getinfo(transfer->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &stated) == CURLE_OK &&
+                stated > 0) {
+                transfer->body.reserve(static_cast<std::size_t>(std::min(stated, kLargestReservation)));
+            }
+        }
+        transfer->body.append(data, length);
+    } catch (const std::bad_alloc&) {
+        return 0;  // ends the transfer as failed
+    }
+    return length;
+}
+
+std::size_t receiveHeader(char* data, std::size_t size, std::size_t count, void* context) noexcept {
+    auto* transfer = static_cast<Transfer*>(context);
+    const std::size_t length = size * count;
+    transfer->lastActivity = Clock::now();
+    const std::string_view line(data, length);
+    try {
+        // Every response (a redirect, "100 Continue", a proxy's answer) starts with its status line;
+        // only the last response's headers are kept.
+        if (line.starts_with("HTTP/")) {
+            transfer->headers.clear();
+            transfer->reserved = false;
+        } else if (line != "\r\n" && line != "\n") {
+            transfer->headers.append(line);
+            if (!line.ends_with("\r\n")) {
+                if (line.ends_with('\n')) transfer->headers.pop_back();
+                transfer->headers += "\r\n";
+            }
+        }
+    } catch (const std::bad_alloc&) {
+        return 0;
+    }
+    return length;
+}
+
+// Sets every option of one request; false when libcurl refuses one that matters.
+bool configure(CURL* easy, const WebRequest& request, const std::string& body, const HeaderList& serverHeaders,
+               const HeaderList& proxyHeaders, Transfer& transfer, std::optional<std::int64_t> timeout) {
+    bool ok = true;
+    const auto set = [&](CURLoption option, auto value) {
+        ok = ok && curl_easy_setopt(easy, option, value) == CURLE_OK;
+    };
+
+    set(CURLOPT_URL, request.url.c_str());
+    set(CURLOPT_NOSIGNAL, 1L);
+    set(CURLOPT_WRITEFUNCTION, &receiveBody);
+    set(CURLOPT_WRITEDATA, static_cast<void*>(&transfer));
+    set(CURLOPT_HEADERFUNCTION, &receiveHeader);
+    set(CURLOPT_HEADERDATA, static_cast<void*>(&transfer));
+    set(CURLOPT_FOLLOWLOCATION, request.noRedirect ? 0L : 1L);
+    set(CURLOPT_MAXREDIRS, kMaximumRedirects);
+    // Certificates are checked: a reply from an impostor is no reply.
+    set(CURLOPT_SSL_VERIFYPEER, 1L);
+    set(CURLOPT_SSL_VERIFYHOST, 2L);
+    set(CURLOPT_HTTPHEADER, serverHeaders.get());
+    // Headers for the proxy go only to the proxy, never through a tunnel to the server.
+    set(CURLOPT_HEADEROPT, CURLHEADER_SEPARATE);
+    set(CURLOPT_PROXYHEADER, proxyHeaders.get());
+    if (timeout) {
+        set(CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(*timeout));
+    }
+
+    const std::string_view method = detail::methodName(request.method);
+    if (method == "HEAD") {
+        set(CURLOPT_NOBODY, 1L);
+    } else if (method == "POST") {
+        set(CURLOPT_POST, 1L);
+        set(CURLOPT_POSTFIELDS, body.data());
+        set(CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+    } else if (body.empty()) {
+        if (method == "GET") {
+            set(CURLOPT_HTTPGET, 1L);
+        } else {
+            set(CURLOPT_CUSTOMREQUEST, std::string(method).c_str());
+        }
+    } else {
+        set(CURLOPT_POSTFIELDS, body.data());
+        set(CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+        set(CURLOPT_CUSTOMREQUEST, std::string(method).c_str());
+    }
+
+    if (!request.proxy.empty()) set(CURLOPT_PROXY, request.proxy.c_str());
+    if (!request.proxy.empty() && !request.proxyUser.empty()) {
+        if (request.credentialTarget == 1) {
+            set(CURLOPT_PROXYUSERNAME, request.proxyUser.c_str());
+            set(CURLOPT_PROXYPASSWORD, request.proxyPassword.c_str());
+            set(CURLOPT_PROXYAUTH, CURLAUTH_ANY);
+        } else if (request.credentialTarget == 0) {
+            set(CURLOPT_USERNAME, request.proxyUser.c_str());
+            set(CURLOPT_PASSWORD, request.proxyPassword.c_str());
+            set(CURLOPT_HTTPAUTH, CURLAUTH_ANY);
+        }
+    }
+    return ok;
+}
+
+// Runs the transfer until it ends, stalls past the time-out, or is stopped. True when it completed.
+bool perform(WebSession::Handles& handles, Transfer& transfer, std::optional<std::int64_t> timeout,
+             const std::stop_token& stop) {
+    if (curl_multi_add_handle(handles.multi, handles.easy) != CURLM_OK) return false;
+    bool completed = false;
+    {
+        CURLM* multi = handles.multi;
+        // Wakes the wait below at once when the stop comes from another thread.
+        std::stop_callback wake(stop, [multi]() noexcept { curl_multi_wakeup(multi); });
+        curl_off_t sentBefore = 0;
+        transfer.lastActivity = Clock::now();
+        while (!stop.stop_requested()) {
+            int running = 0;
+            if (curl_multi_perform(handles.multi, &running) != CURLM_OK) break;
+            if (running == 0) {
+                int queued = 0;
+                while (CURLMsg* message = curl_multi_info_read(handles.multi, &queued)) {
+                    if (message->msg == CURLMSG_DONE) completed = message->data.result == CURLE_OK;
+                }
+                break;
+            }
+            long waitMilliseconds = kPollMilliseconds;
+            if (timeout) {
+                curl_off_t sent = 0;
+                curl_easy_getinfo(handles.easy, CURLINFO_SIZE_UPLOAD_T, &sent);
+                if (sent != sentBefore) {
+                    sentBefore = sent;
+                    transfer.lastActivity = Clock::now();
+                }
+                const auto idle =
+                    std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - transfer.lastActivity).count();
+                if (idle >= *timeout) break;
+                waitMilliseconds = static_cast<long>(std::clamp<std::int64_t>(*timeout - idle, 1, kPollMilliseconds));
+            }
+            if (curl_multi_poll(handles.multi, nullptr, 0, static_cast<int>(waitMilliseconds), nullptr) != CURLM_OK) {
+                break;
+            }
+        }
+    }
+    curl_multi_remove_handle(handles.multi, handles.easy);
+    return completed && !stop.stop_requested();
+}
+
+}  // namespace
+
+WebReply sendWebRequest(const WebRequest& request, std::stop_token stop) {
+    WebReply reply;
+    try {
+        std::optional<WebSession> ownSession;
+        WebSession* session = request.requestObject;
+        if (session == nullptr) session = &ownSession.emplace();
+        WebSession::Handles* handles = WebSessionAccess::handles(*session);
+        if (handles == nullptr) return reply;
+        curl_easy_reset(handles->easy);
+
+        std::optional<std::int64_t> timeout = detail::timeoutMilliseconds(request.timeoutSeconds);
+        if (timeout) {
+            handles->ownTimeoutMilliseconds = timeout;
+        } else {
+            timeout = handles->ownTimeoutMilliseconds;
+        }
+
+        const std::string& body = request.bodyBytes.empty() ? request.bodyText : request.bodyBytes;
+        detail::RequestHeaders headers = detail::requestHeaders(request);
+        reply.cookies = headers.cookies;
+        HeaderList serverHeaders;
+        HeaderList proxyHeaders;
+        const auto hasField = [&](std::string_view name) {
+            return std::any_of(headers.fields.begin(), headers.fields.end(), [&](const detail::HeaderField& field) {
+                return sameNameIgnoringCase(field.name, name);
+            });
+        };
+        bool listed = true;
+        for (const detail::HeaderField& field : headers.fields) {
+            const bool forProxy = sameNameIgnoringCase(field.name, "Proxy-Authorization");
+            listed = listed && (forProxy ? proxyHeaders : serverHeaders).append(headerLine(field));
+        }
+        // libcurl would add "Accept: */*" to every request, and a form content type and
+        // "Expect: 100-continue" to a body, of its own accord; a request sends only the headers it
+        // was given.
+        if (!hasField("Accept")) listed = listed && serverHeaders.append("Accept:");
+        if (!body.empty()) {
+            if (!hasField("Content-Type")) listed = listed && serverHeaders.append("Content-Type:");
+            listed = listed && serverHeaders.append("Expect:");
+        }
+
+        Transfer transfer;
+        transfer.easy = handles->easy;
+        if (!listed || !configure(handles->easy, request, body, serverHeaders, proxyHeaders, transfer, timeout)) {
+            return reply;
+        }
+        if (!perform(*handles, transfer, timeout, stop)) return reply;
+
+        long status = 0;
+        curl_easy_getinfo(handles->easy, CURLINFO_RESPONSE_CODE, &status);
+        reply.status = static_cast<int>(status);
+        reply.body = std::move(transfer.body);
+        reply.replyHeaders = std::move(transfer.headers);
+        reply.replyCookies = detail::cookiesFromReplyHeaders(reply.replyHeaders);
+        if (request.mergeCookies && reply.cookies) {
+            reply.replyCookies = mergeCookieLists(*reply.cookies, reply.replyCookies);
+            reply.cookies = reply.replyCookies;
+        }
+        return reply;
+    } catch (const std::bad_alloc&) {
+        return WebReply{};
+    }
+}
+
+}  // namespace goods

@@ -1,0 +1,89 @@
+// One synchronous HTTP request: the only way linkclient talks to the network.
+//
+// Texts are GBK byte strings throughout and are sent as they are. The call never throws: a request
+// that cannot be completed (no route, refused, timed out, certificate or protocol failure, stopped)
+// gives an empty reply with status 0.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <stop_token>
+#include <string>
+#include <string_view>
+
+namespace goods {
+
+// The method numbers callers pass; any other number sends GET.
+enum class HttpMethod : int {
+    Get = 0,
+    Post = 1,
+    Head = 2,
+    Put = 3,
+    Options = 4,
+    Delete = 5,
+    Trace = 6,
+    Connect = 7,
+    Patch = 8
+};
+
+// What a request object keeps between calls that share it: open connections and the time-outs last
+// set on it (see WebRequest::timeoutSeconds). Move-only; one thread at a time.
+class WebSession {
+public:
+    WebSession();
+    ~WebSession();
+    WebSession(WebSession&& other) noexcept;
+    WebSession& operator=(WebSession&& other) noexcept;
+    WebSession(const WebSession&) = delete;
+    WebSession& operator=(const WebSession&) = delete;
+
+    struct Handles;  // the transfer library's handles, defined by the implementation alone
+
+private:
+    friend struct WebSessionAccess;
+    std::unique_ptr<Handles> handles_;
+};
+
+// The settings of one request. Only url is required; the rest keeps the defaults below.
+struct WebRequest {
+    std::string url{};
+    int method = static_cast<int>(HttpMethod::Get);
+    std::string bodyText{};                // sent when bodyBytes is empty
+    std::optional<std::string> cookies{};  // "Cookie" header text; none: no Cookie header at all
+    std::string extraHeaders{};            // "Name: value" lines separated by "\r\n"
+    bool noRedirect = false;
+    std::string bodyBytes{};  // wins over bodyText when not empty
+    std::string proxy{};      // "host:port"; empty: no proxy
+    // -1 leaves the session's own time-outs (none on a fresh one); 0 or below means 15 s; above,
+    // that many seconds, held at 2147483647 ms. The value applies to name resolution and connect,
+    // and as the longest time no byte may move while sending or receiving.
+    std::int64_t timeoutSeconds = 0;
+    std::string proxyUser{};
+    std::string proxyPassword{};
+    int credentialTarget = 1;             // 1: the proxy (with a Basic header); 0: the server
+    WebSession* requestObject = nullptr;  // reuse this session instead of a fresh one
+    bool mergeCookies = true;             // only when cookies is given
+    bool completeHeaders = true;          // add the standard lines extraHeaders lacks
+    bool capitaliseHeaderNames = true;    // "accept-language" -> "Accept-Language"
+};
+
+struct WebReply {
+    std::string body{};
+    std::string replyHeaders{};  // the final response's header lines, each ending in "\r\n"
+    int status = 0;
+    std::string replyCookies{};  // "name=value" items of the Set-Cookie lines, or the merged list
+    // The request's cookie text as the call rewrote it (every "Cookie:" removed, then merged);
+    // none when the request gave none.
+    std::optional<std::string> cookies{};
+};
+
+// Sends the request and waits for the whole reply. A stop requested on the token, from any thread,
+// abandons the transfer at once and gives the empty reply.
+WebReply sendWebRequest(const WebRequest& request, std::stop_token stop = {});
+
+// Received cookies first (they win by name), then the sent ones the server did not mention;
+// items ending in "=deleted" and repeated items are dropped. Items are separated by "; ".
+std::string mergeCookieLists(std::string_view sentCookies, std::string_view receivedCookies);
+
+}  // namespace goods
