@@ -1,0 +1,127 @@
+#include "linkclient/service/export_writer.h"
+
+#include <array>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "common/encoding.h"
+#include "common/file_system.h"
+#include "json/json_doc.h"
+#include "linkclient/service/service_client.h"
+#include "linkclient/service/service_replies.h"
+
+namespace goods {
+namespace {
+
+const std::string& folderPrompt() {
+    static const std::string text = utf8ToLocal("请选择储存数据的文件夹");
+    return text;
+}
+
+const std::string& noFolderNotice() {
+    static const std::string text = utf8ToLocal("请选择保存的文件夹");
+    return text;
+}
+
+std::string writtenNotice(const std::string& folder, std::size_t unwritten) {
+    static const std::string success = utf8ToLocal("导出成功，已保存至[");
+    static const std::string partial = utf8ToLocal("导出完成，已保存至[");
+    static const std::string unwrittenBefore = utf8ToLocal("]，有 ");
+    static const std::string unwrittenAfter = utf8ToLocal(" 个文件未能写入");
+    if (unwritten == 0) return success + folder + "]";
+    return partial + folder + unwrittenBefore + std::to_string(unwritten) + unwrittenAfter;
+}
+
+bool isGbkLead(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
+bool isGbkTrail(unsigned char c) { return c >= 0x40 && c <= 0xFE && c != 0x7F; }
+
+bool isRefusedInFileName(unsigned char c) {
+    constexpr std::string_view kRefused = "/\\:*?\"<>|";
+    return c < 0x20 || c == 0x7F || c >= 0x80 || kRefused.find(static_cast<char>(c)) != std::string_view::npos;
+}
+
+char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// Windows opens a device for these names whatever extension follows.
+bool isDeviceName(std::string_view name) {
+    std::string lowered;
+    for (const char c : name.substr(0, name.find('.'))) lowered += lowerAscii(c);
+    static constexpr std::array<std::string_view, 4> kPlain = {"con", "prn", "aux", "nul"};
+    for (const std::string_view device : kPlain) {
+        if (lowered == device) return true;
+    }
+    return lowered.size() == 4 && (lowered.starts_with("com") || lowered.starts_with("lpt")) && lowered[3] >= '1' &&
+           lowered[3] <= '9';
+}
+
+bool writeWholeFile(const std::filesystem::path& path, const std::string& content) {
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    if (!file) return false;
+    file.write(content.data(), static_cast<std::streamsize>(content.size()));
+    file.close();
+    return !file.fail();
+}
+
+}  // namespace
+
+std::string exportFileName(std::string_view idGbk) {
+    std::string name;
+    name.reserve(idGbk.size() + 5);
+    for (std::size_t i = 0; i < idGbk.size(); ++i) {
+        const auto c = static_cast<unsigned char>(idGbk[i]);
+        // A whole double-byte character is kept (its second byte may be '\\' or '|'); a lead byte
+        // without a proper second byte is no character and is replaced like any refused byte.
+        if (isGbkLead(c) && i + 1 < idGbk.size() && isGbkTrail(static_cast<unsigned char>(idGbk[i + 1]))) {
+            name += idGbk.substr(i, 2);
+            ++i;
+        } else {
+            name += isRefusedInFileName(c) ? '_' : static_cast<char>(c);
+        }
+    }
+    if (isDeviceName(name)) name.insert(0, "_");
+    return name + ".txt";
+}
+
+ExportOutcome writeExportReply(std::string replyText, ExportView& view, const ExportSettings& settings) {
+    ExportOutcome outcome;
+    JsonDoc doc;
+    doc.parse(replyText, JSON_ANSI_TEXT);
+    if (doc.textAt("code") != "200") {
+        view.showNotice(replyText);
+        return outcome;
+    }
+    // The document holds its own copy of every text: the reply's memory can go now.
+    std::string().swap(replyText);
+
+    const std::optional<std::string> folder = view.chooseFolder(folderPrompt());
+    if (!folder) {
+        outcome.result = ExportOutcome::Result::NoFolder;
+        view.showNotice(noFolderNotice());
+        return outcome;
+    }
+    outcome.result = ExportOutcome::Result::Written;
+    const std::filesystem::path folderPath = pathFromLocal(*folder);
+    outcome.itemCount = doc.sizeAt("data");
+    view.setProgressMaximum(outcome.itemCount);
+    for (std::size_t i = 0; i < outcome.itemCount; ++i) {
+        const std::string item = "data/" + std::to_string(i);
+        const std::filesystem::path name = pathFromLocal(exportFileName(doc.textAt(item + "/id")));
+        const std::string content = exportItemContent(doc.textAt(item + "/data"));
+        if (!folderPath.empty() && !name.empty() && writeWholeFile(folderPath / name, content)) ++outcome.filesWritten;
+        view.setProgressPosition(i + 1);
+        if (settings.pauseBetweenFiles.count() > 0) std::this_thread::sleep_for(settings.pauseBetweenFiles);
+    }
+    view.showNotice(writtenNotice(*folder, outcome.itemCount - outcome.filesWritten));
+    return outcome;
+}
+
+ExportOutcome exportWorker(const ServiceClient& client, std::string_view batchNumber, ExportView& view,
+                           const ExportSettings& settings) {
+    view.enableExport(false);
+    ExportOutcome outcome = writeExportReply(client.exportBatch(batchNumber), view, settings);
+    view.enableExport(true);
+    return outcome;
+}
+
+}  // namespace goods

@@ -1,0 +1,55 @@
+// The export of one batch: fetch it, check its "code", and write one file per item into the folder
+// the user picks.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace goods {
+
+class ServiceClient;
+
+// What the export needs from the window that started it. Texts are GBK.
+class ExportView {
+public:
+    virtual ~ExportView() = default;
+    // The folder browser with the prompt; none when cancelled.
+    virtual std::optional<std::string> chooseFolder(std::string_view prompt) = 0;
+    virtual void setProgressMaximum(std::size_t maximum) = 0;
+    virtual void setProgressPosition(std::size_t position) = 0;
+    virtual void showNotice(std::string_view text) = 0;
+    virtual void enableExport(bool enabled) = 0;
+};
+
+struct ExportSettings {
+    // Lets the progress bar move visibly in the window; the headless export needs none.
+    std::chrono::milliseconds pauseBetweenFiles{100};
+};
+
+struct ExportOutcome {
+    enum class Result { Refused, NoFolder, Written };
+    Result result = Result::Refused;
+    std::size_t itemCount = 0;
+    std::size_t filesWritten = 0;
+};
+
+// The file name for an item's id: id + ".txt", with every character a file name cannot hold on
+// the platforms the tool runs on ("/", "\\", ":", "*", "?", '"', "<", ">", "|", control
+// characters) replaced by "_", and "_" put before a device name such as "CON", so the file always
+// lands inside the chosen folder. An empty id gives ".txt".
+std::string exportFileName(std::string_view idGbk);
+
+// Writes the items of a decompressed export reply (GBK text, taken over so its memory goes as soon
+// as it is parsed) the way the export window does:
+// a reply whose "code" is not "200" is shown whole; otherwise the folder is asked for and one file
+// per item written, and the final notice tells where they went and how many could not be written.
+ExportOutcome writeExportReply(std::string replyText, ExportView& view, const ExportSettings& settings = {});
+
+// The whole export: disables the button, fetches the batch, writes it, enables the button.
+ExportOutcome exportWorker(const ServiceClient& client, std::string_view batchNumber, ExportView& view,
+                           const ExportSettings& settings = {});
+
+}  // namespace goods

@@ -1,0 +1,58 @@
+#include "linkclient/service/service_replies.h"
+
+#include "common/base64.h"
+#include "common/compression.h"
+#include "common/encoding.h"
+#include "json/json_doc.h"
+
+namespace goods {
+namespace {
+
+std::string upToFirstZero(std::string text) {
+    const std::size_t zero = text.find('\0');
+    if (zero != std::string::npos) text.resize(zero);
+    return text;
+}
+
+bool isGzip(std::string_view body) {
+    return body.size() >= 2 && static_cast<unsigned char>(body[0]) == 0x1F &&
+           static_cast<unsigned char>(body[1]) == 0x8B;
+}
+
+}  // namespace
+
+std::string decodeTextReply(std::string_view body) { return utf8ToLocal(body); }
+
+std::string decodeExportReply(std::string_view body) {
+    if (!isGzip(body)) return upToFirstZero(std::string(body));
+    std::optional<std::string> text = gzipDecompress(body, kExportReplyLimitBytes);
+    if (!text) return {};
+    return upToFirstZero(std::move(*text));
+}
+
+std::optional<std::vector<RecordRow>> readRecords(const std::string& replyText) {
+    JsonDoc doc;
+    if (!doc.parse(replyText, JSON_ANSI_TEXT)) return std::nullopt;
+    std::vector<RecordRow> rows;
+    const std::uint32_t count = doc.sizeAt("");
+    rows.reserve(count);
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const std::string prefix = std::to_string(i) + "/";
+        rows.push_back({doc.textAt(prefix + "id"), doc.textAt(prefix + "type"), doc.textAt(prefix + "nuo"),
+                        doc.textAt(prefix + "times"), doc.textAt(prefix + "number")});
+    }
+    return rows;
+}
+
+std::string pointsNoticeText(std::string_view pointsReply) {
+    static const std::string kRemainingPoints = utf8ToLocal("剩余积分：");
+    return kRemainingPoints + std::string(pointsReply);
+}
+
+std::string exportItemContent(std::string_view base64Text) {
+    const std::optional<std::string> compressed = base64Decode(base64Text);
+    if (!compressed) return {};
+    return gzipDecompress(*compressed, kExportItemLimitBytes).value_or(std::string());
+}
+
+}  // namespace goods

@@ -1,0 +1,46 @@
+// Turning the service's reply bytes into program text, records and export items.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace goods {
+
+// The export reply and each item are decompressed up to these sizes; beyond them the data counts
+// as broken (a small hostile reply must not take all the memory).
+inline constexpr std::size_t kExportReplyLimitBytes = std::size_t{1} << 30;
+inline constexpr std::size_t kExportItemLimitBytes = std::size_t{256} << 20;
+
+// A text reply (submit, points, records): UTF-8 up to the first zero byte, as GBK.
+std::string decodeTextReply(std::string_view body);
+
+// The export reply: the gzip body decompressed and taken as GBK text up to the first zero byte.
+// A body that is not gzip at all (a plain refusal) is taken as it is; damaged gzip gives "".
+std::string decodeExportReply(std::string_view body);
+
+// One submitted link in the account's records; every field as text, "" for a missing key.
+struct RecordRow {
+    std::string id{};      // goods id, shown under "商品id"
+    std::string type{};    // processing status, "状态"
+    std::string nuo{};     // queue status, "排队状态"
+    std::string times{};   // time of the submission, "时间"
+    std::string number{};  // batch number, "批次编号"
+
+    bool operator==(const RecordRow&) const = default;
+};
+
+// The rows of a records reply (GBK JSON array); none when the text does not parse, and then the
+// caller shows the whole text.
+std::optional<std::vector<RecordRow>> readRecords(const std::string& replyText);
+
+// "剩余积分：" + the points reply.
+std::string pointsNoticeText(std::string_view pointsReply);
+
+// The file content of an export item: its Base64 "data" text decoded, then decompressed; "" when
+// either step fails.
+std::string exportItemContent(std::string_view base64Text);
+
+}  // namespace goods

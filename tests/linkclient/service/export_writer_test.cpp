@@ -1,0 +1,248 @@
+#include "linkclient/service/export_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "common/base64.h"
+#include "common/compression.h"
+#include "common/encoding.h"
+#include "linkclient/service/service_client.h"
+#include "tests/linkclient/support/simulated_service.h"
+
+namespace goods {
+namespace {
+
+namespace fs = std::filesystem;
+using test::readWholeFile;
+using test::SimulatedService;
+using test::TemporaryFolder;
+
+const std::string kBatch = "ABC0123456789";
+
+// The export window in memory: it answers the folder browser and records what it was told.
+class RecordingExportView : public ExportView {
+public:
+    explicit RecordingExportView(std::optional<std::string> folder) : folder_(std::move(folder)) {}
+
+    std::optional<std::string> chooseFolder(std::string_view prompt) override {
+        prompts.emplace_back(prompt);
+        return folder_;
+    }
+    void setProgressMaximum(std::size_t maximum) override { progressMaximum = maximum; }
+    void setProgressPosition(std::size_t position) override { positions.push_back(position); }
+    void showNotice(std::string_view text) override { notices.emplace_back(text); }
+    void enableExport(bool enabled) override { exportEnabled.push_back(enabled); }
+
+    std::vector<std::string> prompts;
+    std::optional<std::size_t> progressMaximum;
+    std::vector<std::size_t> positions;
+    std::vector<std::string> notices;
+    std::vector<bool> exportEnabled;
+
+private:
+    std::optional<std::string> folder_;
+};
+
+const ExportSettings kNoPause{std::chrono::milliseconds(0)};
+
+std::set<std::string> filesIn(const fs::path& folder) {
+    std::set<std::string> names;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        names.insert(fs::relative(entry.path(), folder).generic_string());
+    }
+    return names;
+}
+
+std::string successNotice(const std::string& folderGbk) { return utf8ToLocal("导出成功，已保存至[") + folderGbk + "]"; }
+
+TEST(ExportWorker, WritesEveryItemByteForByte) {
+    SimulatedService service;
+    const std::string binary("\x1F\x8B\0\xFF\xD6\xD0\r\n", 8);
+    service.simulator.setExportItems(kBatch, {{"1", "first"}, {"2", binary}, {"3", ""}});
+    TemporaryFolder folder;
+    RecordingExportView view(folder.gbk());
+
+    const ExportOutcome outcome = exportWorker(service.client(), kBatch, view, kNoPause);
+
+    EXPECT_EQ(outcome.result, ExportOutcome::Result::Written);
+    EXPECT_EQ(outcome.itemCount, 3u);
+    EXPECT_EQ(outcome.filesWritten, 3u);
+    EXPECT_EQ(filesIn(folder.path()), (std::set<std::string>{"1.txt", "2.txt", "3.txt"}));
+    EXPECT_EQ(readWholeFile(folder.path() / "1.txt"), "first");
+    EXPECT_EQ(readWholeFile(folder.path() / "2.txt"), binary);
+    EXPECT_EQ(readWholeFile(folder.path() / "3.txt"), "");
+    EXPECT_EQ(view.prompts, (std::vector<std::string>{utf8ToLocal("请选择储存数据的文件夹")}));
+    EXPECT_EQ(view.progressMaximum, 3u);
+    EXPECT_EQ(view.positions, (std::vector<std::size_t>{1, 2, 3}));
+    EXPECT_EQ(view.notices, (std::vector<std::string>{successNotice(folder.gbk())}));
+    EXPECT_EQ(view.exportEnabled, (std::vector<bool>{false, true}));
+}
+
+TEST(ExportWorker, CodeTwoHundredAsNumberOrStringOnly) {
+    SimulatedService service;
+    const std::string item = "{\"id\":\"9\",\"data\":\"" + base64Encode(gzipCompress("nine")) + "\"}";
+    const struct {
+        std::string json;
+        bool accepted;
+    } cases[] = {
+        {"{\"code\":200,\"data\":[" + item + "]}", true},
+        {"{\"code\":\"200\",\"data\":[" + item + "]}", true},
+        {"{\"code\":\"0\",\"data\":[" + item + "]}", false},
+        {"{\"code\":200.5,\"data\":[" + item + "]}", false},
+        {"{\"data\":[" + item + "]}", false},
+        {utf8ToLocal("{\"code\":404,\"msg\":\"批次不存在\"}"), false},
+    };
+    for (const auto& c : cases) {
+        service.simulator.setExportReplyJson(kBatch, c.json);
+        TemporaryFolder folder;
+        RecordingExportView view(folder.gbk());
+        const ExportOutcome outcome = exportWorker(service.client(), kBatch, view, kNoPause);
+        if (c.accepted) {
+            EXPECT_EQ(outcome.result, ExportOutcome::Result::Written) << c.json;
+            EXPECT_EQ(readWholeFile(folder.path() / "9.txt"), "nine");
+        } else {
+            // The whole reply is shown; the folder browser never opens and nothing is written.
+            EXPECT_EQ(outcome.result, ExportOutcome::Result::Refused) << c.json;
+            EXPECT_EQ(view.notices, (std::vector<std::string>{c.json}));
+            EXPECT_TRUE(view.prompts.empty());
+            EXPECT_TRUE(filesIn(folder.path()).empty());
+        }
+    }
+}
+
+TEST(ExportWorker, UnknownBatchWrongAccountAndNoServerShowTheReply) {
+    SimulatedService service;
+    RecordingExportView unknown(std::string("/unused"));
+    EXPECT_EQ(exportWorker(service.client(), "", unknown, kNoPause).result, ExportOutcome::Result::Refused);
+    EXPECT_EQ(unknown.notices, (std::vector<std::string>{utf8ToLocal("{\"code\":404,\"msg\":\"批次不存在\"}")}));
+    EXPECT_EQ(service.simulator.requests().back().values.at("number"), "");
+
+    RecordingExportView wrong(std::string("/unused"));
+    exportWorker(service.clientWithPassword("x"), kBatch, wrong, kNoPause);
+    EXPECT_EQ(wrong.notices, (std::vector<std::string>{utf8ToLocal("{\"code\":401,\"msg\":\"账号或密码错误\"}")}));
+
+    const ServiceClient nowhere({"127.0.0.1", service.simulator.port()}, "a", "b");
+    service.simulator.stop();
+    RecordingExportView silent(std::string("/unused"));
+    EXPECT_EQ(exportWorker(nowhere, kBatch, silent, kNoPause).result, ExportOutcome::Result::Refused);
+    EXPECT_EQ(silent.notices, (std::vector<std::string>{""}));
+    EXPECT_EQ(silent.exportEnabled, (std::vector<bool>{false, true}));
+}
+
+TEST(ExportWorker, CancelledFolderWritesNothing) {
+    SimulatedService service;
+    service.simulator.setExportItems(kBatch, {{"1", "x"}});
+    RecordingExportView view(std::nullopt);
+    EXPECT_EQ(exportWorker(service.client(), kBatch, view, kNoPause).result, ExportOutcome::Result::NoFolder);
+    EXPECT_EQ(view.notices, (std::vector<std::string>{utf8ToLocal("请选择保存的文件夹")}));
+    EXPECT_EQ(view.progressMaximum, std::nullopt);
+}
+
+TEST(ExportWorker, EmptyDataStillSucceeds) {
+    SimulatedService service;
+    service.simulator.setExportItems(kBatch, {});
+    TemporaryFolder folder;
+    RecordingExportView view(folder.gbk());
+    const ExportOutcome outcome = exportWorker(service.client(), kBatch, view, kNoPause);
+    EXPECT_EQ(outcome.result, ExportOutcome::Result::Written);
+    EXPECT_EQ(view.progressMaximum, 0u);
+    EXPECT_TRUE(view.positions.empty());
+    EXPECT_EQ(view.notices, (std::vector<std::string>{successNotice(folder.gbk())}));
+}
+
+TEST(ExportWorker, OddItemsStayInsideTheFolder) {
+    SimulatedService service;
+    const std::string good = base64Encode(gzipCompress("good"));
+    service.simulator.setExportReplyJson(kBatch,
+                                         "{\"code\":200,\"data\":["
+                                         "{\"id\":\"../escape\",\"data\":\"" +
+                                             good +
+                                             "\"},"
+                                             "{\"id\":\"../../escape2\",\"data\":\"" +
+                                             good +
+                                             "\"},"
+                                             "{\"id\":\"sub/file\",\"data\":\"" +
+                                             good +
+                                             "\"},"
+                                             "{\"id\":\"..\",\"data\":\"" +
+                                             good +
+                                             "\"},"
+                                             "{\"data\":\"" +
+                                             good +
+                                             "\"},"
+                                             "{\"id\":\"bad64\",\"data\":\"!!!\"},"
+                                             "{\"id\":\"notgzip\",\"data\":\"" +
+                                             base64Encode("plain") +
+                                             "\"},"
+                                             "{\"id\":\"twice\",\"data\":\"" +
+                                             base64Encode(gzipCompress("first")) +
+                                             "\"},"
+                                             "{\"id\":\"twice\",\"data\":\"" +
+                                             base64Encode(gzipCompress("second")) +
+                                             "\"},"
+                                             "{\"id\":123,\"data\":\"" +
+                                             good +
+                                             "\"}"
+                                             "]}");
+    TemporaryFolder outer;
+    const fs::path folder = outer.path() / "inner" / "chosen";
+    fs::create_directories(folder);
+    RecordingExportView view(pathToLocal(folder));
+
+    const ExportOutcome outcome = exportWorker(service.client(), kBatch, view, kNoPause);
+
+    EXPECT_EQ(outcome.itemCount, 10u);
+    EXPECT_EQ(outcome.filesWritten, 10u);
+    // Nothing lands beside or above the chosen folder.
+    EXPECT_EQ(filesIn(outer.path()),
+              (std::set<std::string>{"inner", "inner/chosen", "inner/chosen/.._escape.txt",
+                                     "inner/chosen/.._.._escape2.txt", "inner/chosen/sub_file.txt",
+                                     "inner/chosen/...txt", "inner/chosen/.txt", "inner/chosen/bad64.txt",
+                                     "inner/chosen/notgzip.txt", "inner/chosen/twice.txt", "inner/chosen/123.txt"}));
+    EXPECT_EQ(readWholeFile(folder / "...txt"), "good");
+    EXPECT_EQ(readWholeFile(folder / "bad64.txt"), "");
+    EXPECT_EQ(readWholeFile(folder / "notgzip.txt"), "");
+    EXPECT_EQ(readWholeFile(folder / "twice.txt"), "second");
+}
+
+TEST(ExportWorker, NoticeCountsFilesThatCouldNotBeWritten) {
+    SimulatedService service;
+    service.simulator.setExportItems(kBatch, {{"1", "one"}, {"blocked", "x"}, {"3", "three"}});
+    TemporaryFolder folder;
+    // A folder where the file should go: the write fails, and the loop goes on.
+    fs::create_directory(folder.path() / "blocked.txt");
+    RecordingExportView view(folder.gbk());
+
+    const ExportOutcome outcome = exportWorker(service.client(), kBatch, view, kNoPause);
+
+    EXPECT_EQ(outcome.filesWritten, 2u);
+    EXPECT_EQ(readWholeFile(folder.path() / "3.txt"), "three");
+    EXPECT_EQ(view.positions, (std::vector<std::size_t>{1, 2, 3}));
+    EXPECT_EQ(view.notices, (std::vector<std::string>{utf8ToLocal("导出完成，已保存至[") + folder.gbk() +
+                                                      utf8ToLocal("]，有 1 个文件未能写入")}));
+
+    // A folder that is gone: every file fails, and the notice says so.
+    RecordingExportView gone(folder.gbk() + "/missing");
+    EXPECT_EQ(exportWorker(service.client(), kBatch, gone, kNoPause).filesWritten, 0u);
+    EXPECT_EQ(gone.notices, (std::vector<std::string>{utf8ToLocal("导出完成，已保存至[") + folder.gbk() + "/missing" +
+                                                      utf8ToLocal("]，有 3 个文件未能写入")}));
+}
+
+TEST(ExportWorker, SubmittedLinksComeBackAsGoodsFiles) {
+    SimulatedService service;
+    const ServiceClient client = service.client();
+    client.submitLink("1001", kBatch);
+    client.submitLink("1002", kBatch);
+    TemporaryFolder folder;
+    RecordingExportView view(folder.gbk());
+    exportWorker(client, kBatch, view, kNoPause);
+    EXPECT_EQ(filesIn(folder.path()), (std::set<std::string>{"1001.txt", "1002.txt"}));
+    EXPECT_EQ(readWholeFile(folder.path() / "1002.txt"), sim::sampleGoodsContent("1002"));
+}
+
+}  // namespace
+}  // namespace goods

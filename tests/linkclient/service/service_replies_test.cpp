@@ -1,0 +1,135 @@
+#include "linkclient/service/service_replies.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/base64.h"
+#include "common/compression.h"
+#include "common/encoding.h"
+#include "linkclient/service/export_writer.h"
+#include "linkclient/service/service_client.h"
+
+namespace goods {
+
+void PrintTo(const RecordRow& row, std::ostream* out) {
+    *out << "{" << row.id << "|" << row.type << "|" << row.nuo << "|" << row.times << "|" << row.number << "}";
+}
+
+namespace {
+
+TEST(EncodeQueryValue, PercentEncodesUtf8OfEverythingButUnreservedCharacters) {
+    const struct {
+        std::string gbk;
+        std::string encoded;
+    } cases[] = {
+        {"", ""},
+        {"AZaz09-._~", "AZaz09-._~"},
+        {"a&b#c%d e+f=g?h/i", "a%26b%23c%25d%20e%2Bf%3Dg%3Fh%2Fi"},
+        {utf8ToLocal("中"), "%E4%B8%AD"},
+        {"\r\n\t'\"", "%0D%0A%09%27%22"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(encodeQueryValue(c.gbk), c.encoded) << c.gbk;
+}
+
+TEST(ServiceClientUrls, AreComposedInTheServicesOrder) {
+    const ServiceClient client({"svc.example", 5488}, "shop", "pw");
+    EXPECT_EQ(endpointText(client.endpoint()), "svc.example:5488");
+    EXPECT_EQ(client.submitLinkUrl("123", "ABC0123456789"),
+              "http://svc.example:5488/?type=gz&usename=shop&password=pw&id=123&number=ABC0123456789");
+    EXPECT_EQ(client.queryPointsUrl(), "http://svc.example:5488/?type=cxjf&usename=shop&password=pw");
+    EXPECT_EQ(client.queryRecordsUrl(), "http://svc.example:5488/?type=cxjl&usename=shop&password=pw");
+    EXPECT_EQ(client.exportBatchUrl("ABC0123456789"),
+              "http://svc.example:5488/?type=dc&usename=shop&password=pw&number=ABC0123456789");
+    // Empty account values and an empty batch number still send their keys.
+    const ServiceClient unset({"h", 1}, "", "");
+    EXPECT_EQ(unset.exportBatchUrl(""), "http://h:1/?type=dc&usename=&password=&number=");
+}
+
+TEST(DecodeTextReply, Utf8BecomesGbkUpToTheFirstZero) {
+    const struct {
+        std::string body;
+        std::string text;
+    } cases[] = {
+        {"", ""},
+        {"ok 42", "ok 42"},
+        {"提交成功", "\xCC\xE1\xBD\xBB\xB3\xC9\xB9\xA6"},
+        {std::string("前\0后", 7), "\xC7\xB0"},
+        {"\xFF", "?"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(decodeTextReply(c.body), c.text);
+}
+
+TEST(DecodeExportReply, DecompressesAndCutsAtTheFirstZero) {
+    const std::string gbk = utf8ToLocal("{\"msg\":\"批次不存在\"}");
+    EXPECT_EQ(decodeExportReply(gzipCompress(gbk)), gbk);
+    EXPECT_EQ(decodeExportReply(gzipCompress(std::string("{}\0rest", 7))), "{}");
+    // Not gzip at all: a plain refusal is shown as it came.
+    EXPECT_EQ(decodeExportReply(gbk), gbk);
+    EXPECT_EQ(decodeExportReply(""), "");
+    // gzip that breaks off gives nothing.
+    const std::string whole = gzipCompress(gbk);
+    EXPECT_EQ(decodeExportReply(whole.substr(0, whole.size() - 3)), "");
+}
+
+TEST(ReadRecords, EveryFieldAsTextMissingKeysEmpty) {
+    const std::string reply = utf8ToLocal(
+        "[{\"id\":\"123\",\"type\":\"解析成功\",\"nuo\":0,\"times\":\"2026-01-02 "
+        "03:04:05\",\"number\":\"ABC0123456789\"},"
+        "{\"id\":456,\"nuo\":true,\"extra\":1},"
+        "{}]");
+    const std::optional<std::vector<RecordRow>> rows = readRecords(reply);
+    ASSERT_TRUE(rows);
+    EXPECT_EQ(*rows, (std::vector<RecordRow>{
+                         {"123", utf8ToLocal("解析成功"), "0", "2026-01-02 03:04:05", "ABC0123456789"},
+                         {"456", "", "\xD5\xE6", "", ""},  // true reads as "真"
+                         {"", "", "", "", ""},
+                     }));
+    EXPECT_EQ(readRecords("[]"), std::optional<std::vector<RecordRow>>(std::vector<RecordRow>{}));
+    EXPECT_EQ(readRecords(utf8ToLocal("账号或密码错误")), std::nullopt);
+    EXPECT_EQ(readRecords(""), std::nullopt);
+}
+
+TEST(PointsNoticeText, PutsTheReplyAfterTheCaption) {
+    EXPECT_EQ(pointsNoticeText("88"), utf8ToLocal("剩余积分：88"));
+    EXPECT_EQ(pointsNoticeText(""), utf8ToLocal("剩余积分："));
+}
+
+TEST(ExportItemContent, Base64ThenGzip) {
+    const std::string content("{\"a\":1}\0\xD6\xD0", 10);
+    EXPECT_EQ(exportItemContent(base64Encode(gzipCompress(content))), content);
+    EXPECT_EQ(exportItemContent("not base64!"), "");
+    EXPECT_EQ(exportItemContent(base64Encode("not gzip")), "");
+    EXPECT_EQ(exportItemContent(""), "");
+}
+
+TEST(ExportFileName, KeepsEveryNameInsideTheFolder) {
+    const struct {
+        std::string id;
+        std::string name;
+    } cases[] = {
+        {"123456", "123456.txt"},
+        {"", ".txt"},
+        {"..", "...txt"},
+        {"../../etc/passwd", ".._.._etc_passwd.txt"},
+        {"..\\..\\x", ".._.._x.txt"},
+        {"/abs", "_abs.txt"},
+        {"a:b*c?d\"e<f>g|h", "a_b_c_d_e_f_g_h.txt"},
+        {std::string("a\0b\x1F\x7F", 5), "a_b__.txt"},
+        {"con", "_con.txt"},
+        {"LPT1.x", "_LPT1.x.txt"},
+        {"com0", "com0.txt"},
+        {"console", "console.txt"},
+        // GBK characters stay whole, also those whose second byte is '\\' or '|'.
+        {"\xD6\xD0\x81\x5C\x81\x7C", "\xD6\xD0\x81\x5C\x81\x7C.txt"},
+        // A lead byte with no proper second byte is no character.
+        {"\x81/..", "__...txt"},
+        {"\xFF", "_.txt"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(exportFileName(c.id), c.name) << c.id;
+}
+
+}  // namespace
+}  // namespace goods
