@@ -212,7 +212,10 @@ TextEncoding detectTextEncoding(std::string_view bytes) {
     if (bytes.starts_with("\xEF\xBB\xBF")) return TextEncoding::Utf8;
     if (bytes.starts_with("\xFF\xFE")) return TextEncoding::Utf16LittleEndian;
     if (bytes.starts_with("\xFE\xFF")) return TextEncoding::Utf16BigEndian;
-    if (const auto utf16 = detectUtf16WithoutBom(bytes)) return *utf16;
+    // UTF-16 without a mark has zero bytes; most texts have none, and memchr finds that out fast.
+    if (bytes.find('\0') != std::string_view::npos) {
+        if (const auto utf16 = detectUtf16WithoutBom(bytes)) return *utf16;
+    }
     return looksLikeUtf8(bytes) ? TextEncoding::Utf8 : TextEncoding::Ansi;
 }
 

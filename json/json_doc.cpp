@@ -27,9 +27,9 @@ struct GbkEncoding : rapidjson::UTF8<char> {
     template <typename InputStream, typename OutputStream>
     static bool Validate(InputStream& is, OutputStream& os) {
         const char lead = is.Take();
-        os.Put(lead);
+        rapidjson::PutUnsafe(os, lead);
         if (static_cast<unsigned char>(lead) >= 0x80 && is.Peek() != '\0') {
-            os.Put(is.Take());
+            rapidjson::PutUnsafe(os, is.Take());
         }
         return true;
     }
@@ -80,47 +80,65 @@ private:
     int depth_ = 0;
 };
 
-// Output stream writing into a std::string whose memory is reused between calls.
+// Output stream that collects bytes in a small buffer of the thread's own and appends them to the
+// output string in large pieces: growing a std::string byte by byte, or zero-filling it ahead,
+// costs more than the writing itself.
 class StringSink {
 public:
     using Ch = char;
-    explicit StringSink(std::string& out) : out_(out) { out_.resize(out_.capacity()); }
+    explicit StringSink(std::string& out) : out_(out), buffer_(threadBuffer()) {}
+    ~StringSink() { Flush(); }
+    StringSink(const StringSink&) = delete;
+    StringSink& operator=(const StringSink&) = delete;
+
     void Put(char c) {
-        if (size_ == out_.size()) grow(1);
-        out_[size_++] = c;
+        if (size_ == capacity) Flush();
+        buffer_[size_++] = c;
     }
-    void putUnchecked(char c) { out_[size_++] = c; }
+    // The writer announces how much a string may take (six times its length, for escapes that
+    // GBK text never needs); the buffer stays small and every put still checks.
     void reserve(std::size_t count) {
-        if (out_.size() - size_ < count) grow(count);
+        if (capacity - size_ < count) Flush();
     }
-    void Flush() {}
-    void finish() { out_.resize(size_); }
+    void Flush() {
+        out_.append(buffer_, size_);
+        size_ = 0;
+    }
 
 private:
-    void grow(std::size_t count) { out_.resize(std::max(out_.size() * 2, size_ + count + 256)); }
+    static constexpr std::size_t capacity = 64 * 1024;
+    static char* threadBuffer() {
+        thread_local std::unique_ptr<char[]> buffer(new char[capacity]);
+        return buffer.get();
+    }
 
     std::string& out_;
+    char* buffer_;
     std::size_t size_ = 0;
 };
 
 // The writer reserves room before each string and number, then puts without checks.
 [[maybe_unused]] inline void PutReserve(StringSink& sink, std::size_t count) { sink.reserve(count); }
-[[maybe_unused]] inline void PutUnsafe(StringSink& sink, char c) { sink.putUnchecked(c); }
+[[maybe_unused]] inline void PutUnsafe(StringSink& sink, char c) { sink.Put(c); }
 
+// Appends the compact JSON of value to out; on failure out is as it was.
 template <unsigned writeFlags>
-bool writeValueWith(const Value& value, std::string& out) {
-    StringSink sink(out);
-    rapidjson::Writer<StringSink, GbkEncoding, GbkEncoding, rapidjson::CrtAllocator, writeFlags> writer(sink);
-    const bool written = value.Accept(writer);
-    sink.finish();
-    if (!written) out.clear();
+bool appendValueWith(const Value& value, std::string& out) {
+    const std::size_t before = out.size();
+    bool written = false;
+    {
+        StringSink sink(out);
+        rapidjson::Writer<StringSink, GbkEncoding, GbkEncoding, rapidjson::CrtAllocator, writeFlags> writer(sink);
+        written = value.Accept(writer);
+    }
+    if (!written) out.resize(before);
     return written;
 }
 
 // Plain mode judges every byte alone; GBK mode copies a character's two bytes together.
-bool writeValue(const Value& value, std::uint32_t flags, std::string& out) {
-    if (flags & JSON_ANSI_TEXT) return writeValueWith<rapidjson::kWriteValidateEncodingFlag>(value, out);
-    return writeValueWith<rapidjson::kWriteNoFlags>(value, out);
+bool appendValue(const Value& value, std::uint32_t flags, std::string& out) {
+    if (flags & JSON_ANSI_TEXT) return appendValueWith<rapidjson::kWriteValidateEncodingFlag>(value, out);
+    return appendValueWith<rapidjson::kWriteNoFlags>(value, out);
 }
 
 std::uint64_t nextGeneration() {
@@ -226,13 +244,10 @@ const Value* resolve(const Value* start, std::string_view path, bool emptyPathIs
 
 // A store path must have no empty segment and only "~0"/"~1" escapes.
 bool validStorePath(std::string_view path) {
-    if (path.empty()) return false;
-    std::string unescaped;
-    SegmentReader segments(path);
-    std::string_view segment;
-    while (segments.next(segment)) {
-        if (segment.empty()) return false;
-        if (!unescapeSegment(segment, unescaped)) return false;
+    if (path.empty() || path.front() == '/' || path.back() == '/') return false;
+    for (std::size_t i = 0; i < path.size(); ++i) {
+        if (path[i] == '/' && path[i + 1] == '/') return false;
+        if (path[i] == '~' && (i + 1 == path.size() || (path[i + 1] != '0' && path[i + 1] != '1'))) return false;
     }
     return true;
 }
@@ -330,6 +345,7 @@ struct JsonDoc::Impl {
     Arena values;       // every value and string of the document
     Arena parseStack;   // the document's stack of values under construction
     Arena readerStack;  // the reader's stack of string bytes
+    Arena scratchStack; // stacks of copies and of stored JSON texts, rewound for each
     Document document{rapidjson::kNullType, &values, 1024, &parseStack};
     bool hasRoot = false;
     std::uint32_t flags = 0;
@@ -344,20 +360,22 @@ struct JsonDoc::Impl {
         values.reset();
         parseStack.reset();
         readerStack.reset();
+        scratchStack.reset();
     }
 
     // Parses text into a document that allocates from this instance's memory.
     // The reader stops at a zero byte as at the end; one before the end is content, and refused.
-    bool parseInto(Document& target, const char* text, std::size_t length, std::uint32_t readFlags) {
+    bool parseInto(Document& target, const char* text, std::size_t length, std::uint32_t readFlags,
+                   Arena& stringStack) {
         rapidjson::GenericStringStream<GbkEncoding> stream(text);
         bool parsed = false;
         auto generator = [&](Document& into) {
             BuildingHandler handler(into);
             if (readFlags & JSON_ANSI_TEXT) {
-                rapidjson::GenericReader<GbkEncoding, GbkEncoding, Arena> reader(&readerStack);
+                rapidjson::GenericReader<GbkEncoding, GbkEncoding, Arena> reader(&stringStack);
                 parsed = !reader.Parse<parseFlags>(stream, handler).IsError();
             } else {
-                rapidjson::GenericReader<rapidjson::UTF8<char>, GbkEncoding, Arena> reader(&readerStack);
+                rapidjson::GenericReader<rapidjson::UTF8<char>, GbkEncoding, Arena> reader(&stringStack);
                 parsed = !reader.Parse<parseFlags>(stream, handler).IsError();
             }
             return parsed;
@@ -368,7 +386,10 @@ struct JsonDoc::Impl {
 
     // A deep copy of source made in this instance's memory; false when it is nested too deeply.
     bool copyInto(Value& target, const Value& source) {
-        Document copy(rapidjson::kNullType, &values, 1024, &parseStack);
+        // The stack's memory is given back to nobody (the arena frees all at once), so each copy
+        // rewinds the scratch stack instead of taking fresh memory.
+        scratchStack.reset();
+        Document copy(rapidjson::kNullType, &values, 1024, &scratchStack);
         bool copied = false;
         auto generator = [&](Document& into) {
             BuildingHandler handler(into);
@@ -409,15 +430,16 @@ struct JsonDoc::Impl {
                 unescapeSegment(segment, unescaped);
                 segment = unescaped;
             }
-            std::uint64_t index = 0;
-            const bool isIndex = decimalIndex(segment, index);
             if (current->IsObject()) {
                 Value* member = findMember(*current, segment);
                 current = member != nullptr ? member : addMember(*current, segment);
-            } else if (current->IsArray() && segment == "-") {
+                continue;
+            }
+            std::uint64_t index = 0;
+            if (current->IsArray() && segment == "-") {
                 current->PushBack(Value(), values);
                 current = &(*current)[current->Size() - 1];
-            } else if (isIndex) {
+            } else if (decimalIndex(segment, index)) {
                 if (index >= maxCreatedIndex) return nullptr;
                 if (!current->IsArray()) current->SetArray();
                 while (current->Size() <= index) current->PushBack(Value(), values);
@@ -476,7 +498,7 @@ bool JsonDoc::parseText(const char* text, std::size_t length, std::uint32_t flag
     impl.reset();
     impl.flags = flags;
     try {
-        impl.hasRoot = impl.parseInto(impl.document, text, length, flags);
+        impl.hasRoot = impl.parseInto(impl.document, text, length, flags, impl.readerStack);
     } catch (const std::bad_alloc&) {
         impl.reset();
         impl.flags = flags;
@@ -538,7 +560,7 @@ std::string JsonDoc::textAt(std::string_view path, JsonValue start) const {
         case rapidjson::kArrayType:
         case rapidjson::kObjectType: {
             std::string text;
-            writeValue(*value, impl_->flags & JSON_ANSI_TEXT, text);
+            if (!appendValue(*value, impl_->flags & JSON_ANSI_TEXT, text)) text.clear();
             return text;
         }
         case rapidjson::kNullType:
@@ -569,7 +591,7 @@ std::optional<std::string> JsonDoc::jsonAt(std::string_view path, std::uint32_t 
     if (value == nullptr) return std::nullopt;
     std::string text;
     try {
-        if (!writeValue(*value, flags | (impl_->flags & JSON_ANSI_TEXT), text)) return std::nullopt;
+        if (!appendValue(*value, flags | (impl_->flags & JSON_ANSI_TEXT), text)) return std::nullopt;
     } catch (const std::bad_alloc&) {
         return std::nullopt;
     }
@@ -638,9 +660,12 @@ JsonValue JsonDoc::setNewArrayAt(std::string_view path, JsonValue start) {
 JsonValue JsonDoc::setJsonAt(std::string_view path, const std::string& text, std::uint32_t readFlags, JsonValue start) {
     if (impl_->startValue(start) == nullptr || !validStorePath(path)) return JsonValue();
     try {
-        Document parsed(rapidjson::kNullType, &impl_->values, 1024, &impl_->parseStack);
+        impl_->scratchStack.reset();
+        Document parsed(rapidjson::kNullType, &impl_->values, 1024, &impl_->scratchStack);
         Value content;
-        if (impl_->parseInto(parsed, text.c_str(), text.size(), readFlags)) content = static_cast<Value&>(parsed);
+        if (impl_->parseInto(parsed, text.c_str(), text.size(), readFlags, impl_->scratchStack)) {
+            content = static_cast<Value&>(parsed);
+        }
         return impl_->handleOf(impl_->store(path, start, content));
     } catch (const std::bad_alloc&) {
         return JsonValue();
@@ -654,6 +679,19 @@ JsonValue JsonDoc::setDocAt(std::string_view path, const JsonDoc& other, JsonVal
         Value content;
         if (other.impl_->hasRoot && !impl_->copyInto(content, other.impl_->document)) content.SetNull();
         return impl_->handleOf(impl_->store(path, start, content));
+    } catch (const std::bad_alloc&) {
+        return JsonValue();
+    }
+}
+
+JsonValue JsonDoc::setCopyAt(std::string_view path, const JsonDoc& other, std::string_view otherPath,
+                             JsonValue otherStart) {
+    if (impl_->startValue(JsonValue::root()) == nullptr || !validStorePath(path)) return JsonValue();
+    try {
+        Value content;
+        const Value* source = resolve(other.impl_->startValue(otherStart), otherPath, false);
+        if (source != nullptr && !impl_->copyInto(content, *source)) content.SetNull();
+        return impl_->handleOf(impl_->store(path, JsonValue::root(), content));
     } catch (const std::bad_alloc&) {
         return JsonValue();
     }
@@ -688,14 +726,15 @@ std::optional<std::string> JsonDoc::toJson(std::uint32_t flags) const {
 }
 
 bool JsonDoc::writeJson(std::string& out, std::uint32_t flags) const {
-    if (!impl_->hasRoot) {
-        out.clear();
-        return false;
-    }
+    out.clear();
+    return appendJson(out, flags);
+}
+
+bool JsonDoc::appendJson(std::string& out, std::uint32_t flags) const {
+    if (!impl_->hasRoot) return false;
     try {
-        return writeValue(impl_->document, flags | (impl_->flags & JSON_ANSI_TEXT), out);
+        return appendValue(impl_->document, flags | (impl_->flags & JSON_ANSI_TEXT), out);
     } catch (const std::bad_alloc&) {
-        out.clear();
         return false;
     }
 }

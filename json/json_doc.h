@@ -129,6 +129,10 @@ public:
                         JsonValue start = JsonValue::root());
     // Stores a deep copy of other's root (null when other is empty); other may be this document.
     JsonValue setDocAt(std::string_view path, const JsonDoc& other, JsonValue start = JsonValue::root());
+    // Stores a deep copy of other's value at otherPath (null when there is none); other may be
+    // this document.
+    JsonValue setCopyAt(std::string_view path, const JsonDoc& other, std::string_view otherPath,
+                        JsonValue otherStart = JsonValue::root());
     // Appends a deep copy of other's root to the array at path (the root for the empty path),
     // creating an empty array there first when nothing is there. False when other is empty or
     // the value at path is not an array.
@@ -140,6 +144,8 @@ public:
     std::optional<std::string> toJson(std::uint32_t flags = 0) const;
     // The same into out, reusing its memory; false (and out cleared) when nothing was written.
     bool writeJson(std::string& out, std::uint32_t flags = 0) const;
+    // The same appended to out; false (and out unchanged) when nothing was written.
+    bool appendJson(std::string& out, std::uint32_t flags = 0) const;
 
 private:
     bool parseText(const char* text, std::size_t length, std::uint32_t flags);

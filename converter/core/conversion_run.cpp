@@ -79,13 +79,13 @@ ConversionSummary ConversionRun::run(std::stop_token stop) {
         if (stop.stop_requested()) break;
         view_.showRow(row);
         view_.writeCell(row, statusColumn, texts.converting);
-        const std::string data = view_.readCell(row, dataColumn);
+        std::string data = view_.readCell(row, dataColumn);
         const std::string name = view_.readCell(row, nameColumn);
         // Read once, so exactly one reader runs for the row even if the choice changes meanwhile.
         const int layoutIndex = view_.layoutIndex();
         if (stop.stop_requested()) break;
 
-        const RowConversion conversion = convertRow(data, layoutIndex, workspace, settings_.encoding);
+        const RowConversion conversion = convertRow(std::move(data), layoutIndex, workspace, settings_.encoding);
         if (stop.stop_requested()) break;
         std::string status = texts.converting;
         if (conversion.outcome == RowConversion::Outcome::Record) {

@@ -11,10 +11,11 @@
 
 namespace goods::converter {
 
-// Fills workspace.record and returns "", or returns the status that stops the row.
-using DocumentReader = std::string (*)(const std::string& data, ReaderWorkspace& workspace);
+// Fills workspace.record and returns "", or returns the status that stops the row. The data
+// text is consumed (released once parsed).
+using DocumentReader = std::string (*)(std::string& data, ReaderWorkspace& workspace);
 // Returns the record as JSON text (GBK), which the run parses and checks for "goodsName".
-using TextReader = std::string (*)(const std::string& data, ReaderWorkspace& workspace);
+using TextReader = std::string (*)(std::string& data, ReaderWorkspace& workspace);
 
 struct Layout {
     int index;                      // the drop-down index

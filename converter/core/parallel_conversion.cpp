@@ -14,13 +14,14 @@
 namespace goods::converter {
 
 std::string readSourceText(const std::filesystem::path& path) {
-    const std::optional<std::string> bytes = readWholeFile(path);
-    return bytes ? importedText(*bytes) : std::string();
+    std::optional<std::string> bytes = readWholeFile(path);
+    return bytes ? importedText(std::move(*bytes)) : std::string();
 }
 
 namespace {
 
-// Inputs that share an output name form one task, converted in input order by one worker.
+// Inputs that share an output name form one task, converted in input order by one worker. The
+// largest tasks go first, so that a big file does not leave one worker busy at the end.
 std::vector<std::vector<std::size_t>> tasksOf(const std::vector<SourceFile>& files) {
     std::vector<std::vector<std::size_t>> tasks;
     std::map<std::string, std::size_t> taskOfName;
@@ -29,7 +30,21 @@ std::vector<std::vector<std::size_t>> tasksOf(const std::vector<SourceFile>& fil
         if (added) tasks.emplace_back();
         tasks[entry->second].push_back(i);
     }
-    return tasks;
+    std::vector<std::uintmax_t> sizes(tasks.size(), 0);
+    for (std::size_t task = 0; task < tasks.size(); ++task) {
+        for (const std::size_t index : tasks[task]) {
+            std::error_code error;
+            const std::uintmax_t size = std::filesystem::file_size(files[index].path, error);
+            if (!error) sizes[task] += size;
+        }
+    }
+    std::vector<std::size_t> order(tasks.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return sizes[a] > sizes[b]; });
+    std::vector<std::vector<std::size_t>> sorted;
+    sorted.reserve(tasks.size());
+    for (const std::size_t task : order) sorted.push_back(std::move(tasks[task]));
+    return sorted;
 }
 
 std::string convertFile(const SourceFile& file, const ParallelSettings& settings, ReaderWorkspace& workspace) {

@@ -158,78 +158,79 @@ std::string setGalleries(const PinduoduoLayout& layout, ReaderWorkspace& w) {
     return {};
 }
 
-void setPrice(ReaderWorkspace& w, std::string_view member, const PriceSource& price, JsonValue skuElement) {
-    w.sku.setTextAt(member, price.rule == Price::FromFen ? priceFromFen(w.source, price.path, skuElement)
-                                                         : w.source.textAt(price.path, skuElement));
-}
-
-// Fills w.sku from one source SKU; false when its spec lists do not pair up.
+// Fills w.sku from one source SKU; false when its spec lists do not pair up. (Built apart and then
+// appended: the copy takes exactly the room its members need.)
 bool setSku(const PinduoduoLayout& layout, ReaderWorkspace& w, JsonValue skuElement) {
-    w.sku.parse("{}");
-    if (!layout.skuId.empty()) w.sku.setInt64At("skuId", w.source.int64At(layout.skuId, skuElement));
-    w.sku.setTextAt("thumbUrl", w.source.textAt(layout.thumbUrl, skuElement));
+    JsonDoc& sku = w.sku;
+    const JsonDoc& source = w.source;
+    sku.parse("{}");
+    if (!layout.skuId.empty()) sku.setInt64At("skuId", source.int64At(layout.skuId, skuElement));
+    sku.setTextAt("thumbUrl", source.textAt(layout.thumbUrl, skuElement));
     if (layout.randomizedQuantity) {
-        setRandomizedQuantity(w.sku, w.source, "quantity", skuElement);
+        setRandomizedQuantity(sku, "quantity", source, "quantity", skuElement);
     } else {
-        w.sku.setInt64At("quantity", w.source.int64At("quantity", skuElement));
+        sku.setInt64At("quantity", source.int64At("quantity", skuElement));
     }
-    setPrice(w, "normalPrice", layout.normalPrice, skuElement);
-    setPrice(w, "groupPrice", layout.groupPrice, skuElement);
+    for (const auto& [member, price] : {std::pair{"normalPrice", layout.normalPrice}, {"groupPrice", layout.groupPrice}}) {
+        sku.setTextAt(member, price.rule == Price::FromFen ? priceFromFen(source, price.path, skuElement)
+                                                           : source.textAt(price.path, skuElement));
+    }
     switch (layout.specs) {
         case Specs::PairsEqualCounts:
         case Specs::PairsEnoughValues:
-            if (!setSpecPairsFromLists(w.sku, w.source, skuElement, layout.specs == Specs::PairsEqualCounts, w.specs,
-                                       w.element)) {
+            if (!setSpecPairsFromLists(sku, "specs", source, skuElement, layout.specs == Specs::PairsEqualCounts,
+                                       w.specs, w.element)) {
                 return false;
             }
             break;
         case Specs::Copied:
-            copyValue(w.source, layout.specsPath, skuElement, w.sku, "specs", w.element);
+            sku.setCopyAt("specs", source, layout.specsPath, skuElement);
             break;
         case Specs::Renamed: {
             // Every occurrence is renamed, also inside values, as the layout's producers expect.
-            const std::string renamed = replaceMany(w.source.textAt(layout.specsPath, skuElement),
+            const std::string renamed = replaceMany(source.textAt(layout.specsPath, skuElement),
                                                     {{"parent_name", "spec_key"}, {"spec_name", "spec_value"}});
             w.specs.parse(renamed, JSON_ANSI_TEXT);
-            w.sku.setDocAt("specs", w.specs);
+            sku.setDocAt("specs", w.specs);
             break;
         }
     }
-    if (layout.priceDisplay) copyValue(w.source, "price_display", skuElement, w.sku, "priceDisplay", w.element);
+    if (layout.priceDisplay) sku.setCopyAt("priceDisplay", source, "price_display", skuElement);
     return true;
 }
 
-std::string readPinduoduo(const PinduoduoLayout& layout, const std::string& data, ReaderWorkspace& w) {
+std::string readPinduoduo(const PinduoduoLayout& layout, std::string& data, ReaderWorkspace& w) {
     const ConverterTexts& texts = converterTexts();
     const std::string& text = layout.unescape ? unescapedData(data, w) : data;
-    if (!w.source.parse(text, JSON_ANSI_TEXT)) return texts.jsonFailed;
+    const bool parsed = w.source.parse(text, JSON_ANSI_TEXT);
+    releaseData(data, w);
+    if (!parsed) return texts.jsonFailed;
 
     w.record.parse("{}");
     w.record.setInt64At("mallID", w.source.int64At(layout.shopId));
     w.record.setInt64At("goodsID", w.source.int64At(layout.goodsId));
     w.record.setTextAt("goodsName", w.source.textAt(layout.title));
-    copyValue(w.source, layout.properties, JsonValue::root(), w.record, "goodsProperty", w.element);
+    w.record.setCopyAt("goodsProperty", w.source, layout.properties);
 
     if (std::string status = setGalleries(layout, w); !status.empty()) return status;
 
     const JsonValue skus = w.source.valueAt(layout.skuList);
     const std::uint32_t count = w.source.sizeAt("", skus);
     if (count == 0) return texts.noSkus;
-    w.skuList.parse("[]");
+    w.record.setNewArrayAt("skus");
     for (std::uint32_t k = 0; k < count; ++k) {
         if (!setSku(layout, w, w.source.valueAt(std::to_string(k), skus))) return texts.skuNamesMismatch;
-        w.skuList.appendDocAt(w.sku, "");
+        w.record.appendDocAt(w.sku, "skus");
     }
-    w.record.setDocAt("skus", w.skuList);
     return {};
 }
 
 }  // namespace
 
-std::string readPinduoduo1(const std::string& data, ReaderWorkspace& w) { return readPinduoduo(pinduoduo1, data, w); }
-std::string readPinduoduo2(const std::string& data, ReaderWorkspace& w) { return readPinduoduo(pinduoduo2, data, w); }
-std::string readPinduoduo6(const std::string& data, ReaderWorkspace& w) { return readPinduoduo(pinduoduo6, data, w); }
-std::string readPinduoduo7(const std::string& data, ReaderWorkspace& w) { return readPinduoduo(pinduoduo7, data, w); }
-std::string readPinduoduo10(const std::string& data, ReaderWorkspace& w) { return readPinduoduo(pinduoduo10, data, w); }
+std::string readPinduoduo1(std::string& data, ReaderWorkspace& w) { return readPinduoduo(pinduoduo1, data, w); }
+std::string readPinduoduo2(std::string& data, ReaderWorkspace& w) { return readPinduoduo(pinduoduo2, data, w); }
+std::string readPinduoduo6(std::string& data, ReaderWorkspace& w) { return readPinduoduo(pinduoduo6, data, w); }
+std::string readPinduoduo7(std::string& data, ReaderWorkspace& w) { return readPinduoduo(pinduoduo7, data, w); }
+std::string readPinduoduo10(std::string& data, ReaderWorkspace& w) { return readPinduoduo(pinduoduo10, data, w); }
 
 }  // namespace goods::converter

@@ -1,6 +1,7 @@
 #pragma once
 // Readers of the five Pinduoduo layouts. Each turns a row's data text into the ProductRecord in
-// workspace.record and returns "", or returns the status text that stops the row.
+// workspace.record and returns "", or returns the status text that stops the row. The data text
+// is consumed: a reader releases it once it is parsed.
 
 #include "converter/core/reader_workspace.h"
 
@@ -8,10 +9,10 @@
 
 namespace goods::converter {
 
-std::string readPinduoduo1(const std::string& data, ReaderWorkspace& workspace);
-std::string readPinduoduo2(const std::string& data, ReaderWorkspace& workspace);
-std::string readPinduoduo6(const std::string& data, ReaderWorkspace& workspace);
-std::string readPinduoduo7(const std::string& data, ReaderWorkspace& workspace);
-std::string readPinduoduo10(const std::string& data, ReaderWorkspace& workspace);
+std::string readPinduoduo1(std::string& data, ReaderWorkspace& workspace);
+std::string readPinduoduo2(std::string& data, ReaderWorkspace& workspace);
+std::string readPinduoduo6(std::string& data, ReaderWorkspace& workspace);
+std::string readPinduoduo7(std::string& data, ReaderWorkspace& workspace);
+std::string readPinduoduo10(std::string& data, ReaderWorkspace& workspace);
 
 }  // namespace goods::converter

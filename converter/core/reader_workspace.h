@@ -13,11 +13,10 @@ struct ReaderWorkspace {
     JsonDoc record;      // the ProductRecord being built
     JsonDoc mainList;    // topGallery
     JsonDoc detailList;  // detailGallery
-    JsonDoc skuList;     // skus
     JsonDoc sku;         // one SkuRecord
     JsonDoc element;     // one gallery item, spec pair, or copied source value
     JsonDoc specs;       // one SKU's spec list
-    std::string text;    // scratch text (unescaped data, record text of text readers)
+    std::string text;    // scratch text (unescaped data)
     std::string output;  // the RecordFile text of the row
 };
 

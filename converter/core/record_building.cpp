@@ -6,13 +6,6 @@
 
 namespace goods::converter {
 
-void copyValue(const JsonDoc& source, std::string_view sourcePath, JsonValue sourceStart, JsonDoc& target,
-               std::string_view targetPath, JsonDoc& scratch) {
-    // A missing value leaves scratch empty, which stores null.
-    source.extractAt(sourcePath, scratch, sourceStart);
-    target.setDocAt(targetPath, scratch);
-}
-
 void urlGallery(const JsonDoc& source, std::string_view arrayPath, JsonDoc& list, JsonDoc& item) {
     list.parse("[]");
     const JsonValue array = source.valueAt(arrayPath);
@@ -44,14 +37,15 @@ std::string priceFromFen(const JsonDoc& source, std::string_view path, JsonValue
     return formatReal13(static_cast<double>(source.intAt(path, start)) / 100.0);
 }
 
-void setRandomizedQuantity(JsonDoc& sku, const JsonDoc& source, std::string_view path, JsonValue start) {
+void setRandomizedQuantity(JsonDoc& target, std::string_view quantityPath, const JsonDoc& source,
+                           std::string_view path, JsonValue start) {
     const std::int64_t quantity = source.int64At(path, start);
-    sku.setInt64At("quantity", quantity);
-    if (quantity == 0) sku.setInt64At("quantity", randomInt(0, 999));
+    target.setInt64At(quantityPath, quantity);
+    if (quantity == 0) target.setInt64At(quantityPath, randomInt(0, 999));
 }
 
-bool setSpecPairsFromLists(JsonDoc& sku, const JsonDoc& source, JsonValue skuElement, bool requireEqualCounts,
-                           JsonDoc& specs, JsonDoc& pair) {
+bool setSpecPairsFromLists(JsonDoc& target, std::string_view specsPath, const JsonDoc& source, JsonValue skuElement,
+                           bool requireEqualCounts, JsonDoc& specs, JsonDoc& pair) {
     const std::vector<std::string> keys = splitText(source.textAt("spec_keys", skuElement), ";");
     const std::vector<std::string> values = splitText(source.textAt("spec_values", skuElement), ";");
     if (values.size() < keys.size() || (requireEqualCounts && values.size() != keys.size())) return false;
@@ -62,7 +56,7 @@ bool setSpecPairsFromLists(JsonDoc& sku, const JsonDoc& source, JsonValue skuEle
         pair.setTextAt("spec_value", values[j]);
         specs.appendDocAt(pair, "");
     }
-    sku.setDocAt("specs", specs);
+    target.setDocAt(specsPath, specs);
     return true;
 }
 
@@ -72,6 +66,11 @@ const std::string& unescapedData(const std::string& data, ReaderWorkspace& works
     workspace.text.clear();
     if (strict.parse(data, 0) && strict.writeJson(workspace.text, 0)) workspace.text = utf8ToLocal(workspace.text);
     return workspace.text;
+}
+
+void releaseData(std::string& data, ReaderWorkspace& workspace) {
+    std::string().swap(data);
+    std::string().swap(workspace.text);
 }
 
 }  // namespace goods::converter

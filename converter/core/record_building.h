@@ -10,10 +10,6 @@
 
 namespace goods::converter {
 
-// Stores a copy of the source value at sourcePath into target at targetPath; null when the source
-// has no such value.
-void copyValue(const JsonDoc& source, std::string_view sourcePath, JsonValue sourceStart, JsonDoc& target,
-               std::string_view targetPath, JsonDoc& scratch);
 
 // One {"url": text} item per element of the source array at arrayPath (an element that is not a
 // string gives its text), in order, appended to list (parsed as [] first).
@@ -28,19 +24,24 @@ void typedGallery(const JsonDoc& source, std::string_view arrayPath, VisitOrder 
 // A price in fen, read as a 32-bit integer, as yuan text the way "%.13g" writes it: 3990 -> "39.9".
 std::string priceFromFen(const JsonDoc& source, std::string_view path, JsonValue start);
 
-// Sets "quantity" from the source; a stock of 0 (also a missing one) becomes a random whole
-// number from 0 to 999, in place.
-void setRandomizedQuantity(JsonDoc& sku, const JsonDoc& source, std::string_view path, JsonValue start);
+// Stores the stock at quantityPath of target; a stock of 0 (also a missing one) becomes a random
+// whole number from 0 to 999, in place.
+void setRandomizedQuantity(JsonDoc& target, std::string_view quantityPath, const JsonDoc& source,
+                           std::string_view path, JsonValue start);
 
 // The SKU's "spec_keys"/"spec_values" texts split at ";" into {"spec_key","spec_value"} pairs,
-// stored as "specs" of sku. False (and nothing stored) when there are fewer values than keys, or,
-// with requireEqualCounts, when the counts differ at all.
-bool setSpecPairsFromLists(JsonDoc& sku, const JsonDoc& source, JsonValue skuElement, bool requireEqualCounts,
-                           JsonDoc& specs, JsonDoc& pair);
+// stored at specsPath of target. False (and nothing stored) when there are fewer values than
+// keys, or, with requireEqualCounts, when the counts differ at all.
+bool setSpecPairsFromLists(JsonDoc& target, std::string_view specsPath, const JsonDoc& source, JsonValue skuElement,
+                           bool requireEqualCounts, JsonDoc& specs, JsonDoc& pair);
 
 // Data texts whose strings start with a "\u" escape are read strictly, written back with every
 // escape as its UTF-8 bytes, and converted to GBK; text that does not read that way becomes "".
 // Returns the text to read on: data itself when there is no such escape, else workspace.text.
 const std::string& unescapedData(const std::string& data, ReaderWorkspace& workspace);
+
+// Gives back the memory of a row's data text (and of its unescaped copy) once it is parsed: the
+// documents hold everything from then on, and a large file need not be held twice.
+void releaseData(std::string& data, ReaderWorkspace& workspace);
 
 }  // namespace goods::converter

@@ -15,9 +15,8 @@ constexpr std::string_view wrapperHead = "{\"store\":{\"initDataObj\":{\"goods\"
 constexpr std::string_view wrapperTail = "}}}";
 
 bool writeRecordFile(ReaderWorkspace& w, RecordEncoding encoding) {
-    if (!w.record.writeJson(w.text, JSON_ANSI_TEXT)) return false;
-    w.output.assign(wrapperHead);
-    w.output += w.text;
+    w.output = wrapperHead;
+    if (!w.record.appendJson(w.output, JSON_ANSI_TEXT)) return false;
     w.output += wrapperTail;
     if (encoding == RecordEncoding::Utf8) w.output = localToUtf8(w.output);
     return true;
@@ -25,9 +24,12 @@ bool writeRecordFile(ReaderWorkspace& w, RecordEncoding encoding) {
 
 }  // namespace
 
-RowConversion convertRow(const std::string& data, int layoutIndex, ReaderWorkspace& w, RecordEncoding encoding) {
+RowConversion convertRow(std::string data, int layoutIndex, ReaderWorkspace& w, RecordEncoding encoding) {
     const Layout* layout = layoutAt(layoutIndex);
     if (layout == nullptr) return {};
+    // A record is seldom longer than its source: room for it now saves growing it piece by piece.
+    w.output.clear();
+    w.output.reserve(data.size() + 64);
     RowConversion result;
     if (layout->documentReader != nullptr) {
         result.status = layout->documentReader(data, w);

@@ -20,7 +20,8 @@ struct RowConversion {
     std::string status;
 };
 
-RowConversion convertRow(const std::string& data, int layoutIndex, ReaderWorkspace& workspace,
+// The data text is consumed: it is released as soon as it has been read.
+RowConversion convertRow(std::string data, int layoutIndex, ReaderWorkspace& workspace,
                          RecordEncoding encoding = RecordEncoding::Gbk);
 
 }  // namespace goods::converter

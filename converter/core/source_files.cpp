@@ -4,20 +4,18 @@
 
 #include <atomic>
 #include <fstream>
-#include <iterator>
 #include <system_error>
 
 namespace goods::converter {
 
 std::optional<std::string> readWholeFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in) return std::nullopt;
-    std::string bytes;
-    std::error_code error;
-    const auto size = std::filesystem::file_size(path, error);
-    if (!error) bytes.reserve(static_cast<std::size_t>(size));
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (in.bad()) return std::nullopt;
+    const std::streamoff size = in.tellg();
+    if (size < 0) return std::nullopt;
+    std::string bytes(static_cast<std::size_t>(size), '\0');
+    in.seekg(0);
+    if (!in.read(bytes.data(), size)) return std::nullopt;
     return bytes;
 }
 
@@ -46,10 +44,11 @@ bool writeFileReplacing(const std::filesystem::path& path, std::string_view byte
     return true;
 }
 
-std::string importedText(std::string_view bytes) {
-    std::string text = decodeTextFile(bytes);
-    if (const std::size_t zero = text.find('\0'); zero != std::string::npos) text.resize(zero);
-    return text;
+std::string importedText(std::string bytes) {
+    if (detectTextEncoding(bytes) != TextEncoding::Ansi) return decodeTextFile(bytes);
+    // GBK as it is: no copy, only cut at the first zero byte.
+    if (const std::size_t zero = bytes.find('\0'); zero != std::string::npos) bytes.resize(zero);
+    return bytes;
 }
 
 bool isImportFileName(std::string_view name) {

@@ -18,7 +18,7 @@ bool writeFileReplacing(const std::filesystem::path& path, std::string_view byte
 
 // A source file's data text: UTF-8 and UTF-16 files converted to GBK (a byte-order mark dropped),
 // anything else taken as GBK up to its first zero byte.
-std::string importedText(std::string_view bytes);
+std::string importedText(std::string bytes);
 
 // Whether a file name matches "*.txt*" (also "a.txt.bak"), letter case ignored as on Windows.
 bool isImportFileName(std::string_view name);

@@ -24,8 +24,13 @@ struct RecordCase {
     std::string expected;  // the record, UTF-8 here; compared as GBK bytes
 };
 
+// Readers consume their data text; each call gets its own copy.
+std::string readWith(int layout, std::string data, ReaderWorkspace& workspace) {
+    return layoutAt(layout)->documentReader(data, workspace);
+}
+
 std::string recordOf(int layout, const std::string& data, ReaderWorkspace& workspace) {
-    const std::string status = layoutAt(layout)->documentReader(data, workspace);
+    const std::string status = readWith(layout, data, workspace);
     EXPECT_EQ(status, "") << localToUtf8(status);
     return workspace.record.toJson(JSON_ANSI_TEXT).value_or("<none>");
 }
@@ -142,7 +147,7 @@ TEST(PinduoduoReaders, StopWithTheFirstStatusThatApplies) {
     };
     ReaderWorkspace workspace;
     for (const StatusCase& c : cases) {
-        const std::string status = layoutAt(c.layout)->documentReader(gbk(c.source), workspace);
+        const std::string status = readWith(c.layout, gbk(c.source), workspace);
         EXPECT_EQ(localToUtf8(status), localToUtf8(c.expected)) << "layout " << c.layout << ": " << c.source;
     }
 }
@@ -157,7 +162,7 @@ TEST(PinduoduoReaders, StockOfZeroBecomesARandomQuantityInPlace) {
         ReaderWorkspace workspace;
         bool sawNonZero = false;
         for (int attempt = 0; attempt < 20; ++attempt) {
-            ASSERT_EQ(layoutAt(layout)->documentReader(source, workspace), "");
+            ASSERT_EQ(readWith(layout, source, workspace), "");
             const std::int64_t quantity = workspace.record.int64At("skus/0/quantity");
             EXPECT_GE(quantity, 0);
             EXPECT_LE(quantity, 999);
@@ -171,8 +176,8 @@ TEST(PinduoduoReaders, StockOfZeroBecomesARandomQuantityInPlace) {
         EXPECT_TRUE(sawNonZero) << "layout " << layout;
     }
     ReaderWorkspace workspace;
-    ASSERT_EQ(
-        readPinduoduo2(R"({"result":{"gallery":[{"type":1},{"type":2}],"sku_list":[{"quantity":0}]}})", workspace), "");
+    ASSERT_EQ(readWith(pdd2, R"({"result":{"gallery":[{"type":1},{"type":2}],"sku_list":[{"quantity":0}]}})", workspace),
+              "");
     EXPECT_EQ(workspace.record.int64At("skus/0/quantity"), 0) << "pdd格式2 keeps a stock of 0";
 }
 
@@ -181,9 +186,9 @@ TEST(PinduoduoReaders, EscapedTextIsConvertedOnlyWhereTheLayoutSaysSo) {
         R"({"goods_name":"\u65e0\u7ebf","main_figures":["a"],"detail_figuers":["b"],"sku_products":[{}],)"
         R"("goods":{"goods_name":"\u65e0\u7ebf","gallery":[{"type":1},{"type":2}]},"sku":[{}]})";
     ReaderWorkspace workspace;
-    ASSERT_EQ(readPinduoduo1(source, workspace), "");
+    ASSERT_EQ(readWith(pdd1, source, workspace), "");
     EXPECT_EQ(workspace.record.textAt("goodsName"), "\xE6\x97\xA0\xE7\xBA\xBF") << "UTF-8 bytes kept";
-    ASSERT_EQ(readPinduoduo10(source, workspace), "");
+    ASSERT_EQ(readWith(pdd10, source, workspace), "");
     EXPECT_EQ(workspace.record.textAt("goodsName"), gbk("无线"));
 }
 
