@@ -45,22 +45,15 @@ ProcessRun runProcess(const std::string& command, const fs::path& work) {
     const int status = std::system(timed.c_str());
     ProcessRun run;
     run.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    // The last line holds the figure; a failing command gets a line about its exit status first.
     std::ifstream peak(peakFile);
     long kilobytes = 0;
-    peak >> kilobytes;
+    for (std::string line; std::getline(peak, line);) {
+        if (!line.empty() && line.find_first_not_of("0123456789") == std::string::npos) kilobytes = std::stol(line);
+    }
     run.peakMegabytes = static_cast<double>(kilobytes) / 1024.0;
     run.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return run;
-}
-
-ProcessRun bestOf(int repeats, const std::string& command, const fs::path& work) {
-    ProcessRun best;
-    best.seconds = 1e300;
-    for (int i = 0; i < repeats; ++i) {
-        const ProcessRun run = runProcess(command, work);
-        if (run.seconds < best.seconds) best = run;
-    }
-    return best;
 }
 
 void writeFile(const fs::path& path, const std::string& bytes) {
@@ -144,27 +137,36 @@ int main(int argc, char** argv) {
     }
 
     const std::string converter = quoted(CONVERTER_EXECUTABLE);
+    // Each run writes into a folder of its own, as a user's run does (a new dated folder).
+    int runNumber = 0;
     const auto convert = [&](int jobs, const fs::path& inputs) {
-        const fs::path out = work / ("out-" + std::to_string(jobs));
-        return bestOf(repeats,
-                      converter + " convert --format 2 --jobs " + std::to_string(jobs) + " --out " + quoted(out) + " " +
-                          quoted(inputs) + " >/dev/null 2>&1",
-                      work);
+        ProcessRun best;
+        best.seconds = 1e300;
+        for (int r = 0; r < repeats; ++r) {
+            const fs::path out = work / ("out-" + std::to_string(++runNumber));
+            const ProcessRun run = runProcess(converter + " convert --format 2 --jobs " + std::to_string(jobs) +
+                                                  " --out " + quoted(out) + " " + quoted(inputs) + " >/dev/null 2>&1",
+                                              work);
+            if (run.seconds < best.seconds) best = run;
+            std::error_code ignored;
+            fs::remove_all(out, ignored);
+        }
+        return best;
     };
     const ProcessRun one = convert(1, corpus);
     const ProcessRun two = convert(2, corpus);
 
     // Memory: the largest file alone, and a tiny file for the program's own baseline.
     const fs::path tiny = work / "tiny.txt";
-    writeFile(tiny, goods::bench::generatePinduoduo2Source(2048, 7, false));
+    writeFile(tiny, goods::bench::generatePinduoduo2Source(8192, 7, false));
     const ProcessRun largeAlone = convert(1, large);
     const ProcessRun tinyAlone = convert(1, tiny);
 
     ProcessRun jq;
     const bool haveJq = std::system("command -v jq >/dev/null 2>&1") == 0;
     if (haveJq) {
-        jq = bestOf(1, "sh -c \"jq -c '" + std::string(jqReshape) + "' " + corpus.string() + "/*.txt >/dev/null\"",
-                    work);
+        jq = runProcess("sh -c \"jq -c '" + std::string(jqReshape) + "' " + corpus.string() + "/*.txt >/dev/null\"",
+                        work);
     }
 
     const auto rate = [&](double seconds) { return megabytes / seconds; };

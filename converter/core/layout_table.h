@@ -26,6 +26,9 @@ struct Layout {
 };
 
 inline constexpr int emptyLayoutIndex = 10;
+// "自动识别": the window's extra drop-down entry after the empty one; each row's layout is detected
+// from its data.
+inline constexpr int automaticLayoutIndex = 11;
 
 // Every drop-down entry, index 0 first.
 std::span<const Layout> layouts();
