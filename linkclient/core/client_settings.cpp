@@ -1,0 +1,162 @@
+#include "linkclient/core/client_settings.h"
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+
+#include "common/encoding.h"
+#include "common/text.h"
+
+namespace goods {
+namespace {
+
+std::string_view trimmed(std::string_view text) {
+    const auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    while (!text.empty() && isSpace(text.front())) text.remove_prefix(1);
+    while (!text.empty() && isSpace(text.back())) text.remove_suffix(1);
+    return text;
+}
+
+char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+std::string lowered(std::string_view text) {
+    std::string result(text);
+    std::transform(result.begin(), result.end(), result.begin(), lowerAscii);
+    return result;
+}
+
+bool isHostNameCharacter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.';
+}
+
+bool isHexOrColon(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F') || c == ':' || c == '.';
+}
+
+void applyHost(std::string_view value, ClientSettings& settings, std::vector<std::string>& problems,
+               std::string_view source) {
+    if (isValidHost(value)) {
+        settings.host = std::string(value);
+    } else {
+        problems.push_back(std::string(source) + ": \"" + std::string(value) + "\" is not a host name or address");
+    }
+}
+
+void applyPort(std::string_view value, ClientSettings& settings, std::vector<std::string>& problems,
+               std::string_view source) {
+    if (const std::optional<int> port = parsePort(value)) {
+        settings.port = *port;
+    } else {
+        problems.push_back(std::string(source) + ": \"" + std::string(value) + "\" is not a port (1 to 65535)");
+    }
+}
+
+void applyLinkPrefix(std::string_view value, ClientSettings& settings, std::vector<std::string>& problems,
+                     std::string_view source) {
+    // An empty prefix would make every line a link.
+    if (value.empty()) {
+        problems.push_back(std::string(source) + ": the link prefix must not be empty");
+    } else {
+        settings.linkPrefix = std::string(value);
+    }
+}
+
+}  // namespace
+
+bool isValidHost(std::string_view host) {
+    if (host.size() >= 2 && host.front() == '[' && host.back() == ']') {
+        const std::string_view address = host.substr(1, host.size() - 2);
+        return !address.empty() && std::all_of(address.begin(), address.end(), isHexOrColon);
+    }
+    return !host.empty() && host.size() <= 253 && host.front() != '-' && host.front() != '.' &&
+           std::all_of(host.begin(), host.end(), isHostNameCharacter);
+}
+
+std::optional<int> parsePort(std::string_view text) {
+    if (text.empty() || text.size() > 5) return std::nullopt;
+    int port = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9') return std::nullopt;
+        port = port * 10 + (c - '0');
+    }
+    if (port < 1 || port > 65535) return std::nullopt;
+    return port;
+}
+
+ClientSettings readSettingsText(std::string_view text, ClientSettings settings, std::vector<std::string>& problems) {
+    const std::string program = decodeTextFile(text);
+    std::size_t lineNumber = 0;
+    for (const std::string& rawLine : splitText(replaceAll(program, "\r\n", "\n", true), "\n")) {
+        ++lineNumber;
+        const std::string_view line = trimmed(rawLine);
+        if (line.empty() || line.front() == '#' || line.front() == ';') continue;
+        const std::string where = "settings line " + std::to_string(lineNumber);
+        const std::size_t equals = line.find('=');
+        if (equals == std::string_view::npos) {
+            problems.push_back(where + ": expected key = value");
+            continue;
+        }
+        const std::string key = lowered(trimmed(line.substr(0, equals)));
+        const std::string_view value = trimmed(line.substr(equals + 1));
+        if (key == "host") {
+            applyHost(value, settings, problems, where);
+        } else if (key == "port") {
+            applyPort(value, settings, problems, where);
+        } else if (key == "linkprefix") {
+            applyLinkPrefix(value, settings, problems, where);
+        } else if (key.find("password") != std::string::npos) {
+            problems.push_back(where + ": passwords are never read from the settings file; remove this line");
+        } else {
+            problems.push_back(where + ": unknown setting \"" + key + "\"");
+        }
+    }
+    return settings;
+}
+
+std::optional<std::filesystem::path> settingsFilePath(const EnvironmentLookup& environment) {
+    if (std::optional<std::string> path = environment("LINKCLIENT_SETTINGS"); path && !path->empty()) {
+        return std::filesystem::path(std::u8string(path->begin(), path->end()));
+    }
+#ifdef _WIN32
+    const std::optional<std::string> base = environment("APPDATA");
+    if (!base || base->empty()) return std::nullopt;
+    return std::filesystem::path(std::u8string(base->begin(), base->end())) / "linkclient" / "settings.ini";
+#else
+    std::optional<std::string> base = environment("XDG_CONFIG_HOME");
+    std::filesystem::path folder;
+    if (base && !base->empty()) {
+        folder = std::filesystem::path(*base);
+    } else {
+        const std::optional<std::string> home = environment("HOME");
+        if (!home || home->empty()) return std::nullopt;
+        folder = std::filesystem::path(*home) / ".config";
+    }
+    return folder / "linkclient" / "settings.ini";
+#endif
+}
+
+ClientSettings loadClientSettings(const EnvironmentLookup& environment, std::vector<std::string>& problems) {
+    ClientSettings settings;
+    if (const std::optional<std::filesystem::path> path = settingsFilePath(environment)) {
+        std::ifstream file(*path, std::ios::binary);
+        if (file) {
+            const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+            settings = readSettingsText(text, settings, problems);
+        } else if (environment("LINKCLIENT_SETTINGS")) {
+            // A file named on purpose must be there; the default one may be missing.
+            problems.push_back("cannot read the settings file named by LINKCLIENT_SETTINGS");
+        }
+    }
+    if (const std::optional<std::string> host = environment("LINKCLIENT_HOST")) {
+        applyHost(*host, settings, problems, "LINKCLIENT_HOST");
+    }
+    if (const std::optional<std::string> port = environment("LINKCLIENT_PORT")) {
+        applyPort(*port, settings, problems, "LINKCLIENT_PORT");
+    }
+    if (const std::optional<std::string> prefix = environment("LINKCLIENT_LINK_PREFIX")) {
+        applyLinkPrefix(utf8ToLocal(*prefix), settings, problems, "LINKCLIENT_LINK_PREFIX");
+    }
+    return settings;
+}
+
+}  // namespace goods

@@ -1,0 +1,46 @@
+// The link client's configuration: the service host and port, and the link prefix that marks a
+// pasted line as a goods link. Nothing else is configurable; in particular no account password is
+// ever read from or written to a settings file.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "linkclient/service/service_client.h"
+
+namespace goods {
+
+inline constexpr std::string_view kDefaultLinkPrefix = "https://app.kwaixiaodian.com";
+
+struct ClientSettings {
+    std::string host{};  // no default: the service is whatever the user names
+    int port = kServicePort;
+    std::string linkPrefix{kDefaultLinkPrefix};  // GBK
+};
+
+// Reads an environment variable; none when it is not set.
+using EnvironmentLookup = std::function<std::optional<std::string>(const char* name)>;
+
+// Applies the "key = value" lines of a settings file (keys "host", "port", "linkPrefix"; "#" or
+// ";" start a comment line) over the given settings. Problems (unknown keys, bad values, a
+// password line) are described in the list and leave the setting as it was.
+ClientSettings readSettingsText(std::string_view text, ClientSettings settings, std::vector<std::string>& problems);
+
+// Where the settings file lives: LINKCLIENT_SETTINGS when set, else "linkclient/settings.ini" in
+// the user's configuration folder (XDG_CONFIG_HOME or ~/.config; APPDATA on Windows).
+std::optional<std::filesystem::path> settingsFilePath(const EnvironmentLookup& environment);
+
+// The settings file (when there is one), then LINKCLIENT_HOST, LINKCLIENT_PORT and
+// LINKCLIENT_LINK_PREFIX over it.
+ClientSettings loadClientSettings(const EnvironmentLookup& environment, std::vector<std::string>& problems);
+
+// Checks a host name or address for a URL ("name.example", "10.0.0.5", "[::1]").
+bool isValidHost(std::string_view host);
+// A port number from text: 1 to 65535, digits only.
+std::optional<int> parsePort(std::string_view text);
+
+}  // namespace goods

@@ -1,0 +1,74 @@
+#include "linkclient/core/link_paste.h"
+
+#include <algorithm>
+
+#include "common/encoding.h"
+#include "common/text.h"
+#include "linkclient/core/client_window_view.h"
+#include "linkclient/core/link_list.h"
+
+namespace goods {
+namespace {
+
+constexpr std::string_view kIdMarker = "?id=";
+
+const std::string& formatLabel() {
+    static const std::string text = utf8ToLocal("ks格式：");
+    return text;
+}
+
+std::vector<std::string> clipboardLines(std::string_view text) {
+    // "\r" and "\n" are never the second byte of a GBK character, so the bytes can be replaced as
+    // they are.
+    return splitText(replaceAll(replaceAll(text, "\r\n", "\n", true), "\r", "\n", true), "\n");
+}
+
+}  // namespace
+
+std::optional<std::string> goodsIdFromLine(std::string_view line) {
+    std::string idText = textRightOf(line, kIdMarker);
+    const bool allDigits =
+        !idText.empty() && std::all_of(idText.begin(), idText.end(), [](char c) { return c >= '0' && c <= '9'; });
+    if (!allDigits) return std::nullopt;
+    return idText;
+}
+
+std::string exampleLink(std::string_view linkPrefix) {
+    return std::string(linkPrefix) + "/page/kwaishop-goods-detail-h5-vue/detail?id=XXXXXXXXXX";
+}
+
+PasteOutcome pasteLinks(std::string_view clipboardText, std::string_view linkPrefix, LinkList& list) {
+    PasteOutcome outcome;
+    bool anyLink = false;
+    bool lastLinkHadNoId = false;
+    for (const std::string& line : clipboardLines(clipboardText)) {
+        if (findText(line, linkPrefix) < 0) continue;
+        anyLink = true;
+        lastLinkHadNoId = textRightOf(line, kIdMarker).empty();
+        if (const std::optional<std::string> goodsId = goodsIdFromLine(line)) {
+            appendLink(list, *goodsId);
+            ++outcome.rowsAdded;
+        }
+    }
+    outcome.formatMessageDue = !anyLink || lastLinkHadNoId;
+    return outcome;
+}
+
+PasteOutcome pasteFromClipboard(ClientWindowView& window, LinkList& list, std::string_view linkPrefix) {
+    static const std::string caption = utf8ToLocal("信息：");
+    static const std::string formatError = utf8ToLocal("格式错误\r\n");
+    static const std::string copied = utf8ToLocal("\r\n已自动复制格式");
+    window.enableStart(false);
+    window.enableStop(false);
+    const PasteOutcome outcome = pasteLinks(window.clipboardText(), linkPrefix, list);
+    if (outcome.formatMessageDue) {
+        const std::string example = formatLabel() + exampleLink(linkPrefix);
+        window.setClipboardText(example);
+        window.showMessage(caption, formatError + example + copied);
+    }
+    window.enableStart(true);
+    window.enableStop(true);
+    return outcome;
+}
+
+}  // namespace goods

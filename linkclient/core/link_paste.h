@@ -1,0 +1,35 @@
+// "粘贴链接": goods links from the clipboard become rows of the link list.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace goods {
+
+class ClientWindowView;
+class LinkList;
+
+// The goods id of a link line: the text after its last "?id=", when that text is one or more
+// ASCII digits. Trailing parameters such as "&from=share" make it no goods link.
+std::optional<std::string> goodsIdFromLine(std::string_view line);
+
+// The link shown in the format message: linkPrefix + "/page/kwaishop-goods-detail-h5-vue/detail?id=XXXXXXXXXX".
+std::string exampleLink(std::string_view linkPrefix);
+
+struct PasteOutcome {
+    std::size_t rowsAdded = 0;
+    // No line held linkPrefix, or the last line that did had nothing after its "?id=".
+    bool formatMessageDue = false;
+};
+
+// Appends a row for every line that holds linkPrefix and a goods id. Lines end at "\r\n", "\n" or
+// "\r", whichever the clipboard uses.
+PasteOutcome pasteLinks(std::string_view clipboardText, std::string_view linkPrefix, LinkList& list);
+
+// The whole command: the buttons are disabled, the clipboard pasted, the format message shown (with
+// the example copied to the clipboard) when due, and the buttons enabled again.
+PasteOutcome pasteFromClipboard(ClientWindowView& window, LinkList& list, std::string_view linkPrefix);
+
+}  // namespace goods

@@ -1,0 +1,113 @@
+#include "linkclient/core/link_paste.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "common/encoding.h"
+#include "linkclient/core/client_settings.h"
+#include "linkclient/core/link_list.h"
+#include "tests/linkclient/support/recording_window.h"
+
+namespace goods {
+namespace {
+
+const std::string kPrefix(kDefaultLinkPrefix);
+const std::string kLink = kPrefix + "/page/kwaishop-goods-detail-h5-vue/detail?id=";
+
+std::vector<std::string> goodsIds(const MemoryLinkList& list) {
+    std::vector<std::string> result;
+    for (const LinkRow& row : list.rows()) result.push_back(row.goodsId);
+    return result;
+}
+
+TEST(GoodsIdFromLine, DigitsAfterTheLastIdMarkerOnly) {
+    const struct {
+        std::string line;
+        std::optional<std::string> id;
+    } cases[] = {
+        {kLink + "123456", "123456"},
+        {kLink + "1&ref=x?id=22", "22"},
+        {kLink + "123456&from=share", std::nullopt},
+        {kLink + "12a", std::nullopt},
+        {kLink, std::nullopt},
+        {kLink + " 123", std::nullopt},
+        {kLink + "\xA3\xB1", std::nullopt},  // a full-width digit is no ASCII digit
+        {kPrefix + "/detail?ID=123", std::nullopt},
+        {"no marker at all", std::nullopt},
+        {"?id=7", "7"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(goodsIdFromLine(c.line), c.id) << c.line;
+}
+
+TEST(PasteLinks, AcceptsLinesOneByOneAndJudgesTheMessageByTheLastLink) {
+    const struct {
+        const char* what;
+        std::string clipboard;
+        std::vector<std::string> ids;
+        bool messageDue;
+    } cases[] = {
+        {"one link", kLink + "123456", {"123456"}, false},
+        {"three links then a line without the prefix",
+         kLink + "1\r\n" + kLink + "2\r\n" + kLink + "3\r\nsomething else",
+         {"1", "2", "3"},
+         false},
+        {"the same link twice", kLink + "5\r\n" + kLink + "5", {"5", "5"}, false},
+        {"last link with nothing after ?id=", kLink + "1\r\n" + kLink + "2\r\n" + kLink, {"1", "2"}, true},
+        {"last link with non-digits: no row, no message", kLink + "1\r\n" + kLink + "12a", {"1"}, false},
+        {"last link without any ?id=", kLink + "1\r\n" + kPrefix + "/somewhere", {"1"}, true},
+        {"empty clipboard", "", {}, true},
+        {"no line with the prefix", "https://elsewhere.example/detail?id=1\r\nhello", {}, true},
+        {"the prefix is matched with case", "HTTPS://APP.KWAIXIAODIAN.COM/detail?id=1", {}, true},
+        // Line ends of every platform, also mixed and with empty lines between.
+        {"bare line feeds", kLink + "1\n" + kLink + "2\n", {"1", "2"}, false},
+        {"bare carriage returns", kLink + "1\r" + kLink + "2", {"1", "2"}, false},
+        {"mixed line ends", kLink + "1\r\n\r\n" + kLink + "2\n\n" + kLink + "3\r", {"1", "2", "3"}, false},
+    };
+    for (const auto& c : cases) {
+        MemoryLinkList list;
+        appendLink(list, "0");  // rows already there stay and are counted on from
+        const PasteOutcome outcome = pasteLinks(c.clipboard, kPrefix, list);
+        std::vector<std::string> expected = {"0"};
+        expected.insert(expected.end(), c.ids.begin(), c.ids.end());
+        EXPECT_EQ(goodsIds(list), expected) << c.what;
+        EXPECT_EQ(outcome.rowsAdded, c.ids.size()) << c.what;
+        EXPECT_EQ(outcome.formatMessageDue, c.messageDue) << c.what;
+        EXPECT_EQ(list.rows().back().serial, std::to_string(list.rowCount())) << c.what;
+    }
+}
+
+TEST(PasteFromClipboard, ShowsTheFormatMessageAndCopiesTheExample) {
+    test::RecordingWindow window;
+    MemoryLinkList list;
+    window.setClipboardText(kLink + "77\r\n" + kLink);
+
+    const PasteOutcome outcome = pasteFromClipboard(window, list, kPrefix);
+
+    EXPECT_EQ(outcome.rowsAdded, 1u);
+    EXPECT_EQ(goodsIds(list), (std::vector<std::string>{"77"}));
+    const std::string example = kPrefix + "/page/kwaishop-goods-detail-h5-vue/detail?id=XXXXXXXXXX";
+    EXPECT_EQ(window.clipboard(), utf8ToLocal("ks格式：") + example);
+    ASSERT_EQ(window.messages().size(), 1u);
+    EXPECT_EQ(window.messages()[0].first, utf8ToLocal("信息："));
+    EXPECT_EQ(window.messages()[0].second,
+              utf8ToLocal("格式错误\r\nks格式：") + example + utf8ToLocal("\r\n已自动复制格式"));
+    EXPECT_EQ(window.startEnabled(), (std::vector<bool>{false, true}));
+    EXPECT_EQ(window.stopEnabled(), (std::vector<bool>{false, true}));
+}
+
+TEST(PasteFromClipboard, GoodPasteLeavesTheClipboardAlone) {
+    test::RecordingWindow window;
+    MemoryLinkList list;
+    const std::string clipboard = kLink + "1\r\n" + kLink + "2";
+    window.setClipboardText(clipboard);
+    pasteFromClipboard(window, list, kPrefix);
+    EXPECT_EQ(goodsIds(list), (std::vector<std::string>{"1", "2"}));
+    EXPECT_EQ(window.clipboard(), clipboard);
+    EXPECT_TRUE(window.messages().empty());
+    EXPECT_EQ(window.startEnabled(), (std::vector<bool>{false, true}));
+}
+
+}  // namespace
+}  // namespace goods
