@@ -1,0 +1,42 @@
+// The headless commands of linkclient (a stable contract: scripts call them):
+//
+//   linkclient submit FILE|-       links one per line; prints the batch number, then goods id TAB reply per row
+//   linkclient points
+//   linkclient records [--json]
+//   linkclient export BATCH --to DIR
+//
+// Every command takes --host HOST and --port PORT (else LINKCLIENT_HOST / LINKCLIENT_PORT, else the
+// settings file; the port defaults to 5488). The account comes from LINKCLIENT_USER and
+// LINKCLIENT_PASSWORD, else it is asked on the terminal without echo; never from the command line.
+// Output is UTF-8. Exit status: 0 done, 1 the service refused or did not answer (or some rows or
+// files failed), 2 bad usage or settings.
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "linkclient/core/client_settings.h"
+#include "linkclient/core/parse_run.h"
+
+namespace goods {
+
+struct CommandContext {
+    std::istream& input;
+    std::ostream& output;
+    std::ostream& errors;
+    EnvironmentLookup environment;
+    // Asks the user on the terminal (without echo when secret); none without a terminal. UTF-8.
+    std::function<std::optional<std::string>(std::string_view prompt, bool secret)> askTerminal;
+    bool progressBar = false;  // errors is a terminal: draw progress there
+    std::chrono::milliseconds rowPause = kRowPause;
+};
+
+// Runs the command line (without the program name); returns the exit status.
+int runLinkclientCommand(const std::vector<std::string>& arguments, CommandContext& context);
+
+}  // namespace goods

@@ -1,0 +1,273 @@
+#include "linkclient/cli/commands.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "common/text.h"
+#include "tests/linkclient/support/simulated_service.h"
+
+namespace goods {
+namespace {
+
+using namespace std::chrono_literals;
+using test::SimulatedService;
+using test::TemporaryFolder;
+
+const std::string kLink = "https://app.kwaixiaodian.com/page/kwaishop-goods-detail-h5-vue/detail?id=";
+
+// One run of the program in-process, with its streams and environment in memory.
+struct Invocation {
+    std::map<std::string, std::string> environment;
+    std::string input;
+    std::vector<std::pair<std::string, bool>> questions;  // prompt, secret
+    std::map<std::string, std::string> answers;           // prompt -> answer; none: no terminal
+    std::string output;
+    std::string errors;
+
+    int run(const std::vector<std::string>& arguments) {
+        std::istringstream in(input);
+        std::ostringstream out;
+        std::ostringstream err;
+        CommandContext context{
+            .input = in,
+            .output = out,
+            .errors = err,
+            .environment = [this](const char* name) -> std::optional<std::string> {
+                const auto found = environment.find(name);
+                if (found == environment.end()) return std::nullopt;
+                return found->second;
+            },
+            .askTerminal = [this](std::string_view prompt, bool secret) -> std::optional<std::string> {
+                questions.emplace_back(prompt, secret);
+                const auto found = answers.find(std::string(prompt));
+                if (found == answers.end()) return std::nullopt;
+                return found->second;
+            },
+            .progressBar = false,
+            .rowPause = 1ms,
+        };
+        const int status = runLinkclientCommand(arguments, context);
+        output = out.str();
+        errors = err.str();
+        return status;
+    }
+};
+
+class LinkclientCommands : public ::testing::Test {
+protected:
+    Invocation signedIn() const {
+        Invocation invocation;
+        invocation.environment = {{"LINKCLIENT_USER", test::kAccountNameUtf8},
+                                  {"LINKCLIENT_PASSWORD", test::kAccountPasswordUtf8},
+                                  {"LINKCLIENT_HOST", "127.0.0.1"},
+                                  {"LINKCLIENT_PORT", std::to_string(service.simulator.port())},
+                                  {"HOME", home.path().string()}};
+        return invocation;
+    }
+
+    SimulatedService service;
+    TemporaryFolder home;
+};
+
+std::vector<std::string> lines(const std::string& text) { return splitText(text, "\n"); }
+
+TEST_F(LinkclientCommands, SubmitPrintsTheBatchNumberThenOneLinePerRow) {
+    Invocation invocation = signedIn();
+    invocation.input = kLink + "111\r\n" + kLink + "222\n" + "not a link\n" + kLink + "333";
+    EXPECT_EQ(invocation.run({"submit", "-"}), 0) << invocation.errors;
+
+    const std::vector<std::string> printed = lines(invocation.output);
+    ASSERT_EQ(printed.size(), 4u);
+    const std::string batch = printed[0];
+    EXPECT_EQ(batch.size(), 13u);
+    EXPECT_EQ(printed[1], "111\t提交成功 111");
+    EXPECT_EQ(printed[2], "222\t提交成功 222");
+    EXPECT_EQ(printed[3], "333\t提交成功 333");
+    const std::vector<sim::Submission> submissions = service.simulator.submissions();
+    ASSERT_EQ(submissions.size(), 3u);
+    for (const sim::Submission& submission : submissions) EXPECT_EQ(submission.batchNumber, batch);
+}
+
+TEST_F(LinkclientCommands, SubmitReadsAFileAndReportsRowsWithoutReply) {
+    TemporaryFolder folder;
+    const std::filesystem::path file = folder.path() / "links.txt";
+    // A UTF-8 file with its byte-order mark, as editors on Windows save it.
+    std::ofstream(file) << "\xEF\xBB\xBF" << kLink << "1\n" << kLink << "2\n";
+
+    Invocation invocation = signedIn();
+    const int port = service.simulator.port();
+    service.simulator.stop();
+    EXPECT_EQ(invocation.run({"submit", file.string()}), 1);
+    EXPECT_EQ(lines(invocation.output).size(), 3u);
+    EXPECT_NE(invocation.errors.find("2 of 2 rows got no reply from the service at 127.0.0.1:" + std::to_string(port)),
+              std::string::npos);
+}
+
+TEST_F(LinkclientCommands, SubmitWithoutLinksShowsTheFormat) {
+    Invocation invocation = signedIn();
+    invocation.input = "https://elsewhere.example/?id=1\n";
+    EXPECT_EQ(invocation.run({"submit", "-"}), 2);
+    EXPECT_NE(invocation.errors.find("格式错误\nks格式：https://app.kwaixiaodian.com/page/kwaishop-goods-detail-h5-vue/"
+                                     "detail?id=XXXXXXXXXX"),
+              std::string::npos);
+    EXPECT_TRUE(service.simulator.requests().empty());
+
+    Invocation missing = signedIn();
+    EXPECT_EQ(missing.run({"submit", (home.path() / "no such file").string()}), 2);
+    EXPECT_NE(missing.errors.find("cannot read"), std::string::npos);
+}
+
+TEST_F(LinkclientCommands, PointsAndRecords) {
+    Invocation submit = signedIn();
+    submit.input = kLink + "1\n" + kLink + "2\n";
+    ASSERT_EQ(submit.run({"submit", "-"}), 0);
+    const std::string batch = lines(submit.output)[0];
+
+    Invocation points = signedIn();
+    EXPECT_EQ(points.run({"points"}), 0);
+    EXPECT_EQ(points.output, "剩余积分：98\n");
+
+    Invocation records = signedIn();
+    EXPECT_EQ(records.run({"records"}), 0);
+    const std::vector<std::string> table = lines(records.output);
+    ASSERT_EQ(table.size(), 3u);
+    EXPECT_EQ(table[0], "序号\t商品id\t状态\t排队状态\t时间\t批次编号");
+    EXPECT_TRUE(table[1].starts_with("1\t1\t解析成功\t0\t")) << table[1];
+    EXPECT_TRUE(table[2].ends_with("\t" + batch)) << table[2];
+
+    Invocation json = signedIn();
+    EXPECT_EQ(json.run({"records", "--json"}), 0);
+    EXPECT_TRUE(json.output.starts_with("[{\"id\":\"1\",\"type\":\"解析成功\",\"nuo\":\"0\",\"times\":\""))
+        << json.output;
+    EXPECT_NE(json.output.find("\"number\":\"" + batch + "\"}]"), std::string::npos) << json.output;
+}
+
+TEST_F(LinkclientCommands, RefusalsAndSilenceAreClearFailures) {
+    Invocation wrong = signedIn();
+    wrong.environment["LINKCLIENT_PASSWORD"] = "wrong";
+    EXPECT_EQ(wrong.run({"records"}), 1);
+    EXPECT_EQ(wrong.errors, "linkclient: the service answered: 账号或密码错误\n");
+
+    Invocation unknown = signedIn();
+    TemporaryFolder folder;
+    EXPECT_EQ(unknown.run({"export", "NOPE", "--to", folder.path().string()}), 1);
+    EXPECT_EQ(unknown.errors, "linkclient: the service answered: {\"code\":404,\"msg\":\"批次不存在\"}\n");
+
+    const int port = service.simulator.port();
+    service.simulator.stop();
+    for (const std::vector<std::string>& command : std::vector<std::vector<std::string>>{
+             {"points"}, {"records"}, {"export", "X", "--to", folder.path().string()}}) {
+        Invocation silent = signedIn();
+        EXPECT_EQ(silent.run(command), 1) << command[0];
+        EXPECT_NE(silent.errors.find("no reply from the service at 127.0.0.1:" + std::to_string(port)),
+                  std::string::npos)
+            << silent.errors;
+    }
+}
+
+TEST_F(LinkclientCommands, ExportWritesIntoTheFolderWithoutPausing) {
+    std::vector<sim::ExportItem> items;
+    for (int i = 1; i <= 50; ++i) items.push_back({std::to_string(i), "content " + std::to_string(i)});
+    items.push_back({"../outside", "kept in"});
+    service.simulator.setExportItems("ABC0123456789", items);
+    TemporaryFolder folder;
+    const std::filesystem::path target = folder.path() / "new" / "folder";
+
+    Invocation invocation = signedIn();
+    EXPECT_EQ(invocation.run({"export", "ABC0123456789", "--to", target.string()}), 0) << invocation.errors;
+    EXPECT_EQ(invocation.output, "导出成功，已保存至[" + target.string() + "]\n");
+    EXPECT_NE(invocation.errors.find("51 of 51 files written"), std::string::npos);
+    EXPECT_EQ(test::readWholeFile(target / "50.txt"), "content 50");
+    EXPECT_EQ(test::readWholeFile(target / ".._outside.txt"), "kept in");
+    EXPECT_FALSE(std::filesystem::exists(target.parent_path() / "outside.txt"));
+}
+
+TEST_F(LinkclientCommands, AccountIsAskedOnTheTerminalAndNeverPrinted) {
+    Invocation asked = signedIn();
+    asked.environment.erase("LINKCLIENT_USER");
+    asked.environment.erase("LINKCLIENT_PASSWORD");
+    asked.answers = {{"Account name: ", test::kAccountNameUtf8}, {"Password: ", test::kAccountPasswordUtf8}};
+    EXPECT_EQ(asked.run({"points"}), 0) << asked.errors;
+    EXPECT_EQ(asked.questions,
+              (std::vector<std::pair<std::string, bool>>{{"Account name: ", false}, {"Password: ", true}}));
+    EXPECT_EQ(asked.output, "剩余积分：100\n");
+
+    Invocation noTerminal = signedIn();
+    noTerminal.environment.erase("LINKCLIENT_PASSWORD");
+    EXPECT_EQ(noTerminal.run({"points"}), 2);
+    EXPECT_NE(noTerminal.errors.find("no account"), std::string::npos);
+
+    // Whatever happens, the password shows nowhere, not even encoded.
+    for (const std::vector<std::string>& command : std::vector<std::vector<std::string>>{
+             {"points"}, {"records"}, {"records", "--json"}, {"submit", "-"}, {"points", "--port", "1"}}) {
+        Invocation invocation = signedIn();
+        invocation.input = kLink + "5\n";
+        invocation.run(command);
+        for (const std::string* text : {&invocation.output, &invocation.errors}) {
+            EXPECT_EQ(text->find(test::kAccountPasswordUtf8), std::string::npos) << *text;
+            EXPECT_EQ(text->find("p%26w"), std::string::npos) << *text;
+        }
+    }
+}
+
+TEST_F(LinkclientCommands, UsageErrors) {
+    const struct {
+        std::vector<std::string> arguments;
+        std::string message;
+    } cases[] = {
+        {{}, "the window is not available yet"},
+        {{"fly"}, "unknown command fly"},
+        {{"submit"}, "wrong number of arguments for submit"},
+        {{"points", "extra"}, "wrong number of arguments for points"},
+        {{"export", "B"}, "export needs --to DIR"},
+        {{"points", "--to", "x"}, "--to belongs to export"},
+        {{"points", "--json"}, "--json belongs to records"},
+        {{"points", "--password", "x"}, "never from the command line"},
+        {{"points", "--password=x"}, "never from the command line"},
+        {{"points", "--port"}, "--port needs a value"},
+        {{"points", "--verbose"}, "unknown option --verbose"},
+        {{"points", "--port", "70000"}, "is not a port"},
+        {{"points", "--host", "a/b"}, "is not a host name"},
+    };
+    for (const auto& c : cases) {
+        Invocation invocation = signedIn();
+        EXPECT_EQ(invocation.run(c.arguments), 2) << c.message;
+        EXPECT_NE(invocation.errors.find(c.message), std::string::npos) << invocation.errors;
+        EXPECT_TRUE(service.simulator.requests().empty());
+    }
+    Invocation help = signedIn();
+    EXPECT_EQ(help.run({"--help"}), 0);
+    EXPECT_TRUE(help.output.starts_with("usage: linkclient submit FILE|-"));
+}
+
+TEST_F(LinkclientCommands, HostFromTheSettingsFileTheEnvironmentOrTheCommandLine) {
+    const std::string port = std::to_string(service.simulator.port());
+    TemporaryFolder folder;
+    const std::filesystem::path settings = folder.path() / "settings.ini";
+    std::ofstream(settings) << "host = 127.0.0.1\nport = " << port << "\n";
+
+    Invocation fromFile = signedIn();
+    fromFile.environment.erase("LINKCLIENT_HOST");
+    fromFile.environment.erase("LINKCLIENT_PORT");
+    fromFile.environment["LINKCLIENT_SETTINGS"] = settings.string();
+    EXPECT_EQ(fromFile.run({"points"}), 0) << fromFile.errors;
+
+    // The command line wins over the environment, which wins over the file.
+    Invocation overridden = signedIn();
+    overridden.environment["LINKCLIENT_HOST"] = "no-such-host.invalid";
+    overridden.environment["LINKCLIENT_SETTINGS"] = settings.string();
+    EXPECT_EQ(overridden.run({"points", "--host", "127.0.0.1", "--port=" + port}), 0) << overridden.errors;
+
+    Invocation none = signedIn();
+    none.environment.erase("LINKCLIENT_HOST");
+    EXPECT_EQ(none.run({"points"}), 2);
+    EXPECT_NE(none.errors.find("no service host"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace goods
