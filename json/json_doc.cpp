@@ -1,7 +1,7 @@
 #include "json/json_doc.h"
 
-#include "json/detail/arena.h"
 #include "common/number_text.h"
+#include "json/detail/arena.h"
 
 #include <rapidjson/document.h>
 #include <rapidjson/reader.h>
@@ -342,10 +342,10 @@ JsonValueType typeOf(const Value* value) {
 }  // namespace
 
 struct JsonDoc::Impl {
-    Arena values;       // every value and string of the document
-    Arena parseStack;   // the document's stack of values under construction
-    Arena readerStack;  // the reader's stack of string bytes
-    Arena scratchStack; // stacks of copies and of stored JSON texts, rewound for each
+    Arena values;        // every value and string of the document
+    Arena parseStack;    // the document's stack of values under construction
+    Arena readerStack;   // the reader's stack of string bytes
+    Arena scratchStack;  // stacks of copies and of stored JSON texts, rewound for each
     Document document{rapidjson::kNullType, &values, 1024, &parseStack};
     bool hasRoot = false;
     std::uint32_t flags = 0;
@@ -542,6 +542,13 @@ std::uint32_t JsonDoc::sizeAt(std::string_view path, JsonValue start) const {
     if (value->IsArray()) return value->Size();
     if (value->IsObject()) return value->MemberCount();
     return 0;
+}
+
+std::string JsonDoc::memberNameAt(std::string_view path, std::uint32_t index, JsonValue start) const {
+    const Value* value = resolve(impl_->startValue(start), path, true);
+    if (value == nullptr || !value->IsObject() || index >= value->MemberCount()) return {};
+    const Value& name = (value->MemberBegin() + index)->name;
+    return std::string(name.GetString(), name.GetStringLength());
 }
 
 std::string JsonDoc::textAt(std::string_view path, JsonValue start) const {

@@ -106,6 +106,8 @@ public:
     std::int64_t int64At(std::string_view path, JsonValue start = JsonValue::root()) const;
     // Numbers as they are, strings read as a leading decimal number; anything else is 0.
     double realAt(std::string_view path, JsonValue start = JsonValue::root()) const;
+    // The name of the index-th member (from 0) of the object at path; "" for anything else.
+    std::string memberNameAt(std::string_view path, std::uint32_t index, JsonValue start = JsonValue::root()) const;
     // True only for the literal true.
     bool boolAt(std::string_view path, JsonValue start = JsonValue::root()) const;
     // Compact JSON of the value, written in the document's text mode OR-ed with flags.

@@ -30,7 +30,7 @@ struct UsageError {
 };
 
 struct ConvertOptions {
-    int layoutIndex = -1;
+    int layoutIndex = automaticLayoutIndex;
     std::optional<fs::path> outputFolder;
     int jobs = 0;
     RecordEncoding encoding = RecordEncoding::Gbk;
@@ -45,15 +45,15 @@ std::string valueOf(const std::vector<std::string>& arguments, std::size_t& i) {
 
 ConvertOptions parseConvertOptions(const std::vector<std::string>& arguments) {
     ConvertOptions options;
-    bool formatGiven = false;
     for (std::size_t i = 1; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
         if (argument == "--format") {
             const std::string format = valueOf(arguments, i);
             const std::optional<int> index = layoutIndexFromName(format);
-            if (!index) throw UsageError{"unknown format \"" + format + "\" (use 1..10 or a name such as pdd格式1)"};
+            if (!index) {
+                throw UsageError{"unknown format \"" + format + "\" (use auto, 1..10 or a name such as pdd格式1)"};
+            }
             options.layoutIndex = *index;
-            formatGiven = true;
         } else if (argument == "--out") {
             options.outputFolder = fs::path(valueOf(arguments, i));
         } else if (argument == "--home") {
@@ -79,7 +79,6 @@ ConvertOptions parseConvertOptions(const std::vector<std::string>& arguments) {
             options.paths.emplace_back(argument);
         }
     }
-    if (!formatGiven) throw UsageError{"--format is required (1..10 or a name such as pdd格式1)"};
     if (options.paths.empty()) throw UsageError{"name at least one file or folder to convert"};
     if (options.jobs == 0) options.jobs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     return options;
@@ -122,11 +121,16 @@ public:
     void enableStart(bool) override {}
     void showNotice(const std::string& text) override { err_ << localToUtf8(text) << '\n'; }
     void openFolder(const std::string&) override {}
-    void rowFinished(int row, const std::string& status) override { reportRow(static_cast<std::size_t>(row), status); }
+    void rowLayout(int, int layoutIndex) override { rowLayout_ = layoutIndex; }
+    void rowFinished(int row, const std::string& status) override {
+        reportRow(static_cast<std::size_t>(row), {status, rowLayout_});
+    }
 
-    void reportRow(std::size_t index, const std::string& status) {
+    // "name TAB status TAB layout": the layout that was read, so that an automatic run shows its choice.
+    void reportRow(std::size_t index, const FileOutcome& outcome) {
         progress_.clear();
-        out_ << localToUtf8(files_[index].name) << '\t' << localToUtf8(status) << '\n';
+        out_ << localToUtf8(files_[index].name) << '\t' << localToUtf8(outcome.status) << '\t'
+             << layoutName(outcome.layoutIndex) << '\n';
         out_.flush();
         progress_.show(index + 1);
     }
@@ -138,6 +142,7 @@ private:
     std::ostream& out_;
     std::ostream& err_;
     ProgressBar progress_;
+    int rowLayout_ = -1;
 };
 
 void printSummary(const ConversionSummary& summary, std::ostream& err) {
@@ -180,7 +185,7 @@ int convertCommand(const std::vector<std::string>& arguments, std::ostream& out,
     } else {
         ParallelSettings settings{options.layoutIndex, outputFolder, options.encoding, options.jobs};
         summary = convertFiles(files, settings,
-                               [&](std::size_t index, const std::string& status) { view.reportRow(index, status); });
+                               [&](std::size_t index, const FileOutcome& outcome) { view.reportRow(index, outcome); });
     }
     view.finish();
     printSummary(summary, err);
@@ -213,8 +218,9 @@ int examplesCommand(const std::vector<std::string>& arguments, std::ostream& out
 
 std::string converterUsage() {
     return "usage:\n"
-           "  converter convert --format F [--out DIR] [--jobs N] [--encoding gbk|utf8] [--home DIR] PATH...\n"
-           "      F: 1..10 (the example number) or the layout name (pdd格式1, pdd格式2, ...)\n"
+           "  converter convert [--format F] [--out DIR] [--jobs N] [--encoding gbk|utf8] [--home DIR] PATH...\n"
+           "      F: auto (the default: each file's layout is detected), 1..10 (the example number)\n"
+           "         or the layout name (pdd格式1, pdd格式2, ...)\n"
            "      PATH: files, or folders (their *.txt* files)\n"
            "  converter examples [--out DIR]\n";
 }

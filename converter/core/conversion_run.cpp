@@ -96,6 +96,7 @@ ConversionSummary ConversionRun::run(std::stop_token stop) {
         if (stop.stop_requested()) break;
         if (conversion.outcome != RowConversion::Outcome::NoReader) view_.writeCell(row, statusColumn, status);
         countOutcome(summary, status);
+        view_.rowLayout(row, conversion.layoutIndex);
         view_.rowFinished(row, status);
     }
     summary.stopped = stop.stop_requested();

@@ -30,7 +30,9 @@ public:
     virtual void enableStart(bool enabled) = 0;
     virtual void showNotice(const std::string& text) = 0;
     virtual void openFolder(const std::string& folder) = 0;
-    // Called once per row with the status the row ends with.
+    // Called once per row with the layout that was read (the detected one under "自动识别"; -1
+    // when none), then with the status the row ends with.
+    virtual void rowLayout(int /*row*/, int /*layoutIndex*/) {}
     virtual void rowFinished(int /*row*/, const std::string& /*status*/) {}
 };
 

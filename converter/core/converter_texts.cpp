@@ -16,6 +16,7 @@ const ConverterTexts& converterTexts() {
         utf8ToLocal("无sku|可能转换格式选择错误"),
         utf8ToLocal("sku名称不匹配|可能转换格式选择错误"),
         utf8ToLocal("失败 可能选择格式错误"),
+        utf8ToLocal("未识别格式|请手动选择转换格式"),
         utf8ToLocal("转换成功目录"),
         utf8ToLocal("创建保存目录失败 可尝试右键管理员重新打开"),
         utf8ToLocal("转换完成将自动保存在软件同个文件夹[转换成功目录]里面"),

@@ -1,7 +1,9 @@
 #include "converter/core/layout_table.h"
 
 #include "common/encoding.h"
+#include "converter/core/kuaishou_readers.h"
 #include "converter/core/pinduoduo_readers.h"
+#include "converter/core/taobao_reader.h"
 
 #include <array>
 #include <charconv>
@@ -10,17 +12,17 @@ namespace goods::converter {
 namespace {
 
 constexpr std::array<Layout, 11> table{{
-    {0, "pdd格式1", 1, readPinduoduo1, nullptr},
-    {1, "pdd格式2", 2, readPinduoduo2, nullptr},
-    {2, "ks格式3", 3, nullptr, nullptr},
-    {3, "ks格式4", 4, nullptr, nullptr},
-    {4, "ks格式5", 5, nullptr, nullptr},
-    {5, "pdd格式6", 6, readPinduoduo6, nullptr},
-    {6, "pdd格式7", 7, readPinduoduo7, nullptr},
-    {7, "天梯转8", 8, nullptr, nullptr},
-    {8, "tb格式9", 9, nullptr, nullptr},
-    {9, "pdd格式10", 10, readPinduoduo10, nullptr},
-    {emptyLayoutIndex, "", 0, nullptr, nullptr},
+    {0, "pdd格式1", 1, readPinduoduo1, nullptr, false},
+    {1, "pdd格式2", 2, readPinduoduo2, nullptr, false},
+    {2, "ks格式3", 3, nullptr, readKuaishouDetail, false},
+    {3, "ks格式4", 4, readKuaishouItem, nullptr, false},
+    {4, "ks格式5", 5, readKuaishouItem, nullptr, false},
+    {5, "pdd格式6", 6, readPinduoduo6, nullptr, true},
+    {6, "pdd格式7", 7, readPinduoduo7, nullptr, false},
+    {7, "天梯转8", 8, readChineseKeyExport, nullptr, false},
+    {8, "tb格式9", 9, nullptr, readTaobaoDetail, false},
+    {9, "pdd格式10", 10, readPinduoduo10, nullptr, true},
+    {emptyLayoutIndex, "", 0, nullptr, nullptr, false},
 }};
 
 }  // namespace
@@ -34,7 +36,14 @@ const Layout* layoutAt(int index) {
 
 std::string dropDownTextLocal(const Layout& layout) { return utf8ToLocal(layout.dropDownText); }
 
+std::string_view layoutName(int index) {
+    if (index == automaticLayoutIndex) return "auto";
+    const Layout* layout = layoutAt(index);
+    return layout != nullptr ? layout->dropDownText : std::string_view();
+}
+
 std::optional<int> layoutIndexFromName(std::string_view name) {
+    if (name == "auto") return automaticLayoutIndex;
     int number = 0;
     const auto [end, error] = std::from_chars(name.data(), name.data() + name.size(), number);
     if (error == std::errc() && end == name.data() + name.size()) {

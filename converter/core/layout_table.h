@@ -23,6 +23,7 @@ struct Layout {
     int exampleNumber;              // "格式N示例.txt"; 0 for the empty entry
     DocumentReader documentReader;  // at most one of the two readers is set
     TextReader textReader;
+    bool unescapes;  // converts "\u"-escaped text to GBK before reading
 };
 
 inline constexpr int emptyLayoutIndex = 10;
@@ -30,12 +31,15 @@ inline constexpr int emptyLayoutIndex = 10;
 // from its data.
 inline constexpr int automaticLayoutIndex = 11;
 
-// Every drop-down entry, index 0 first.
+// Every drop-down entry, index 0 first ("自动识别" is not among them: it is no layout).
 std::span<const Layout> layouts();
 // The layout at a drop-down index; nullptr for -1 (nothing selected) and unknown indexes.
 const Layout* layoutAt(int index);
 std::string dropDownTextLocal(const Layout& layout);
-// A layout named on the command line: its example number 1..10 or its drop-down text (UTF-8).
+// A layout named on the command line: its example number 1..10, its drop-down text (UTF-8), or
+// "auto" for automaticLayoutIndex.
 std::optional<int> layoutIndexFromName(std::string_view name);
+// The drop-down text of a layout index (UTF-8), "auto" for the automatic one, "" otherwise.
+std::string_view layoutName(int index);
 
 }  // namespace goods::converter

@@ -47,27 +47,27 @@ std::vector<std::vector<std::size_t>> tasksOf(const std::vector<SourceFile>& fil
     return sorted;
 }
 
-std::string convertFile(const SourceFile& file, const ParallelSettings& settings, ReaderWorkspace& workspace) {
+FileOutcome convertFile(const SourceFile& file, const ParallelSettings& settings, ReaderWorkspace& workspace) {
     const RowConversion conversion =
         convertRow(readSourceText(file.path), settings.layoutIndex, workspace, settings.encoding);
     switch (conversion.outcome) {
         case RowConversion::Outcome::Record:
-            return saveRecord(settings.outputFolder, file.name, workspace.output);
+            return {saveRecord(settings.outputFolder, file.name, workspace.output), conversion.layoutIndex};
         case RowConversion::Outcome::Failed:
-            return conversion.status;
+            return {conversion.status, conversion.layoutIndex};
         case RowConversion::Outcome::NoReader:
             break;
     }
-    return converterTexts().converting;
+    return {converterTexts().converting, conversion.layoutIndex};
 }
 
 }  // namespace
 
 ConversionSummary convertFiles(const std::vector<SourceFile>& files, const ParallelSettings& settings,
-                               const std::function<void(std::size_t, const std::string&)>& onFinished,
+                               const std::function<void(std::size_t, const FileOutcome&)>& onFinished,
                                std::stop_token stop) {
     const std::vector<std::vector<std::size_t>> tasks = tasksOf(files);
-    std::vector<std::optional<std::string>> statuses(files.size());
+    std::vector<std::optional<FileOutcome>> outcomes(files.size());
     std::mutex mutex;
     std::condition_variable_any finished;
     std::atomic<std::size_t> nextTask{0};
@@ -77,9 +77,9 @@ ConversionSummary convertFiles(const std::vector<SourceFile>& files, const Paral
         for (std::size_t task = nextTask++; task < tasks.size() && !stop.stop_requested(); task = nextTask++) {
             for (const std::size_t index : tasks[task]) {
                 if (stop.stop_requested()) break;
-                std::string status = convertFile(files[index], settings, workspace);
+                FileOutcome outcome = convertFile(files[index], settings, workspace);
                 const std::lock_guard lock(mutex);
-                statuses[index] = std::move(status);
+                outcomes[index] = std::move(outcome);
                 finished.notify_all();
             }
         }
@@ -96,15 +96,15 @@ ConversionSummary convertFiles(const std::vector<SourceFile>& files, const Paral
     summary.outputFolder = settings.outputFolder;
     summary.rows = static_cast<int>(files.size());
     for (std::size_t index = 0; index < files.size(); ++index) {
-        std::string status;
+        FileOutcome outcome;
         {
             std::unique_lock lock(mutex);
-            finished.wait(lock, stop, [&] { return statuses[index].has_value(); });
-            if (!statuses[index]) break;
-            status = std::move(*statuses[index]);
+            finished.wait(lock, stop, [&] { return outcomes[index].has_value(); });
+            if (!outcomes[index]) break;
+            outcome = std::move(*outcomes[index]);
         }
-        countOutcome(summary, status);
-        onFinished(index, status);
+        countOutcome(summary, outcome.status);
+        onFinished(index, outcome);
     }
     summary.stopped = stop.stop_requested();
     return summary;

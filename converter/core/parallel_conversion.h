@@ -30,9 +30,14 @@ struct ParallelSettings {
 // The data text of a source file as the import reads it ("" when it cannot be read).
 std::string readSourceText(const std::filesystem::path& path);
 
-// onFinished(index, status) runs on the calling thread, once per file, in input order.
+struct FileOutcome {
+    std::string status;    // GBK
+    int layoutIndex = -1;  // the layout that was read (the detected one with automaticLayoutIndex)
+};
+
+// onFinished(index, outcome) runs on the calling thread, once per file, in input order.
 ConversionSummary convertFiles(const std::vector<SourceFile>& files, const ParallelSettings& settings,
-                               const std::function<void(std::size_t, const std::string&)>& onFinished,
+                               const std::function<void(std::size_t, const FileOutcome&)>& onFinished,
                                std::stop_token stop = {});
 
 }  // namespace goods::converter

@@ -8,6 +8,14 @@
 
 namespace goods::converter {
 
+// What the source document already holds for the row being read, when the layout detection has
+// parsed it before the reader runs.
+enum class PreparedSource {
+    None,    // nothing: the reader parses the data itself
+    Gbk,     // the data parsed in the GBK text mode
+    Strict,  // the data parsed strictly (valid UTF-8), ready for the "\u" conversion
+};
+
 struct ReaderWorkspace {
     JsonDoc source;      // the row's data
     JsonDoc record;      // the ProductRecord being built
@@ -16,8 +24,9 @@ struct ReaderWorkspace {
     JsonDoc sku;         // one SkuRecord
     JsonDoc element;     // one gallery item, spec pair, or copied source value
     JsonDoc specs;       // one SKU's spec list
-    std::string text;    // scratch text (unescaped data)
+    std::string text;    // scratch text (unescaped data, record texts)
     std::string output;  // the RecordFile text of the row
+    PreparedSource prepared = PreparedSource::None;
 };
 
 }  // namespace goods::converter

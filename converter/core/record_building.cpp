@@ -3,6 +3,7 @@
 #include "common/encoding.h"
 #include "common/number_text.h"
 #include "common/text.h"
+#include "converter/core/converter_texts.h"
 
 namespace goods::converter {
 
@@ -37,8 +38,8 @@ std::string priceFromFen(const JsonDoc& source, std::string_view path, JsonValue
     return formatReal13(static_cast<double>(source.intAt(path, start)) / 100.0);
 }
 
-void setRandomizedQuantity(JsonDoc& target, std::string_view quantityPath, const JsonDoc& source,
-                           std::string_view path, JsonValue start) {
+void setRandomizedQuantity(JsonDoc& target, std::string_view quantityPath, const JsonDoc& source, std::string_view path,
+                           JsonValue start) {
     const std::int64_t quantity = source.int64At(path, start);
     target.setInt64At(quantityPath, quantity);
     if (quantity == 0) target.setInt64At(quantityPath, randomInt(0, 999));
@@ -60,17 +61,42 @@ bool setSpecPairsFromLists(JsonDoc& target, std::string_view specsPath, const Js
     return true;
 }
 
-const std::string& unescapedData(const std::string& data, ReaderWorkspace& workspace) {
-    if (data.find("\"\\u") == std::string::npos) return data;
-    JsonDoc& strict = workspace.source;
-    workspace.text.clear();
-    if (strict.parse(data, 0) && strict.writeJson(workspace.text, 0)) workspace.text = utf8ToLocal(workspace.text);
-    return workspace.text;
+namespace {
+void release(std::string& text) { std::string().swap(text); }
+}  // namespace
+
+bool parseSource(std::string& data, ReaderWorkspace& w) {
+    const bool parsed = w.prepared == PreparedSource::Gbk || w.source.parse(data, JSON_ANSI_TEXT);
+    w.prepared = PreparedSource::None;
+    release(data);
+    return parsed;
 }
 
-void releaseData(std::string& data, ReaderWorkspace& workspace) {
-    std::string().swap(data);
-    std::string().swap(workspace.text);
+bool parseUnescapedSource(std::string& data, ReaderWorkspace& w) {
+    if (data.find("\"\\u") == std::string::npos) return parseSource(data, w);
+    const bool strict = w.prepared == PreparedSource::Strict || w.source.parse(data, 0);
+    w.prepared = PreparedSource::None;
+    release(data);
+    bool parsed = false;
+    if (strict && w.source.writeJson(w.text, 0)) {
+        w.text = utf8ToLocal(w.text);
+        parsed = w.source.parse(w.text, JSON_ANSI_TEXT);
+    } else {
+        w.source.clear();
+    }
+    release(w.text);
+    return parsed;
+}
+
+std::string setAddressGalleries(std::string_view mainImages, std::string_view detailImages, ReaderWorkspace& w) {
+    const ConverterTexts& texts = converterTexts();
+    if (w.source.sizeAt(mainImages) == 0) return texts.noMainImages;
+    urlGallery(w.source, mainImages, w.mainList, w.element);
+    w.record.setDocAt("topGallery", w.mainList);
+    if (w.source.sizeAt(detailImages) == 0) return texts.noDetailImages;
+    urlGallery(w.source, detailImages, w.detailList, w.element);
+    w.record.setDocAt("detailGallery", w.detailList);
+    return {};
 }
 
 }  // namespace goods::converter

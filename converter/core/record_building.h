@@ -10,7 +10,6 @@
 
 namespace goods::converter {
 
-
 // One {"url": text} item per element of the source array at arrayPath (an element that is not a
 // string gives its text), in order, appended to list (parsed as [] first).
 void urlGallery(const JsonDoc& source, std::string_view arrayPath, JsonDoc& list, JsonDoc& item);
@@ -26,8 +25,8 @@ std::string priceFromFen(const JsonDoc& source, std::string_view path, JsonValue
 
 // Stores the stock at quantityPath of target; a stock of 0 (also a missing one) becomes a random
 // whole number from 0 to 999, in place.
-void setRandomizedQuantity(JsonDoc& target, std::string_view quantityPath, const JsonDoc& source,
-                           std::string_view path, JsonValue start);
+void setRandomizedQuantity(JsonDoc& target, std::string_view quantityPath, const JsonDoc& source, std::string_view path,
+                           JsonValue start);
 
 // The SKU's "spec_keys"/"spec_values" texts split at ";" into {"spec_key","spec_value"} pairs,
 // stored at specsPath of target. False (and nothing stored) when there are fewer values than
@@ -35,13 +34,18 @@ void setRandomizedQuantity(JsonDoc& target, std::string_view quantityPath, const
 bool setSpecPairsFromLists(JsonDoc& target, std::string_view specsPath, const JsonDoc& source, JsonValue skuElement,
                            bool requireEqualCounts, JsonDoc& specs, JsonDoc& pair);
 
-// Data texts whose strings start with a "\u" escape are read strictly, written back with every
-// escape as its UTF-8 bytes, and converted to GBK; text that does not read that way becomes "".
-// Returns the text to read on: data itself when there is no such escape, else workspace.text.
-const std::string& unescapedData(const std::string& data, ReaderWorkspace& workspace);
+// Parses the row's data into workspace.source in the GBK text mode (or takes the parse the
+// layout detection made), then releases the data: the document holds everything from then on, and
+// a large file need not be held twice.
+bool parseSource(std::string& data, ReaderWorkspace& workspace);
 
-// Gives back the memory of a row's data text (and of its unescaped copy) once it is parsed: the
-// documents hold everything from then on, and a large file need not be held twice.
-void releaseData(std::string& data, ReaderWorkspace& workspace);
+// The same for the layouts whose producers escape every character: data whose strings start with
+// a "\u" escape is read strictly, written back with each escape as its UTF-8 bytes, converted to
+// GBK and parsed again; data that does not read strictly fails.
+bool parseUnescapedSource(std::string& data, ReaderWorkspace& workspace);
+
+// "topGallery" and "detailGallery" from two arrays of image addresses; a missing or empty array
+// gives the status that stops the reader.
+std::string setAddressGalleries(std::string_view mainImages, std::string_view detailImages, ReaderWorkspace& workspace);
 
 }  // namespace goods::converter

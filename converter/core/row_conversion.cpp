@@ -2,6 +2,7 @@
 
 #include "common/encoding.h"
 #include "converter/core/converter_texts.h"
+#include "converter/core/layout_detection.h"
 #include "converter/core/layout_table.h"
 
 #include <string_view>
@@ -22,15 +23,52 @@ bool writeRecordFile(ReaderWorkspace& w, RecordEncoding encoding) {
     return true;
 }
 
+bool isAscii(const std::string& text) {
+    for (const char c : text) {
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    }
+    return true;
+}
+
+// Parses the data for the detection and leaves the parse for the reader. Text whose strings start
+// with "\u" escapes is read strictly first, since the layouts that unescape need that parse; a
+// strict parse of pure ASCII is the same as a GBK one, so other layouts take it as it is.
+int detectPreparedLayout(const std::string& data, ReaderWorkspace& w) {
+    w.prepared = PreparedSource::None;
+    if (data.find("\"\\u") != std::string::npos && w.source.parse(data, 0)) {
+        w.prepared = PreparedSource::Strict;
+    } else if (w.source.parse(data, JSON_ANSI_TEXT)) {
+        w.prepared = PreparedSource::Gbk;
+    } else {
+        return -1;
+    }
+    const int index = detectLayout(w.source);
+    const Layout* layout = layoutAt(index);
+    if (w.prepared == PreparedSource::Strict && (layout == nullptr || !layout->unescapes)) {
+        w.prepared = isAscii(data) || w.source.parse(data, JSON_ANSI_TEXT) ? PreparedSource::Gbk : PreparedSource::None;
+    }
+    return index;
+}
+
 }  // namespace
 
 RowConversion convertRow(std::string data, int layoutIndex, ReaderWorkspace& w, RecordEncoding encoding) {
+    w.prepared = PreparedSource::None;
+    if (layoutIndex == automaticLayoutIndex) {
+        layoutIndex = detectPreparedLayout(data, w);
+        if (layoutIndex < 0) {
+            const bool parsed = w.source.typeAt("") != JsonValueType::None;
+            return {RowConversion::Outcome::Failed,
+                    parsed ? converterTexts().unknownLayout : converterTexts().jsonFailed, -1};
+        }
+    }
     const Layout* layout = layoutAt(layoutIndex);
     if (layout == nullptr) return {};
     // A record is seldom longer than its source: room for it now saves growing it piece by piece.
     w.output.clear();
     w.output.reserve(data.size() + 64);
     RowConversion result;
+    result.layoutIndex = layoutIndex;
     if (layout->documentReader != nullptr) {
         result.status = layout->documentReader(data, w);
         if (!result.status.empty()) {
@@ -40,12 +78,13 @@ RowConversion convertRow(std::string data, int layoutIndex, ReaderWorkspace& w, 
     } else if (layout->textReader != nullptr) {
         const std::string recordText = layout->textReader(data, w);
         if (!w.record.parse(recordText, JSON_ANSI_TEXT) || w.record.textAt("goodsName").empty()) {
-            return {RowConversion::Outcome::Failed, converterTexts().noGoodsName};
+            return {RowConversion::Outcome::Failed, converterTexts().noGoodsName, layoutIndex};
         }
     } else {
         return {};
     }
-    if (!writeRecordFile(w, encoding)) return {RowConversion::Outcome::Failed, converterTexts().saveFailed};
+    if (!writeRecordFile(w, encoding))
+        return {RowConversion::Outcome::Failed, converterTexts().saveFailed, layoutIndex};
     result.outcome = RowConversion::Outcome::Record;
     return result;
 }

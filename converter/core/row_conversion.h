@@ -18,9 +18,11 @@ struct RowConversion {
     };
     Outcome outcome = Outcome::NoReader;
     std::string status;
+    int layoutIndex = -1;  // the layout that was read (the detected one for automaticLayoutIndex)
 };
 
-// The data text is consumed: it is released as soon as it has been read.
+// The data text is consumed: it is released as soon as it has been read. With
+// automaticLayoutIndex the layout is detected from the data, which is parsed once for both.
 RowConversion convertRow(std::string data, int layoutIndex, ReaderWorkspace& workspace,
                          RecordEncoding encoding = RecordEncoding::Gbk);
 

@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
-# Writes the bundled example files into a fresh folder and converts each with its own layout.
-set -euo pipefail
+# Writes the bundled example files into a fresh folder and converts them all, each file's layout
+# detected automatically. Example 5 is a shape no reader converts; its line says so.
+set -uo pipefail
 build=$1
 converter="$build/converter/cli/converter"
+[ -x "$converter" ] || converter="$build/converter/ui/converter"
 work=$(mktemp -d "${TMPDIR:-/tmp}/converter-demo.XXXXXX")
-"$converter" examples --out "$work/examples"
-status=0
-for number in 1 2 6 7 10; do
-  "$converter" convert --format "$number" --out "$work/records" "$work/examples/格式${number}示例.txt" 2>/dev/null || status=$?
-done
+"$converter" examples --out "$work/examples" || exit 1
+"$converter" convert --out "$work/records" "$work/examples"
+status=$?
 echo
 echo "source files: $work/examples"
 echo "records:      $work/records"
-exit $status
+# Status 1 only says that some file did not convert, which example 5 never does.
+[ "$status" -le 1 ]

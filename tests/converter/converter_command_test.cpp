@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
@@ -83,11 +84,11 @@ TEST_F(ConverterCommandTest, ConvertsAFolderAndReportsEveryFileInOrder) {
         runConverter("convert --format 2 --out " + path(out) + " " + path(inputs), folder.path());
     EXPECT_EQ(result.exitStatus, 1) << result.err;
     const std::vector<std::string> expected = {
-        "bad.txt\tjson分析失败",
-        "bom.TXT\t成功/保存成功→→[" + (out / "bom.TXT").string() + "]",
-        "gbk.txt\t成功/保存成功→→[" + (out / "gbk.txt").string() + "]",
-        "utf16.txt\t成功/保存成功→→[" + (out / "utf16.txt").string() + "]",
-        "utf8.txt\t成功/保存成功→→[" + (out / "utf8.txt").string() + "]",
+        "bad.txt\tjson分析失败\tpdd格式2",
+        "bom.TXT\t成功/保存成功→→[" + (out / "bom.TXT").string() + "]\tpdd格式2",
+        "gbk.txt\t成功/保存成功→→[" + (out / "gbk.txt").string() + "]\tpdd格式2",
+        "utf16.txt\t成功/保存成功→→[" + (out / "utf16.txt").string() + "]\tpdd格式2",
+        "utf8.txt\t成功/保存成功→→[" + (out / "utf8.txt").string() + "]\tpdd格式2",
     };
     EXPECT_EQ(lines(result.out), expected);
     EXPECT_NE(result.err.find("converted 4 of 5, failed 1 (json分析失败: 1)"), std::string::npos) << result.err;
@@ -161,7 +162,6 @@ TEST_F(ConverterCommandTest, BadUsageFailsClearlyAndWritesNothing) {
         {"convert --format 2 " + path(folder.path() / "missing.txt"), "no such file or folder"},
         {"convert --format 11 " + path(inputs), "unknown format"},
         {"convert --format pdd格式99 " + path(inputs), "unknown format"},
-        {"convert " + path(inputs), "--format is required"},
         {"convert --format 2", "name at least one file or folder"},
         {"convert --format 2 --jobs 0 " + path(inputs), "--jobs"},
         {"convert --format 2 --encoding latin1 " + path(inputs), "--encoding"},
@@ -175,6 +175,34 @@ TEST_F(ConverterCommandTest, BadUsageFailsClearlyAndWritesNothing) {
         EXPECT_EQ(result.exitStatus, 2) << c.arguments;
         EXPECT_NE(result.err.find(c.message), std::string::npos) << c.arguments << "\n" << result.err;
         EXPECT_EQ(result.out, "") << c.arguments;
+    }
+}
+
+TEST_F(ConverterCommandTest, AutomaticFormatPicksEachExamplesLayoutAndMatchesTheFixedOnes) {
+    const fs::path examples = folder.path() / "examples";
+    ASSERT_EQ(runConverter("examples --out " + path(examples), folder.path()).exitStatus, 0);
+    const fs::path automatic = folder.path() / "automatic";
+    const CommandResult result = runConverter("convert --out " + path(automatic) + " " + path(examples), folder.path());
+    EXPECT_EQ(result.exitStatus, 1) << "example 5 does not convert";
+    const std::vector<std::string> reported = lines(result.out);
+    ASSERT_EQ(reported.size(), 10u) << result.out;
+    const std::vector<std::string> layoutNames = {"pdd格式1", "pdd格式2", "ks格式3", "ks格式4", "ks格式5",
+                                                  "pdd格式6", "pdd格式7", "天梯转8", "tb格式9", "pdd格式10"};
+    for (int number = 1; number <= 10; ++number) {
+        const std::string name = "格式" + std::to_string(number) + "示例.txt";
+        const auto line = std::find_if(reported.begin(), reported.end(),
+                                       [&](const std::string& l) { return l.rfind(name + "\t", 0) == 0; });
+        ASSERT_NE(line, reported.end()) << name;
+        EXPECT_TRUE(line->ends_with("\t" + layoutNames[static_cast<std::size_t>(number - 1)])) << *line;
+        EXPECT_EQ(line->find("成功/保存成功") != std::string::npos, number != 5) << *line;
+        if (number == 5 || number == 6 || number == 7 || number == 10) continue;  // 5 fails; 6, 7, 10 draw random stock
+        const fs::path fixed = folder.path() / ("fixed-" + std::to_string(number));
+        ASSERT_EQ(runConverter("convert --format " + std::to_string(number) + " --out " + path(fixed) + " " +
+                                   path(examples / name),
+                               folder.path())
+                      .exitStatus,
+                  0);
+        EXPECT_EQ(fileBytes(automatic / name), fileBytes(fixed / name)) << name;
     }
 }
 

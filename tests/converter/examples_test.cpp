@@ -10,20 +10,26 @@
 namespace goods::converter {
 namespace {
 
-TEST(Examples, EachBundledExampleConvertsWithItsOwnLayout) {
-    int converted = 0;
+TEST(Examples, EachBundledExampleConvertsWithItsOwnLayoutButTheComponentPage) {
+    int examples = 0;
     for (const Layout& layout : layouts()) {
-        if (layout.exampleNumber == 0 || (!layout.documentReader && !layout.textReader)) continue;
+        if (layout.exampleNumber == 0) continue;
         const std::string text = exampleText(layout.exampleNumber);
         ASSERT_FALSE(text.empty()) << layout.dropDownText;
         ReaderWorkspace workspace;
         const RowConversion row = convertRow(text, layout.index, workspace);
+        ++examples;
+        if (layout.exampleNumber == 5) {
+            // A goods id mapped to the page as JSON text: the item reader finds no pictures in it.
+            EXPECT_EQ(localToUtf8(row.status), "无主图|可能转换格式选择错误");
+            continue;
+        }
         EXPECT_EQ(row.outcome, RowConversion::Outcome::Record)
             << layout.dropDownText << ": " << localToUtf8(row.status);
         EXPECT_FALSE(workspace.record.textAt("goodsName").empty()) << layout.dropDownText;
-        ++converted;
+        EXPECT_GT(workspace.record.sizeAt("skus"), 0u) << layout.dropDownText;
     }
-    EXPECT_GE(converted, 5);
+    EXPECT_EQ(examples, 10);
 }
 
 TEST(Examples, AreWrittenAsGbkUnderTheirNumberedNames) {

@@ -176,8 +176,8 @@ TEST(PinduoduoReaders, StockOfZeroBecomesARandomQuantityInPlace) {
         EXPECT_TRUE(sawNonZero) << "layout " << layout;
     }
     ReaderWorkspace workspace;
-    ASSERT_EQ(readWith(pdd2, R"({"result":{"gallery":[{"type":1},{"type":2}],"sku_list":[{"quantity":0}]}})", workspace),
-              "");
+    ASSERT_EQ(
+        readWith(pdd2, R"({"result":{"gallery":[{"type":1},{"type":2}],"sku_list":[{"quantity":0}]}})", workspace), "");
     EXPECT_EQ(workspace.record.int64At("skus/0/quantity"), 0) << "pdd格式2 keeps a stock of 0";
 }
 

@@ -1,0 +1,126 @@
+#include "converter/core/taobao_reader.h"
+
+#include "common/encoding.h"
+#include "common/regex_matcher.h"
+#include "common/text.h"
+#include "converter/core/record_building.h"
+
+#include <vector>
+
+namespace goods::converter {
+namespace {
+
+const std::string& pictureMarker() {
+    static const std::string marker = utf8ToLocal("sku图片：");
+    return marker;
+}
+
+// The ids of a property path "pid:vid;pid:vid", each once, in order.
+std::vector<std::string> pathTokens(const std::string& path) {
+    std::vector<std::string> tokens;
+    for (const std::string& piece : splitText(path, ":")) {
+        for (std::string& token : splitText(piece, ";")) tokens.push_back(std::move(token));
+    }
+    distinctTexts(tokens);
+    return tokens;
+}
+
+// Replaces the ids of a property path by the names of the props and values they stand for; a
+// value's name is followed by the picture marker and its picture.
+std::string namedPath(std::string path, const JsonDoc& source) {
+    const JsonValue props = source.valueAt("data/skuBase/props");
+    const std::uint32_t propCount = source.sizeAt("", props);
+    for (const std::string& token : pathTokens(path)) {
+        for (std::uint32_t k = 0; k < propCount; ++k) {
+            const JsonValue prop = source.valueAt(std::to_string(k), props);
+            if (source.textAt("pid", prop) == token) path = replaceAll(path, token, source.textAt("name", prop), true);
+            const JsonValue values = source.valueAt("values", prop);
+            const std::uint32_t valueCount = source.sizeAt("", values);
+            for (std::uint32_t l = 0; l < valueCount; ++l) {
+                const JsonValue value = source.valueAt(std::to_string(l), values);
+                if (source.textAt("vid", value) != token) continue;
+                path = replaceAll(path, token,
+                                  source.textAt("name", value) + pictureMarker() + source.textAt("image", value), true);
+            }
+        }
+    }
+    return path;
+}
+
+void setDescriptionPictures(const JsonDoc& source, JsonDoc& list, JsonDoc& item) {
+    list.parse("[]");
+    RegexMatcher matcher;
+    if (!matcher.execute("src=\"(.*?)\"", source.textAt("desc"))) return;
+    for (int m = 1; m <= matcher.matchCount(); ++m) {
+        for (int g = 1; g <= matcher.groupCount(); ++g) {
+            const std::string address = matcher.groupText(m, g);
+            // Animations and the shop's placeholder pictures are no description pictures.
+            if (findText(address, ".gif") != -1 || findText(address, "600000000") != -1) continue;
+            item.parse("{}");
+            item.setTextAt("url", address);
+            list.appendDocAt(item, "");
+        }
+    }
+}
+
+}  // namespace
+
+void buildTaobaoSkus(const JsonDoc& source, JsonDoc& skus, JsonDoc& sku, JsonDoc& specs, JsonDoc& pair) {
+    const std::string& marker = pictureMarker();
+    const JsonValue prices = source.valueAt("data/skuCore/sku2info");
+    const JsonValue list = source.valueAt("data/skuBase/skus");
+    const std::uint32_t count = source.sizeAt("", list);
+    skus.parse("[]");
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const JsonValue element = source.valueAt(std::to_string(i), list);
+        const std::string path = namedPath(source.textAt("propPath", element), source);
+        const std::string skuId = source.textAt("skuId", element);
+
+        const std::vector<std::string> pieces = splitText(path, ";");
+        std::string thumb;
+        specs.parse("[]");
+        // The last option first: its picture, when it has one, is the SKU's picture.
+        for (auto piece = pieces.rbegin(); piece != pieces.rend(); ++piece) {
+            if (thumb.empty()) thumb = textRightOf(*piece, marker);
+            pair.parse("{}");
+            pair.setTextAt("spec_key", textLeftOf(*piece, ":"));
+            pair.setTextAt("spec_value", textBetween(*piece, ":", marker));
+            specs.appendDocAt(pair, "");
+        }
+        sku.parse("{}");
+        sku.setDocAt("specs", specs);
+        sku.setTextAt("quantity", source.textAt(skuId + "/quantity", prices));
+        sku.setTextAt("thumbUrl", thumb);
+        sku.setTextAt("normalPrice", source.textAt(skuId + "/price/priceText", prices));
+        sku.setTextAt("groupPrice", source.textAt(skuId + "/price/priceText", prices));
+        skus.appendDocAt(sku, "");
+    }
+}
+
+std::string buildTaobaoSkus(const std::string& sourceText) {
+    JsonDoc source, skus, sku, specs, pair;
+    source.parse(sourceText, JSON_ANSI_TEXT);
+    buildTaobaoSkus(source, skus, sku, specs, pair);
+    return skus.toJson(JSON_ANSI_TEXT).value_or(std::string());
+}
+
+std::string readTaobaoDetail(std::string& data, ReaderWorkspace& w) {
+    parseSource(data, w);  // a source that does not parse gives a record without a name
+    JsonDoc& record = w.record;
+    const JsonDoc& source = w.source;
+    record.parse("{}");
+    record.setInt64At("goodsID", source.int64At("data/item/itemId"));
+    record.setTextAt("goodsName", source.textAt("data/item/title"));
+    urlGallery(source, "data/item/images", w.mainList, w.element);
+    record.setDocAt("topGallery", w.mainList);
+    setDescriptionPictures(source, w.detailList, w.element);
+    record.setDocAt("detailGallery", w.detailList);
+    buildTaobaoSkus(source, w.mainList, w.sku, w.specs, w.element);
+    record.setDocAt("skus", w.mainList);
+
+    std::string text;
+    record.writeJson(text, JSON_ANSI_TEXT);
+    return text;
+}
+
+}  // namespace goods::converter

@@ -1,0 +1,114 @@
+#include "converter/ui/file_list_model.h"
+
+#include "common/ui/qt_text.h"
+#include "converter/core/conversion_run.h"
+#include "converter/ui/window_texts.h"
+
+namespace goods::converter {
+
+using ui::localPreview;
+using ui::localToQString;
+
+FileListModel::FileListModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+int FileListModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+}
+
+int FileListModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : 4; }
+
+QVariant FileListModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= rowCount()) return {};
+    if (role != Qt::DisplayRole && role != Qt::ToolTipRole) return {};
+    const FileRow& row = rows_[static_cast<std::size_t>(index.row())];
+    switch (index.column()) {
+        case numberColumn:
+            return localToQString(row.number);
+        case nameColumn:
+            return localToQString(row.name);
+        case dataColumn:
+            return localPreview(row.data, role == Qt::DisplayRole ? previewCharacters : 4 * previewCharacters);
+        case statusColumn:
+            return localToQString(row.status);
+        default:
+            return {};
+    }
+}
+
+QVariant FileListModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
+    const WindowTexts& texts = windowTexts();
+    switch (section) {
+        case numberColumn:
+            return localToQString(texts.numberTitle);
+        case nameColumn:
+            return localToQString(texts.nameTitle);
+        case dataColumn:
+            return localToQString(texts.dataTitle);
+        case statusColumn:
+            return localToQString(texts.statusTitle);
+        default:
+            return {};
+    }
+}
+
+void FileListModel::appendFiles(std::vector<ImportedFile>&& files) {
+    if (files.empty()) return;
+    const int first = rowCount();
+    beginInsertRows({}, first, first + static_cast<int>(files.size()) - 1);
+    rows_.reserve(rows_.size() + files.size());
+    for (ImportedFile& file : files) {
+        rows_.push_back({std::to_string(rows_.size() + 1), std::move(file.name), std::move(file.data), {}});
+    }
+    endInsertRows();
+}
+
+std::string FileListModel::cell(int row, int column) const {
+    if (row < 0 || row >= rowCount()) return {};
+    const FileRow& fileRow = rows_[static_cast<std::size_t>(row)];
+    switch (column) {
+        case numberColumn:
+            return fileRow.number;
+        case nameColumn:
+            return fileRow.name;
+        case dataColumn:
+            return fileRow.data;
+        case statusColumn:
+            return fileRow.status;
+        default:
+            return {};
+    }
+}
+
+bool FileListModel::setCell(int row, int column, std::string text) {
+    if (row < 0 || row >= rowCount()) return false;
+    FileRow& fileRow = rows_[static_cast<std::size_t>(row)];
+    switch (column) {
+        case numberColumn:
+            fileRow.number = std::move(text);
+            break;
+        case nameColumn:
+            fileRow.name = std::move(text);
+            break;
+        case dataColumn:
+            fileRow.data = std::move(text);
+            break;
+        case statusColumn:
+            fileRow.status = std::move(text);
+            break;
+        default:
+            return false;
+    }
+    const QModelIndex changed = index(row, column);
+    emit dataChanged(changed, changed, {Qt::DisplayRole, Qt::ToolTipRole});
+    return true;
+}
+
+void FileListModel::clear() {
+    beginResetModel();
+    rows_.clear();
+    rows_.shrink_to_fit();
+    endResetModel();
+}
+
+}  // namespace goods::converter

@@ -1,0 +1,50 @@
+#pragma once
+// The converter's file list: one FileRow per imported file, holding the file's whole text. The
+// "数据" column shows only a short preview, so that rows of megabytes cost the view nothing.
+
+#include <QAbstractTableModel>
+
+#include <string>
+#include <vector>
+
+namespace goods::converter {
+
+// An imported file before it becomes a row: its name (without folder) and its data text, GBK.
+struct ImportedFile {
+    std::string name;
+    std::string data;
+};
+
+struct FileRow {
+    std::string number;  // its 0-based position when appended, plus 1, in decimal
+    std::string name;    // GBK
+    std::string data;    // GBK, the whole text
+    std::string status;  // GBK
+};
+
+class FileListModel final : public QAbstractTableModel {
+    Q_OBJECT
+
+public:
+    static constexpr int previewCharacters = 40;
+
+    explicit FileListModel(QObject* parent = nullptr);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+    // Appends rows numbered on from the rows already there; the texts are moved in.
+    void appendFiles(std::vector<ImportedFile>&& files);
+    // A cell's text (the whole data for the data column); "" for a row or column that does not exist.
+    std::string cell(int row, int column) const;
+    // Replaces a cell's text; a row or column that does not exist is left alone (false).
+    bool setCell(int row, int column, std::string text);
+    void clear();
+
+private:
+    std::vector<FileRow> rows_;
+};
+
+}  // namespace goods::converter
