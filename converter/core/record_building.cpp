@@ -65,6 +65,14 @@ namespace {
 void release(std::string& text) { std::string().swap(text); }
 }  // namespace
 
+bool hasEscapedStringStart(const std::string& data) {
+    // Backslashes are rarer than quotes, so look for those first.
+    for (std::size_t at = data.find("\\u"); at != std::string::npos; at = data.find("\\u", at + 2)) {
+        if (at > 0 && data[at - 1] == '"') return true;
+    }
+    return false;
+}
+
 bool parseSource(std::string& data, ReaderWorkspace& w) {
     const bool parsed = w.prepared == PreparedSource::Gbk || w.source.parse(data, JSON_ANSI_TEXT);
     w.prepared = PreparedSource::None;
@@ -73,7 +81,7 @@ bool parseSource(std::string& data, ReaderWorkspace& w) {
 }
 
 bool parseUnescapedSource(std::string& data, ReaderWorkspace& w) {
-    if (data.find("\"\\u") == std::string::npos) return parseSource(data, w);
+    if (!hasEscapedStringStart(data)) return parseSource(data, w);
     const bool strict = w.prepared == PreparedSource::Strict || w.source.parse(data, 0);
     w.prepared = PreparedSource::None;
     release(data);

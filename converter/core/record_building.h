@@ -34,6 +34,9 @@ void setRandomizedQuantity(JsonDoc& target, std::string_view quantityPath, const
 bool setSpecPairsFromLists(JsonDoc& target, std::string_view specsPath, const JsonDoc& source, JsonValue skuElement,
                            bool requireEqualCounts, JsonDoc& specs, JsonDoc& pair);
 
+// Whether some string of the data starts with a "\u" escape (a quote directly followed by it).
+bool hasEscapedStringStart(const std::string& data);
+
 // Parses the row's data into workspace.source in the GBK text mode (or takes the parse the
 // layout detection made), then releases the data: the document holds everything from then on, and
 // a large file need not be held twice.

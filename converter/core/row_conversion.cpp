@@ -4,6 +4,7 @@
 #include "converter/core/converter_texts.h"
 #include "converter/core/layout_detection.h"
 #include "converter/core/layout_table.h"
+#include "converter/core/record_building.h"
 
 #include <string_view>
 
@@ -35,7 +36,7 @@ bool isAscii(const std::string& text) {
 // strict parse of pure ASCII is the same as a GBK one, so other layouts take it as it is.
 int detectPreparedLayout(const std::string& data, ReaderWorkspace& w) {
     w.prepared = PreparedSource::None;
-    if (data.find("\"\\u") != std::string::npos && w.source.parse(data, 0)) {
+    if (hasEscapedStringStart(data) && w.source.parse(data, 0)) {
         w.prepared = PreparedSource::Strict;
     } else if (w.source.parse(data, JSON_ANSI_TEXT)) {
         w.prepared = PreparedSource::Gbk;
