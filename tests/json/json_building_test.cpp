@@ -287,3 +287,57 @@ TEST(JsonDocMemory, MovedInstancesKeepTheirDocuments) {
 
 }  // namespace
 }  // namespace goods
+
+namespace goods {
+namespace {
+
+TEST(JsonDocCopy, SetCopyAtStoresADeepCopyOrNullAndAppendJsonAppends) {
+    const JsonDoc source = fromText("{\"a\":{\"b\":[1,{\"c\":\"" + zhong + "\"}]},\"s\":\"x\"}", JSON_ANSI_TEXT);
+    JsonDoc record = fromText("{}");
+    EXPECT_FALSE(record.setCopyAt("copy", source, "a/b").isNone());
+    EXPECT_FALSE(record.setCopyAt("missing", source, "a/zzz").isNone());
+    EXPECT_FALSE(record.setCopyAt("relative", source, "1/c", source.valueAt("a/b")).isNone());
+    EXPECT_EQ(record.toJson(JSON_ANSI_TEXT).value(),
+              "{\"copy\":[1,{\"c\":\"" + zhong + "\"}],\"missing\":null,\"relative\":\"" + zhong + "\"}");
+    EXPECT_FALSE(record.setCopyAt("self", record, "copy/1").isNone());
+    EXPECT_EQ(record.textAt("self/c"), zhong);
+    EXPECT_TRUE(record.setCopyAt("", source, "a").isNone()) << "a malformed path stores nothing";
+
+    std::string out = "head:";
+    EXPECT_TRUE(fromText("[1]").appendJson(out));
+    EXPECT_EQ(out, "head:[1]");
+    EXPECT_FALSE(JsonDoc().appendJson(out));
+    EXPECT_EQ(out, "head:[1]") << "nothing appended for an empty instance";
+    JsonDoc notFinite = fromText("{}");
+    notFinite.setRealAt("x", std::nan(""));
+    EXPECT_FALSE(notFinite.appendJson(out));
+    EXPECT_EQ(out, "head:[1]") << "a failed write leaves the text as it was";
+}
+
+TEST(JsonDocCopy, MemberNamesAreListedInOrder) {
+    const JsonDoc doc = fromText("{\"b\":1,\"a\":{\"x\":2},\"\":3}");
+    EXPECT_EQ(doc.memberNameAt("", 0), "b");
+    EXPECT_EQ(doc.memberNameAt("", 1), "a");
+    EXPECT_EQ(doc.memberNameAt("", 2), "");
+    EXPECT_EQ(doc.memberNameAt("a", 0), "x");
+    EXPECT_EQ(doc.memberNameAt("", 3), "");
+    EXPECT_EQ(doc.memberNameAt("a/x", 0), "") << "not an object";
+}
+
+TEST(JsonDocCopy, LongStringsAndLargeDocumentsAreWrittenWhole) {
+    // The writer collects its output in pieces; nothing may be lost at a piece's edge.
+    std::string big(300000, 'a');
+    for (std::size_t i = 0; i < big.size(); i += 997) big[i] = '"';
+    JsonDoc doc = fromText("[]");
+    doc.setTextAt("0", big);
+    for (int i = 1; i < 2000; ++i) doc.setTextAt(std::to_string(i), zhong + std::to_string(i));
+    const std::string written = doc.toJson(JSON_ANSI_TEXT).value();
+    JsonDoc again;
+    ASSERT_TRUE(again.parse(written, JSON_ANSI_TEXT));
+    EXPECT_EQ(again.textAt("0"), big);
+    EXPECT_EQ(again.textAt("1999"), zhong + "1999");
+    EXPECT_EQ(again.toJson(JSON_ANSI_TEXT).value(), written);
+}
+
+}  // namespace
+}  // namespace goods
