@@ -72,14 +72,12 @@ std::string readChineseKeyExport(std::string& data, ReaderWorkspace& w) {
                     detailImages = utf8ToLocal("详情图"), skus = utf8ToLocal("sku信息");
     };
     static const Keys keys;
-    static constexpr SkuLayout sku{.skuId = "",
-                                   .thumbUrl = "thumb_url",
-                                   .randomizedQuantity = false,
-                                   .normalPrice = {"normal_price", PriceRule::FromFen},
-                                   .groupPrice = {"group_price", PriceRule::FromFen},
-                                   .specs = SpecsRule::Copied,
-                                   .specsPath = "specs",
-                                   .priceDisplay = true};
+    // The SKUs are those of a Pinduoduo detail reply without their ids.
+    static constexpr SkuLayout sku = [] {
+        SkuLayout layout = pinduoduo2Sku;
+        layout.skuId = "";
+        return layout;
+    }();
 
     if (!parseSource(data, w)) return converterTexts().jsonFailed;
     w.record.parse("{}");
