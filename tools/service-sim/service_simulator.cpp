@@ -25,7 +25,10 @@ constexpr const char* kUnknownRequest = "未知请求";
 constexpr const char* kRefusal = "服务维护中，请稍后再试";
 constexpr const char* kParsed = "解析成功";
 
-const std::string kGarbage("\xFF\xFE\xC0\x80 not text \x00 tail", 22);
+constexpr char kGarbageBytes[] = "\xFF\xFE\xC0\x80 not text \x00 tail";
+const std::string kGarbage(kGarbageBytes, sizeof kGarbageBytes - 1);
+constexpr char kBrokenGzipBytes[] = "\x1F\x8B\x08\x00garbage";
+const std::string kBrokenGzip(kBrokenGzipBytes, sizeof kBrokenGzipBytes - 1);
 
 struct Record {
     std::string goodsId;
@@ -82,12 +85,11 @@ struct ServiceSimulator::State {
     std::map<std::string, std::vector<ExportItem>> exportItems;
     std::map<std::string, std::string> exportJson;    // batch -> GBK JSON set by hand
     std::map<std::string, std::string> exportBodies;  // batch -> gzip body, built on demand
-    std::map<std::string, std::size_t> exportBodySizes;
     std::vector<ReceivedRequest> requests;
     std::vector<Submission> submissions;
 
     void handle(const httplib::Request& request, httplib::Response& response);
-    std::string exportBody(const std::string& batchNumber);  // under the lock
+    const std::string& exportBody(const std::string& batchNumber);  // under the lock
     // Holds the reply back as the behaviour says; returns early when the simulator stops.
     void holdBack(std::unique_lock<std::mutex>& lock, const ReceivedRequest& received);
 };
@@ -169,10 +171,9 @@ bool ServiceSimulator::waitForRequests(std::size_t count, std::chrono::milliseco
     return state_->changed.wait_for(lock, timeout, [&] { return state_->requests.size() >= count; });
 }
 
-std::size_t ServiceSimulator::exportReplyBytes(const std::string& batchNumber) const {
+std::size_t ServiceSimulator::prepareExportReply(const std::string& batchNumber) {
     std::lock_guard lock(state_->mutex);
-    const auto found = state_->exportBodySizes.find(batchNumber);
-    return found == state_->exportBodySizes.end() ? 0 : found->second;
+    return state_->exportBody(batchNumber).size();
 }
 
 void ServiceSimulator::State::holdBack(std::unique_lock<std::mutex>& lock, const ReceivedRequest& received) {
@@ -184,7 +185,7 @@ void ServiceSimulator::State::holdBack(std::unique_lock<std::mutex>& lock, const
     changed.wait_for(lock, behaviour.delay, [&] { return stopping; });
 }
 
-std::string ServiceSimulator::State::exportBody(const std::string& batchNumber) {
+const std::string& ServiceSimulator::State::exportBody(const std::string& batchNumber) {
     const auto cached = exportBodies.find(batchNumber);
     if (cached != exportBodies.end()) return cached->second;
 
@@ -205,10 +206,7 @@ std::string ServiceSimulator::State::exportBody(const std::string& batchNumber) 
     } else {
         json = "{\"code\":404,\"msg\":" + jsonString(utf8ToLocal(kUnknownBatch), Charset::Gbk) + "}";
     }
-    std::string body = gzipCompress(json);
-    exportBodies[batchNumber] = body;
-    exportBodySizes[batchNumber] = body.size();
-    return body;
+    return exportBodies[batchNumber] = gzipCompress(json);
 }
 
 void ServiceSimulator::State::handle(const httplib::Request& request, httplib::Response& response) {
@@ -232,8 +230,7 @@ void ServiceSimulator::State::handle(const httplib::Request& request, httplib::R
     };
 
     if (behaviour.mode == Mode::Garbage) {
-        response.set_content(type == "dc" ? std::string("\x1F\x8B\x08\x00garbage", 11) : kGarbage,
-                             "application/octet-stream");
+        response.set_content(type == "dc" ? kBrokenGzip : kGarbage, "application/octet-stream");
         return;
     }
     if (behaviour.mode == Mode::Refuse) {

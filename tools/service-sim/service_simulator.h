@@ -80,8 +80,9 @@ public:
     std::vector<Submission> submissions() const;
     // Waits until at least count requests arrived; false after the time-out.
     bool waitForRequests(std::size_t count, std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
-    // The size of the gzip body the last export reply of the batch had, 0 before one was sent.
-    std::size_t exportReplyBytes(const std::string& batchNumber) const;
+    // Builds the export reply of the batch now, as its first request would, and gives the size of
+    // its gzip body (so a benchmark does not time the simulator).
+    std::size_t prepareExportReply(const std::string& batchNumber);
 
 private:
     struct State;
