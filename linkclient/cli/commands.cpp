@@ -2,12 +2,12 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iostream>
+#include <istream>
 #include <iterator>
+#include <ostream>
 #include <sstream>
 
 #include "common/encoding.h"
-#include "common/file_system.h"
 #include "common/text.h"
 #include "json/json_doc.h"
 #include "linkclient/core/batch_number.h"
@@ -232,6 +232,15 @@ std::optional<std::string> readLinks(const std::string& source, CommandContext& 
     return decodeTextFile(bytes);
 }
 
+// Tabs and line breaks inside a value would break the columns.
+std::string cell(std::string_view gbk) {
+    std::string text = forTerminal(gbk);
+    for (char& c : text) {
+        if (c == '\t' || c == '\n') c = ' ';
+    }
+    return text;
+}
+
 int submitCommand(const Arguments& arguments, const ServiceClient& client, const std::string& linkPrefix,
                   CommandContext& context) {
     const std::optional<std::string> text = readLinks(arguments.positional[0], context);
@@ -261,7 +270,7 @@ int submitCommand(const Arguments& arguments, const ServiceClient& client, const
         std::string reply = client.submitLink(goodsId, batch, std::move(stop));
         if (reply.empty()) ++unanswered;
         progress.clear();
-        context.output << forTerminal(goodsId) << "\t" << forTerminal(reply) << std::endl;
+        context.output << cell(goodsId) << "\t" << cell(reply) << std::endl;
         progress.show(++done, total);
         return reply;
     };
@@ -284,15 +293,6 @@ int pointsCommand(const ServiceClient& client, CommandContext& context) {
         return kFailed;
     }
     return kDone;
-}
-
-// Tabs and line breaks inside a value would break the columns.
-std::string cell(std::string_view gbk) {
-    std::string text = forTerminal(gbk);
-    for (char& c : text) {
-        if (c == '\t' || c == '\n') c = ' ';
-    }
-    return text;
 }
 
 int recordsCommand(const Arguments& arguments, const ServiceClient& client, CommandContext& context) {
