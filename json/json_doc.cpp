@@ -26,11 +26,11 @@ using detail::Arena;
 struct GbkEncoding : rapidjson::UTF8<char> {
     template <typename InputStream, typename OutputStream>
     static bool Validate(InputStream& is, OutputStream& os) {
+        // Unqualified, so that the output sink's own unchecked put is found for it.
+        using rapidjson::PutUnsafe;
         const char lead = is.Take();
-        rapidjson::PutUnsafe(os, lead);
-        if (static_cast<unsigned char>(lead) >= 0x80 && is.Peek() != '\0') {
-            rapidjson::PutUnsafe(os, is.Take());
-        }
+        PutUnsafe(os, lead);
+        if (static_cast<unsigned char>(lead) >= 0x80 && is.Peek() != '\0') PutUnsafe(os, is.Take());
         return true;
     }
 };
@@ -92,34 +92,44 @@ public:
     StringSink& operator=(const StringSink&) = delete;
 
     void Put(char c) {
-        if (size_ == capacity) Flush();
-        buffer_[size_++] = c;
+        if (size_ == buffer_.capacity) Flush();
+        buffer_.data[size_++] = c;
     }
-    // The writer announces how much a string may take (six times its length, for escapes that
-    // GBK text never needs); the buffer stays small and every put still checks.
+    void putUnchecked(char c) { buffer_.data[size_++] = c; }
+    // The writer announces how much a string may take (six times its length, for escapes that GBK
+    // text never needs), then puts without checks. A larger buffer for a long string costs address
+    // space, not memory: only the bytes written are touched.
     void reserve(std::size_t count) {
-        if (capacity - size_ < count) Flush();
+        if (buffer_.capacity - size_ >= count) return;
+        Flush();
+        if (buffer_.capacity < count) {
+            buffer_.data.reset(new char[count]);
+            buffer_.capacity = count;
+        }
     }
     void Flush() {
-        out_.append(buffer_, size_);
+        out_.append(buffer_.data.get(), size_);
         size_ = 0;
     }
 
 private:
-    static constexpr std::size_t capacity = 64 * 1024;
-    static char* threadBuffer() {
-        thread_local std::unique_ptr<char[]> buffer(new char[capacity]);
-        return buffer.get();
+    struct Buffer {
+        std::unique_ptr<char[]> data{new char[64 * 1024]};
+        std::size_t capacity = 64 * 1024;
+    };
+    static Buffer& threadBuffer() {
+        thread_local Buffer buffer;
+        return buffer;
     }
 
     std::string& out_;
-    char* buffer_;
+    Buffer& buffer_;
     std::size_t size_ = 0;
 };
 
 // The writer reserves room before each string and number, then puts without checks.
 [[maybe_unused]] inline void PutReserve(StringSink& sink, std::size_t count) { sink.reserve(count); }
-[[maybe_unused]] inline void PutUnsafe(StringSink& sink, char c) { sink.Put(c); }
+[[maybe_unused]] inline void PutUnsafe(StringSink& sink, char c) { sink.putUnchecked(c); }
 
 // Appends the compact JSON of value to out; on failure out is as it was.
 template <unsigned writeFlags>
