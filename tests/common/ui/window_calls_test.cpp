@@ -1,0 +1,117 @@
+// Worker-to-window calls: they run on the window thread while the worker waits, and closing them
+// releases a waiting worker even when the window thread never returns to its event loop.
+
+#include "common/ui/window_calls.h"
+
+#include <QCoreApplication>
+#include <QTest>
+#include <QThread>
+
+#include <atomic>
+#include <chrono>
+#include <latch>
+#include <thread>
+
+namespace goods::ui {
+
+class WindowCallsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void aWorkersCallRunsOnTheWindowThreadWhileItWaits() {
+        QObject receiver;
+        WindowCalls calls(receiver);
+        QThread* ranOn = nullptr;
+        std::atomic<bool> returned{false};
+        bool ran = false;
+        int value = 0;
+        std::thread worker([&] {
+            ran = calls.call([&] {
+                ranOn = QThread::currentThread();
+                value = 42;
+            });
+            returned = true;
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(returned.load(), 30000);
+        worker.join();
+        QVERIFY(ran);
+        QCOMPARE(value, 42);
+        QCOMPARE(ranOn, QThread::currentThread());
+    }
+
+    void aCallOnTheWindowThreadRunsAtOnce() {
+        QObject receiver;
+        WindowCalls calls(receiver);
+        int value = 0;
+        QVERIFY(calls.call([&] { value = 7; }));
+        QCOMPARE(value, 7);
+    }
+
+    void closingReleasesAWaitingWorkerWithoutRunningItsCall() {
+        QObject receiver;
+        WindowCalls calls(receiver);
+        std::latch aboutToCall(1);
+        std::atomic<bool> ran{false};
+        std::atomic<int> result{-1};
+        std::thread worker([&] {
+            aboutToCall.count_down();
+            result = calls.call([&] { ran = true; }) ? 1 : 0;
+        });
+        // This thread does not return to its event loop: the worker's call cannot run, as when the
+        // window thread is joining the worker while the window goes.
+        aboutToCall.wait();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        calls.close();
+        worker.join();
+        QCOMPARE(result.load(), 0);
+        QVERIFY(!ran.load());
+        // Later calls fail at once, from any thread, and never run.
+        QVERIFY(!calls.call([&] { ran = true; }));
+        std::thread late([&] { result = calls.call([&] { ran = true; }) ? 1 : 0; });
+        late.join();
+        QCOMPARE(result.load(), 0);
+        QCoreApplication::processEvents();
+        QVERIFY(!ran.load());
+    }
+
+    void closingFromInsideACallDoesNotWaitForThatCall() {
+        QObject receiver;
+        WindowCalls calls(receiver);
+        std::atomic<bool> returned{false};
+        bool result = false;
+        std::thread worker([&] {
+            // As when the window is closed from a nested event loop that a worker's call runs.
+            result = calls.call([&] { calls.close(); });
+            returned = true;
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(returned.load(), 30000);
+        worker.join();
+        QVERIFY(result);
+        QVERIFY(calls.isClosed());
+    }
+
+    void manyWorkersAgainstAClose() {
+        // Workers calling in a loop while the window thread closes: every worker ends.
+        QObject receiver;
+        auto calls = std::make_unique<WindowCalls>(receiver);
+        std::atomic<int> served{0};
+        std::vector<std::thread> workers;
+        for (int i = 0; i < 4; ++i) {
+            workers.emplace_back([&] {
+                while (calls->call([&] { ++served; })) {
+                }
+            });
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(served.load() > 100, 30000);
+        calls->close();
+        for (std::thread& worker : workers) worker.join();
+        const int atClose = served.load();
+        QCoreApplication::processEvents();
+        QCOMPARE(served.load(), atClose);
+    }
+};
+
+}  // namespace goods::ui
+
+QTEST_MAIN(goods::ui::WindowCallsTest)
+#include "window_calls_test.moc"
