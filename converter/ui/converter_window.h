@@ -21,6 +21,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QTimer;
 
 namespace goods::ui {
 class Desktop;
@@ -59,6 +60,8 @@ public:
 
 signals:
     void importFinished();
+    // A run wrote a cell (emitted on the window thread, while the run waits).
+    void cellWritten(int row, int column);
     // A run's row is done (emitted on the window thread, while the run waits).
     void rowConverted(int row);
     // A run's worker has ended, finished or stopped.
@@ -79,7 +82,9 @@ private:
     void stop();
     void clearList();
     void startRun();
-    void showRow(int row);
+    void writeCellFromRun(int row, int column, const std::string& text);
+    void showRowLater(int row);
+    void refreshList();
     void rowFinished(Run& run, int row, const std::string& status);
     void runEnded(Run* run, const ConversionSummary& summary);
     void showSummary(ConversionSummary summary);
@@ -97,6 +102,9 @@ private:
     QPushButton* startButton_ = nullptr;
     QPushButton* stopButton_ = nullptr;
     QLabel* summaryLine_ = nullptr;
+    // A run's writes and scrolls reach the screen at this timer's pace rather than one by one.
+    QTimer* refreshTimer_ = nullptr;
+    int rowToShow_ = -1;
 
     std::vector<ImportJob*> imports_;
     // The current run last; stopped runs stay until their worker has ended.

@@ -4,6 +4,8 @@
 #include "converter/core/conversion_run.h"
 #include "converter/ui/window_texts.h"
 
+#include <algorithm>
+
 namespace goods::converter {
 
 using ui::localPreview;
@@ -80,32 +82,61 @@ std::string FileListModel::cell(int row, int column) const {
     }
 }
 
-bool FileListModel::setCell(int row, int column, std::string text) {
+bool FileListModel::storeCell(int row, int column, std::string text) {
     if (row < 0 || row >= rowCount()) return false;
     FileRow& fileRow = rows_[static_cast<std::size_t>(row)];
     switch (column) {
         case numberColumn:
             fileRow.number = std::move(text);
-            break;
+            return true;
         case nameColumn:
             fileRow.name = std::move(text);
-            break;
+            return true;
         case dataColumn:
             fileRow.data = std::move(text);
-            break;
+            return true;
         case statusColumn:
             fileRow.status = std::move(text);
-            break;
+            return true;
         default:
             return false;
     }
+}
+
+bool FileListModel::setCell(int row, int column, std::string text) {
+    if (!storeCell(row, column, std::move(text))) return false;
     const QModelIndex changed = index(row, column);
     emit dataChanged(changed, changed, {Qt::DisplayRole, Qt::ToolTipRole});
     return true;
 }
 
+bool FileListModel::setCellQuietly(int row, int column, std::string text) {
+    if (!storeCell(row, column, std::move(text))) return false;
+    if (changedFirstRow_ < 0) {
+        changedFirstRow_ = changedLastRow_ = row;
+        changedFirstColumn_ = changedLastColumn_ = column;
+    } else {
+        changedFirstRow_ = std::min(changedFirstRow_, row);
+        changedLastRow_ = std::max(changedLastRow_, row);
+        changedFirstColumn_ = std::min(changedFirstColumn_, column);
+        changedLastColumn_ = std::max(changedLastColumn_, column);
+    }
+    return true;
+}
+
+void FileListModel::refreshChanged() {
+    if (changedFirstRow_ < 0) return;
+    const int last = std::min(changedLastRow_, rowCount() - 1);
+    if (last >= changedFirstRow_) {
+        emit dataChanged(index(changedFirstRow_, changedFirstColumn_), index(last, changedLastColumn_),
+                         {Qt::DisplayRole, Qt::ToolTipRole});
+    }
+    changedFirstRow_ = changedLastRow_ = -1;
+}
+
 void FileListModel::clear() {
     beginResetModel();
+    changedFirstRow_ = changedLastRow_ = -1;
     rows_.clear();
     rows_.shrink_to_fit();
     endResetModel();

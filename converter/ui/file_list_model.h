@@ -41,10 +41,22 @@ public:
     std::string cell(int row, int column) const;
     // Replaces a cell's text; a row or column that does not exist is left alone (false).
     bool setCell(int row, int column, std::string text);
+    // The same, but the views hear of it only at the next refreshChanged(): a run writes thousands
+    // of cells a second, and a repaint for each would slow it down several times.
+    bool setCellQuietly(int row, int column, std::string text);
+    // Tells the views of every cell set quietly since the last refresh.
+    void refreshChanged();
     void clear();
 
 private:
+    bool storeCell(int row, int column, std::string text);
+
     std::vector<FileRow> rows_;
+    // Cells set quietly and not yet announced: rows and columns from first to last.
+    int changedFirstRow_ = -1;
+    int changedLastRow_ = -1;
+    int changedFirstColumn_ = 0;
+    int changedLastColumn_ = 0;
 };
 
 }  // namespace goods::converter

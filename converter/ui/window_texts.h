@@ -9,31 +9,31 @@
 namespace goods::converter {
 
 struct WindowTexts {
-    std::string title;              // 格式转换助手
-    std::string groupCaption;       // 待转换区
-    std::string folderLabel;        // 需要转换的数据的文件夹路径：
-    std::string importButton;       // 导入
-    std::string exampleButton;      // 示例
-    std::string startButton;        // 开始转换
-    std::string stopButton;         // 暂停转换
-    std::string clearHint;          // 双击清空
-    std::string unusedBoxText;      // 10
-    std::string numberTitle;        // 序号
-    std::string nameTitle;          // 名称
-    std::string dataTitle;          // 数据
-    std::string statusTitle;        // 状态
-    std::string automaticLayout;    // 自动识别
-    std::string browseTitle;        // 选中你需要转换的数据的文件夹
-    std::string noFolderNotice;     // 您没有选择路径
-    std::string countPrefix;        // 总共有
-    std::string countSuffix;        // 条txt 是否导入
-    std::string countCaption;       // 信息：
-    std::string summaryConverted;   // 转换成功
-    std::string summaryFailed;      // 失败
-    std::string summaryRowsUnit;    // 条
-    std::string summaryStopped;     // 已暂停
-    std::string summarySeparator;   // ，
-    std::string summaryListStart;   // ：
+    std::string title;                 // 格式转换助手
+    std::string groupCaption;          // 待转换区
+    std::string folderLabel;           // 需要转换的数据的文件夹路径：
+    std::string importButton;          // 导入
+    std::string exampleButton;         // 示例
+    std::string startButton;           // 开始转换
+    std::string stopButton;            // 暂停转换
+    std::string clearHint;             // 双击清空
+    std::string unusedBoxText;         // 10
+    std::string numberTitle;           // 序号
+    std::string nameTitle;             // 名称
+    std::string dataTitle;             // 数据
+    std::string statusTitle;           // 状态
+    std::string automaticLayout;       // 自动识别
+    std::string browseTitle;           // 选中你需要转换的数据的文件夹
+    std::string noFolderNotice;        // 您没有选择路径
+    std::string countPrefix;           // 总共有
+    std::string countSuffix;           // 条txt 是否导入
+    std::string countCaption;          // 信息：
+    std::string summaryConverted;      // 转换成功
+    std::string summaryFailed;         // 失败
+    std::string summaryRowsUnit;       // 条
+    std::string summaryStopped;        // 已暂停
+    std::string summarySeparator;      // ，
+    std::string summaryListStart;      // ：
     std::string summaryListSeparator;  // ；
 };
 
