@@ -86,29 +86,32 @@ private:
 class StringSink {
 public:
     using Ch = char;
-    explicit StringSink(std::string& out) : out_(out), buffer_(threadBuffer()) {}
+    explicit StringSink(std::string& out)
+        : out_(out), buffer_(threadBuffer()), data_(buffer_.data.get()), capacity_(buffer_.capacity) {}
     ~StringSink() { Flush(); }
     StringSink(const StringSink&) = delete;
     StringSink& operator=(const StringSink&) = delete;
 
     void Put(char c) {
-        if (size_ == buffer_.capacity) Flush();
-        buffer_.data[size_++] = c;
+        if (size_ == capacity_) Flush();
+        data_[size_++] = c;
     }
-    void putUnchecked(char c) { buffer_.data[size_++] = c; }
+    void putUnchecked(char c) { data_[size_++] = c; }
     // The writer announces how much a string may take (six times its length, for escapes that GBK
     // text never needs), then puts without checks. A larger buffer for a long string costs address
     // space, not memory: only the bytes written are touched.
     void reserve(std::size_t count) {
-        if (buffer_.capacity - size_ >= count) return;
+        if (capacity_ - size_ >= count) return;
         Flush();
-        if (buffer_.capacity < count) {
+        if (capacity_ < count) {
             buffer_.data.reset(new char[count]);
             buffer_.capacity = count;
+            data_ = buffer_.data.get();
+            capacity_ = count;
         }
     }
     void Flush() {
-        out_.append(buffer_.data.get(), size_);
+        out_.append(data_, size_);
         size_ = 0;
     }
 
@@ -124,6 +127,8 @@ private:
 
     std::string& out_;
     Buffer& buffer_;
+    char* data_;
+    std::size_t capacity_;
     std::size_t size_ = 0;
 };
 
