@@ -23,6 +23,9 @@ TextEncoding detectTextEncoding(std::string_view bytes);
 // UTF-8 to GBK, stopping at the first zero byte. A byte-order mark is converted like any other
 // character (GBK has no form for it, so it becomes "?").
 std::string utf8ToLocal(std::string_view utf8);
+// Whether every byte sequence of the text is well-formed UTF-8 (no overlong forms, surrogates or
+// values above U+10FFFF).
+bool isValidUtf8(std::string_view bytes);
 
 // GBK to UTF-8, stopping at the first zero byte.
 std::string localToUtf8(std::string_view local);

@@ -77,6 +77,8 @@ ConversionSummary ConversionRun::run(std::stop_token stop) {
     summary.rows = view_.rowCount();
     for (int row = 0; row < summary.rows; ++row) {
         if (stop.stop_requested()) break;
+        // Rows removed while the run goes on (the list cleared) end it: none is asked for past the end.
+        if (row >= view_.rowCount()) break;
         view_.showRow(row);
         view_.writeCell(row, statusColumn, texts.converting);
         std::string data = view_.readCell(row, dataColumn);

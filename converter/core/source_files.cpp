@@ -45,7 +45,11 @@ bool writeFileReplacing(const std::filesystem::path& path, std::string_view byte
 }
 
 std::string importedText(std::string bytes) {
-    if (detectTextEncoding(bytes) != TextEncoding::Ansi) return decodeTextFile(bytes);
+    const TextEncoding encoding = detectTextEncoding(bytes);
+    const bool reallyUtf8 = encoding == TextEncoding::Utf8 && isValidUtf8(bytes);
+    if (reallyUtf8 || encoding == TextEncoding::Utf16LittleEndian || encoding == TextEncoding::Utf16BigEndian) {
+        return decodeTextFile(bytes);
+    }
     // GBK as it is: no copy, only cut at the first zero byte.
     if (const std::size_t zero = bytes.find('\0'); zero != std::string::npos) bytes.resize(zero);
     return bytes;

@@ -17,7 +17,8 @@ std::optional<std::string> readWholeFile(const std::filesystem::path& path);
 bool writeFileReplacing(const std::filesystem::path& path, std::string_view bytes);
 
 // A source file's data text: UTF-8 and UTF-16 files converted to GBK (a byte-order mark dropped),
-// anything else taken as GBK up to its first zero byte.
+// anything else taken as GBK up to its first zero byte. Text that only looks like UTF-8 at its
+// first non-ASCII characters but is not UTF-8 throughout is GBK: converting it would garble it.
 std::string importedText(std::string bytes);
 
 // Whether a file name matches "*.txt*" (also "a.txt.bak"), letter case ignored as on Windows.

@@ -223,3 +223,32 @@ TEST(Conversion, ThreadsConvertIndependently) {
 
 }  // namespace
 }  // namespace goods
+
+namespace goods {
+namespace {
+
+TEST(IsValidUtf8, AcceptsWellFormedTextOnly) {
+    struct Case {
+        std::string bytes;
+        bool valid;
+    };
+    const std::vector<Case> cases = {
+        {"", true},
+        {"plain ascii", true},
+        {"\xE4\xB8\xAD\xE6\x96\x87", true},  // 中文
+        {"\xC3\xA9", true},                  // é
+        {"\xF0\x9F\x98\x80", true},          // an emoji
+        {"\xE4\xB8\xB0\xA1", false},         // GBK 涓啊: a valid first sequence, then a stray byte
+        {"\xD6\xD0\xCE\xC4", false},         // GBK 中文
+        {"\xC0\xAF", false},                 // overlong
+        {"\xE0\x80\xAF", false},             // overlong
+        {"\xED\xA0\x80", false},             // a surrogate
+        {"\xF4\x90\x80\x80", false},         // above U+10FFFF
+        {"\xE4\xB8", false},                 // cut short
+        {"\xFF", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(isValidUtf8(c.bytes), c.valid) << c.bytes;
+}
+
+}  // namespace
+}  // namespace goods

@@ -2,6 +2,7 @@
 
 #include "common/file_system.h"
 #include "converter/core/converter_texts.h"
+#include "converter/core/source_files.h"
 #include "converter_test_support.h"
 
 #include <gtest/gtest.h>
@@ -194,6 +195,36 @@ TEST_F(ConversionRunTest, ANewRunUsesItsOwnFolderAndStartsAtTheFirstRow) {
     ConversionRun(view, s).run();
     EXPECT_TRUE(std::filesystem::exists(home.path() / "second" / "a.txt"));
     EXPECT_TRUE(isSavedStatus(view.rows[0].status));
+}
+
+}  // namespace
+}  // namespace goods::converter
+
+namespace goods::converter {
+namespace {
+
+TEST(ImportedText, GbkThatOnlyStartsLikeUtf8StaysGbk) {
+    // 涓啊标题 in GBK: its first bytes form a valid three-byte UTF-8 sequence, the rest does not.
+    const std::string gbkTitle = "\xE4\xB8\xB0\xA1\xB1\xEA\xCC\xE2";
+    const std::string source = "{\"goods_name\":\"" + gbkTitle + "\"}";
+    ASSERT_EQ(detectTextEncoding(source), TextEncoding::Utf8) << "the detection rule alone is fooled";
+    EXPECT_EQ(importedText(source), source);
+    EXPECT_EQ(importedText("{\"t\":\"\xE4\xB8\xAD\"}"), "{\"t\":\"\xD6\xD0\"}") << "real UTF-8 is converted";
+    EXPECT_EQ(importedText(std::string("ab\0cd", 5)), "ab");
+}
+
+TEST_F(ConversionRunTest, RowsClearedDuringTheRunEndItWithoutAskingPastTheEnd) {
+    view.rows = {{"1.txt", gbk(goodRecordSource), ""},
+                 {"2.txt", gbk(goodRecordSource), ""},
+                 {"3.txt", gbk(goodRecordSource), ""}};
+    view.onStatus = [&](int row, const std::string& status) {
+        if (row == 0 && status == converterTexts().converting) view.rows.clear();
+    };
+    const ConversionSummary summary = ConversionRun(view, settings()).run();
+    EXPECT_FALSE(summary.stopped);
+    EXPECT_EQ(view.layoutReads, 1) << "only the first row was converted";
+    EXPECT_EQ(view.startEnabled, (std::vector<bool>{false, true}));
+    EXPECT_EQ(view.openedFolders.size(), 1u);
 }
 
 }  // namespace

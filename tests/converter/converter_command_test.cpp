@@ -33,8 +33,9 @@ std::string quoted(const std::string& text) { return "'" + text + "'"; }
 CommandResult runConverter(const std::string& arguments, const fs::path& scratch) {
     const fs::path outFile = scratch / "stdout.txt";
     const fs::path errFile = scratch / "stderr.txt";
-    const std::string command = quoted(CONVERTER_EXECUTABLE) + " " + arguments + " >" + quoted(outFile.string()) +
-                                " 2>" + quoted(errFile.string());
+    // Without a display, so that no arguments print the usage instead of opening the window.
+    const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " + quoted(CONVERTER_EXECUTABLE) +
+                                " " + arguments + " >" + quoted(outFile.string()) + " 2>" + quoted(errFile.string());
     const int status = std::system(command.c_str());
     CommandResult result;
     result.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
