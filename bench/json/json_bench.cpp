@@ -80,6 +80,46 @@ void RapidJsonParseAndWrite(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
 
+// The two halves apart, to see where time goes.
+void JsonDocParseOnly(benchmark::State& state) {
+    const std::string& text = corpus();
+    goods::JsonDoc doc;
+    for (auto _ : state) benchmark::DoNotOptimize(doc.parse(text, goods::JSON_ANSI_TEXT));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+
+void JsonDocWriteOnly(benchmark::State& state) {
+    const std::string& text = corpus();
+    goods::JsonDoc doc;
+    doc.parse(text, goods::JSON_ANSI_TEXT);
+    std::string written;
+    for (auto _ : state) benchmark::DoNotOptimize(doc.writeJson(written));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+
+void RapidJsonParseOnly(benchmark::State& state) {
+    const std::string& text = corpus();
+    for (auto _ : state) {
+        rapidjson::Document doc;
+        doc.Parse<rapidjson::kParseFullPrecisionFlag>(text.c_str(), text.size());
+        benchmark::DoNotOptimize(doc.IsObject());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+
+void RapidJsonWriteOnly(benchmark::State& state) {
+    const std::string& text = corpus();
+    rapidjson::Document doc;
+    doc.Parse<rapidjson::kParseFullPrecisionFlag>(text.c_str(), text.size());
+    for (auto _ : state) {
+        rapidjson::StringBuffer buffer;
+        rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+        doc.Accept(writer);
+        benchmark::DoNotOptimize(buffer.GetString());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+
 void RapidJsonDefault(benchmark::State& state) { RapidJsonParseAndWrite<rapidjson::kParseDefaultFlags>(state); }
 void RapidJsonFullPrecision(benchmark::State& state) {
     RapidJsonParseAndWrite<rapidjson::kParseFullPrecisionFlag>(state);
@@ -92,5 +132,9 @@ BENCHMARK(RapidJsonFullPrecision)->Unit(benchmark::kMillisecond);
 BENCHMARK(JsonDocParseAndWrite)->Unit(benchmark::kMillisecond);
 BENCHMARK(JsonDocFreshParseAndWrite)->Unit(benchmark::kMillisecond);
 BENCHMARK(JsonDocWithBackslashes)->Unit(benchmark::kMillisecond);
+BENCHMARK(RapidJsonParseOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK(JsonDocParseOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK(RapidJsonWriteOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK(JsonDocWriteOnly)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();
