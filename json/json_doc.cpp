@@ -97,6 +97,10 @@ public:
         data_[size_++] = c;
     }
     void putUnchecked(char c) { data_[size_++] = c; }
+    void putRunUnchecked(const char* bytes, std::size_t count) {
+        std::memcpy(data_ + size_, bytes, count);
+        size_ += count;
+    }
     // The writer announces how much a string may take (six times its length, for escapes that GBK
     // text never needs), then puts without checks. A larger buffer for a long string costs address
     // space, not memory: only the bytes written are touched.
@@ -136,14 +140,76 @@ private:
 [[maybe_unused]] inline void PutReserve(StringSink& sink, std::size_t count) { sink.reserve(count); }
 [[maybe_unused]] inline void PutUnsafe(StringSink& sink, char c) { sink.putUnchecked(c); }
 
+// RapidJSON's writer with strings copied in runs instead of byte by byte; the escapes are the
+// same: '"' and '\\' escaped, control bytes as \b \t \n \f \r or \u00XX, nothing else. In GBK
+// mode a byte of 0x80 or above takes the byte after it along (unless that is the string's end or
+// a zero byte), so that byte is never escaped; in plain mode every byte is judged alone.
+template <bool gbk>
+class RecordWriter : public rapidjson::Writer<StringSink, GbkEncoding, GbkEncoding, rapidjson::CrtAllocator,
+                                              gbk ? rapidjson::kWriteValidateEncodingFlag : rapidjson::kWriteNoFlags> {
+    using Base = rapidjson::Writer<StringSink, GbkEncoding, GbkEncoding, rapidjson::CrtAllocator,
+                                   gbk ? rapidjson::kWriteValidateEncodingFlag : rapidjson::kWriteNoFlags>;
+
+public:
+    explicit RecordWriter(StringSink& sink) : Base(sink), sink_(sink) {}
+
+    bool String(const char* text, SizeType length, bool = false) {
+        Base::Prefix(rapidjson::kStringType);
+        writeString(text, length);
+        return Base::EndValue(true);
+    }
+    bool Key(const char* text, SizeType length, bool copy = false) { return String(text, length, copy); }
+
+private:
+    void writeString(const char* text, std::size_t length) {
+        static constexpr char hexDigits[] = "0123456789ABCDEF";
+        static constexpr char shortEscapes[32] = {'u', 'u', 'u', 'u', 'u', 'u', 'u', 'u', 'b', 't', 'n',
+                                                  'u', 'f', 'r', 'u', 'u', 'u', 'u', 'u', 'u', 'u', 'u',
+                                                  'u', 'u', 'u', 'u', 'u', 'u', 'u', 'u', 'u', 'u'};
+        sink_.reserve(2 + length * 6);
+        sink_.putUnchecked('"');
+        std::size_t runStart = 0;
+        std::size_t i = 0;
+        while (i < length) {
+            const unsigned char byte = static_cast<unsigned char>(text[i]);
+            if (byte >= 0x80) {
+                i += gbk && i + 1 < length && text[i + 1] != '\0' ? 2 : 1;
+                continue;
+            }
+            if (byte >= 0x20 && byte != '"' && byte != '\\') {
+                ++i;
+                continue;
+            }
+            sink_.putRunUnchecked(text + runStart, i - runStart);
+            sink_.putUnchecked('\\');
+            if (byte >= 0x20) {
+                sink_.putUnchecked(static_cast<char>(byte));
+            } else {
+                const char escape = shortEscapes[byte];
+                sink_.putUnchecked(escape);
+                if (escape == 'u') {
+                    sink_.putRunUnchecked("00", 2);
+                    sink_.putUnchecked(hexDigits[byte >> 4]);
+                    sink_.putUnchecked(hexDigits[byte & 0xF]);
+                }
+            }
+            runStart = ++i;
+        }
+        sink_.putRunUnchecked(text + runStart, length - runStart);
+        sink_.putUnchecked('"');
+    }
+
+    StringSink& sink_;
+};
+
 // Appends the compact JSON of value to out; on failure out is as it was.
-template <unsigned writeFlags>
+template <bool gbk>
 bool appendValueWith(const Value& value, std::string& out) {
     const std::size_t before = out.size();
     bool written = false;
     {
         StringSink sink(out);
-        rapidjson::Writer<StringSink, GbkEncoding, GbkEncoding, rapidjson::CrtAllocator, writeFlags> writer(sink);
+        RecordWriter<gbk> writer(sink);
         written = value.Accept(writer);
     }
     if (!written) out.resize(before);
@@ -152,8 +218,8 @@ bool appendValueWith(const Value& value, std::string& out) {
 
 // Plain mode judges every byte alone; GBK mode copies a character's two bytes together.
 bool appendValue(const Value& value, std::uint32_t flags, std::string& out) {
-    if (flags & JSON_ANSI_TEXT) return appendValueWith<rapidjson::kWriteValidateEncodingFlag>(value, out);
-    return appendValueWith<rapidjson::kWriteNoFlags>(value, out);
+    if (flags & JSON_ANSI_TEXT) return appendValueWith<true>(value, out);
+    return appendValueWith<false>(value, out);
 }
 
 std::uint64_t nextGeneration() {
