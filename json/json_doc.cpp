@@ -1,5 +1,6 @@
 #include "json/json_doc.h"
 
+#include "common/encoding.h"
 #include "common/number_text.h"
 #include "json/detail/arena.h"
 
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <charconv>
 #include <cstring>
 #include <limits>
 #include <new>
@@ -35,12 +37,73 @@ struct GbkEncoding : rapidjson::UTF8<char> {
     }
 };
 
+}  // namespace
+}  // namespace goods
+
+// From UTF-8 text into the document, a code unit is copied as it is. Strict text is checked as
+// UTF-8 as a whole before it is read, and number texts are ASCII, so decoding each character and
+// encoding it again would only give the same bytes, slower.
+template <>
+struct rapidjson::Transcoder<rapidjson::UTF8<char>, goods::GbkEncoding> {
+    template <typename InputStream, typename OutputStream>
+    static bool Transcode(InputStream& is, OutputStream& os) {
+        os.Put(is.Take());
+        return true;
+    }
+    template <typename InputStream, typename OutputStream>
+    static bool TranscodeUnsafe(InputStream& is, OutputStream& os) {
+        PutUnsafe(os, is.Take());
+        return true;
+    }
+    template <typename InputStream, typename OutputStream>
+    static bool Validate(InputStream& is, OutputStream& os) {
+        return Transcode(is, os);
+    }
+};
+
+namespace goods {
+namespace {
+
 using Value = rapidjson::GenericValue<GbkEncoding, Arena>;
 using Document = rapidjson::GenericDocument<GbkEncoding, Arena, Arena>;
 using SizeType = rapidjson::SizeType;
 
-// Strict JSON; full precision so that every real reads back as the double it was written from.
-constexpr unsigned parseFlags = rapidjson::kParseValidateEncodingFlag | rapidjson::kParseFullPrecisionFlag;
+// Strict JSON. Numbers come as their text and are converted by std::from_chars: correctly rounded,
+// so every real reads back as the double it was written from, and clear of the engine's own
+// full-precision conversion, which reads out of bounds on some long numbers.
+constexpr unsigned parseFlags = rapidjson::kParseValidateEncodingFlag | rapidjson::kParseNumbersAsStringsFlag;
+
+// For a number text that from_chars finds out of range: whether it is too large (rather than too
+// small) for a double, from the position of its first significant digit and its exponent.
+bool beyondLargestReal(const char* text, const char* end) {
+    const char* p = text;
+    if (p < end && *p == '-') ++p;
+    long long magnitude = 0;
+    bool significant = false;
+    for (; p < end && *p >= '0' && *p <= '9'; ++p) {
+        if (*p != '0') significant = true;
+        if (significant) ++magnitude;
+    }
+    if (p < end && *p == '.') {
+        for (++p; p < end && *p >= '0' && *p <= '9'; ++p) {
+            if (significant) continue;
+            if (*p != '0') {
+                significant = true;
+            } else {
+                --magnitude;
+            }
+        }
+    }
+    long long exponent = 0;
+    if (p < end && (*p == 'e' || *p == 'E')) {
+        ++p;
+        const bool negative = p < end && *p == '-';
+        if (p < end && (*p == '-' || *p == '+')) ++p;
+        for (; p < end && *p >= '0' && *p <= '9'; ++p) exponent = std::min(exponent * 10 + (*p - '0'), 1000000000LL);
+        if (negative) exponent = -exponent;
+    }
+    return magnitude + exponent > 0;
+}
 
 // Largest array index a store may create, so a wild index cannot exhaust memory.
 constexpr std::uint64_t maxCreatedIndex = 1u << 24;
@@ -50,7 +113,10 @@ constexpr std::uint64_t maxCreatedIndex = 1u << 24;
 // document's own memory.
 class BuildingHandler {
 public:
-    explicit BuildingHandler(Document& document) : document_(document) {}
+    // With requireUtf8, strings must come out as valid UTF-8: the engine lets a lone "\uDC00"
+    // escape through as the bytes of a surrogate, which no strict reader accepts back.
+    explicit BuildingHandler(Document& document, bool requireUtf8 = false)
+        : document_(document), requireUtf8_(requireUtf8) {}
 
     bool Null() { return document_.Null(); }
     bool Bool(bool value) { return document_.Bool(value); }
@@ -59,9 +125,36 @@ public:
     bool Int64(std::int64_t value) { return document_.Int64(value); }
     bool Uint64(std::uint64_t value) { return document_.Uint64(value); }
     bool Double(double value) { return document_.Double(value); }
-    bool RawNumber(const char* text, SizeType length, bool) { return document_.String(text, length, true); }
-    bool String(const char* text, SizeType length, bool) { return document_.String(text, length, true); }
-    bool Key(const char* text, SizeType length, bool) { return document_.Key(text, length, true); }
+    // Integers within 64 bits stay integers; anything else is a real, as the engine would store it.
+    bool RawNumber(const char* text, SizeType length, bool) {
+        const char* end = text + length;
+        if (std::find_if(text, end, [](char c) { return c == '.' || c == 'e' || c == 'E'; }) == end) {
+            if (*text == '-') {
+                std::int64_t value = 0;
+                const auto [stop, error] = std::from_chars(text, end, value);
+                if (error == std::errc() && stop == end) return document_.Int64(value);
+            } else {
+                std::uint64_t value = 0;
+                const auto [stop, error] = std::from_chars(text, end, value);
+                if (error == std::errc() && stop == end) return document_.Uint64(value);
+            }
+        }
+        double value = 0;
+        const auto [stop, error] = std::from_chars(text, end, value);
+        if (error == std::errc::result_out_of_range) {
+            if (beyondLargestReal(text, end)) return false;
+            value = *text == '-' ? -0.0 : 0.0;
+        } else if (error != std::errc() || stop != end) {
+            return false;
+        }
+        return document_.Double(value);
+    }
+    bool String(const char* text, SizeType length, bool) {
+        return acceptable(text, length) && document_.String(text, length, true);
+    }
+    bool Key(const char* text, SizeType length, bool) {
+        return acceptable(text, length) && document_.Key(text, length, true);
+    }
     bool StartObject() { return enter() && document_.StartObject(); }
     bool EndObject(SizeType count) {
         --depth_;
@@ -75,8 +168,14 @@ public:
 
 private:
     bool enter() { return ++depth_ <= JsonDoc::maxNestingDepth; }
+    // Surrogates are encoded from 0xED on; only such strings need the full check.
+    bool acceptable(const char* text, SizeType length) const {
+        return !requireUtf8_ || std::memchr(text, 0xED, length) == nullptr ||
+               isValidUtf8(std::string_view(text, length));
+    }
 
     Document& document_;
+    bool requireUtf8_;
     int depth_ = 0;
 };
 
@@ -287,10 +386,13 @@ bool decimalIndex(std::string_view segment, std::uint64_t& index) {
 }
 
 Value* findMember(Value& object, std::string_view key) {
-    for (auto member = object.MemberBegin(); member != object.MemberEnd(); ++member) {
-        if (member->name.GetStringLength() == key.size() &&
-            std::memcmp(member->name.GetString(), key.data(), key.size()) == 0) {
-            return &member->value;
+    // By position: the engine's iterator comparisons are ambiguous to C++20 compilers.
+    const SizeType count = object.MemberCount();
+    for (SizeType i = 0; i < count; ++i) {
+        auto& member = *(object.MemberBegin() + i);
+        if (member.name.GetStringLength() == key.size() &&
+            std::memcmp(member.name.GetString(), key.data(), key.size()) == 0) {
+            return &member.value;
         }
     }
     return nullptr;
@@ -448,10 +550,16 @@ struct JsonDoc::Impl {
     // The reader stops at a zero byte as at the end; one before the end is content, and refused.
     bool parseInto(Document& target, const char* text, std::size_t length, std::uint32_t readFlags,
                    Arena& stringStack) {
+        // Strict text must be UTF-8 throughout. Checking it first also keeps the engine's UTF-8
+        // decoder from reading past the end of a text that ends inside a sequence.
+        if (!(readFlags & JSON_ANSI_TEXT) && !isValidUtf8(std::string_view(text, length))) {
+            target.SetNull();
+            return false;
+        }
         rapidjson::GenericStringStream<GbkEncoding> stream(text);
         bool parsed = false;
         auto generator = [&](Document& into) {
-            BuildingHandler handler(into);
+            BuildingHandler handler(into, !(readFlags & JSON_ANSI_TEXT));
             if (readFlags & JSON_ANSI_TEXT) {
                 rapidjson::GenericReader<GbkEncoding, GbkEncoding, Arena> reader(&stringStack);
                 parsed = !reader.Parse<parseFlags>(stream, handler).IsError();

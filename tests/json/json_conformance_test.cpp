@@ -43,6 +43,16 @@ bool hasHighByte(const std::string& text) {
     return std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
 }
 
+// ED A0..BF starts the three bytes of a surrogate code point.
+bool holdsSurrogateBytes(const std::string& text) {
+    for (std::size_t i = 0; i + 1 < text.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        const auto next = static_cast<unsigned char>(text[i + 1]);
+        if (byte == 0xED && next >= 0xA0 && next <= 0xBF) return true;
+    }
+    return false;
+}
+
 TEST(JsonConformance, SuiteIsPresent) { EXPECT_GT(loadSuite().size(), 300u) << suiteFolder; }
 
 TEST(JsonConformance, StrictModeAcceptsYRejectsNAndSurvivesI) {
@@ -71,8 +81,13 @@ TEST(JsonConformance, GbkModeDiffersFromStrictOnlyWhereBytesAbove0x7FAppear) {
         JsonDoc gbk;
         const bool gbkAccepted = gbk.parse(c.text, JSON_ANSI_TEXT);
         if (!hasHighByte(c.text)) {
-            // Pure ASCII (\u escapes included) reads the same in both modes.
-            EXPECT_EQ(gbkAccepted, strictAccepted) << c.name;
+            // Pure ASCII (\u escapes included) reads the same in both modes, but for escapes of
+            // lone surrogates: strict mode refuses the bytes they make, GBK mode keeps them.
+            if (gbkAccepted && !strictAccepted) {
+                EXPECT_TRUE(holdsSurrogateBytes(gbk.toJson().value_or(""))) << c.name;
+            } else {
+                EXPECT_EQ(gbkAccepted, strictAccepted) << c.name;
+            }
             if (gbkAccepted && strictAccepted && startsWith(c.name, "y_")) {
                 EXPECT_EQ(gbk.toJson(), strict.toJson()) << c.name;
             }

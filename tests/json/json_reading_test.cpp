@@ -349,3 +349,79 @@ TEST(JsonDocExtract, IntoItselfReplacesTheDocumentWithTheValue) {
 
 }  // namespace
 }  // namespace goods
+
+namespace goods {
+namespace {
+
+TEST(JsonDocParse, StrictModeRefusesEscapesOfLoneSurrogates) {
+    JsonDoc doc;
+    EXPECT_FALSE(doc.parse("[\"\\udc37\"]"));
+    EXPECT_FALSE(doc.parse("{\"\\ud800x\":1}"));
+    EXPECT_TRUE(doc.parse("[\"\\ud83d\\ude00\\uD602\"]")) << "a pair and a plain code point";
+    EXPECT_TRUE(doc.parse("[\"\\udc37\"]", JSON_ANSI_TEXT)) << "GBK mode does not judge bytes";
+    EXPECT_TRUE(doc.parse("[\"\xED\xCC\"]", JSON_ANSI_TEXT)) << "0xED is a GBK lead byte";
+}
+
+}  // namespace
+}  // namespace goods
+
+namespace goods {
+namespace {
+
+TEST(JsonDocParse, StrictTextEndingInsideAUtf8SequenceFailsWithoutReadingPastIt) {
+    // Found by fuzzing: the engine's decoder took the bytes after the text's end.
+    for (const char* tail : {"\xF0", "\xF0\x9F", "\xE4", "\xE4\xB8", "\xC3"}) {
+        JsonDoc doc;
+        EXPECT_FALSE(doc.parse(std::string("{\"a\":\"x") + tail)) << tail;
+        EXPECT_FALSE(doc.parse(std::string("[\"") + tail + "\"]")) << tail;
+    }
+}
+
+}  // namespace
+}  // namespace goods
+
+namespace goods {
+namespace {
+
+TEST(JsonDocParse, LongNumbersReadCorrectlyAndNeverCrash) {
+    // Found by fuzzing: the engine's full-precision conversion read out of bounds on this one.
+    const std::string crasher =
+        "[-1.000044000002000000000000002000000400000200002000000000000000200000000000000200000040000020000"
+        "000000000000000000000200000000000000200000040000020000000000000002000000000000E-333]";
+    for (const std::uint32_t flags : {0u, JSON_ANSI_TEXT}) {
+        JsonDoc doc;
+        ASSERT_TRUE(doc.parse(crasher, flags));
+        EXPECT_EQ(doc.numberKindAt("0"), JsonNumberKind::Real);
+        EXPECT_EQ(doc.realAt("0"), 0.0) << "below the smallest double: zero";
+    }
+    struct Case {
+        std::string text;
+        bool accepted;
+        double value;
+    };
+    const std::vector<Case> cases = {
+        {"[1e400]", false, 0},
+        {"[-1e400]", false, 0},
+        {"[1e-400]", true, 0.0},
+        {"[123e-10000000]", true, 0.0},
+        {"[0.0000001e-320]", true, 0.0},
+        {"[4.9406564584124654e-324]", true, 4.9406564584124654e-324},
+        {"[18446744073709551616]", true, 18446744073709551616.0},
+        {"[-9223372036854775809]", true, -9223372036854775809.0},
+    };
+    for (const Case& c : cases) {
+        JsonDoc doc;
+        EXPECT_EQ(doc.parse(c.text), c.accepted) << c.text;
+        if (c.accepted) {
+            EXPECT_EQ(doc.realAt("0"), c.value) << c.text;
+        }
+    }
+    JsonDoc integers;
+    ASSERT_TRUE(integers.parse("[18446744073709551615,-9223372036854775808,-0]"));
+    EXPECT_EQ(integers.numberKindAt("0"), JsonNumberKind::Integer);
+    EXPECT_EQ(integers.int64At("1"), INT64_MIN);
+    EXPECT_EQ(integers.toJson().value(), "[18446744073709551615,-9223372036854775808,0]");
+}
+
+}  // namespace
+}  // namespace goods

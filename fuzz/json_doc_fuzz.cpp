@@ -1,0 +1,39 @@
+// libFuzzer target: any bytes through the JSON layer in both text modes. What parses must write,
+// and what is written must read back to the same text.
+
+#include "json/json_doc.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    for (const std::uint32_t flags : {0u, goods::JSON_ANSI_TEXT}) {
+        goods::JsonDoc doc;
+        if (!doc.parse(text, flags)) continue;
+        // Reads of every kind on the root's first members must not crash.
+        const std::uint32_t members = doc.sizeAt("");
+        for (std::uint32_t i = 0; i < members && i < 8; ++i) {
+            const std::string name = doc.memberNameAt("", i);
+            doc.textAt(name);
+            doc.realAt(name);
+            doc.int64At(name);
+            doc.textAt(std::to_string(i));
+        }
+        goods::JsonDoc copy;
+        doc.extractAt("", copy);
+        const auto written = doc.toJson();
+        if (!written) continue;  // NaN cannot come from a parse, but a store could; nothing to check then
+        goods::JsonDoc again;
+        // In GBK mode a string ending in a lone lead byte cannot read back (the quote joins it);
+        // plain mode must always read back.
+        if (!again.parse(*written, flags)) {
+            if (flags == 0) std::abort();
+            continue;
+        }
+        if (again.toJson() != written) std::abort();
+    }
+    return 0;
+}
