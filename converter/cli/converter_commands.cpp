@@ -2,8 +2,8 @@
 
 #include "common/encoding.h"
 #include "common/file_system.h"
+#include "common/progress_bar.h"
 #include "common/time_text.h"
-#include "converter/cli/terminal.h"
 #include "converter/core/conversion_run.h"
 #include "converter/core/converter_texts.h"
 #include "converter/core/examples.h"
@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <charconv>
 #include <filesystem>
+#include <iostream>
 #include <map>
 #include <optional>
 #include <ostream>
@@ -106,7 +107,11 @@ std::vector<SourceFile> sourceFiles(const std::vector<fs::path>& paths) {
 class CommandView : public ConversionView {
 public:
     CommandView(const std::vector<SourceFile>& files, int layoutIndex, std::ostream& out, std::ostream& err)
-        : files_(files), layoutIndex_(layoutIndex), out_(out), err_(err), progress_(err, files.size()) {}
+        : files_(files),
+          layoutIndex_(layoutIndex),
+          out_(out),
+          err_(err),
+          progress_(err, &err == &std::cerr && standardErrorIsTerminal() && files.size() > 1, "convert") {}
 
     int rowCount() override { return static_cast<int>(files_.size()); }
     std::string readCell(int row, int column) override {
@@ -132,7 +137,7 @@ public:
         out_ << localToUtf8(files_[index].name) << '\t' << localToUtf8(outcome.status) << '\t'
              << layoutName(outcome.layoutIndex) << '\n';
         out_.flush();
-        progress_.show(index + 1);
+        progress_.show(index + 1, files_.size());
     }
     void finish() { progress_.clear(); }
 

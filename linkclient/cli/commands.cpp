@@ -1,5 +1,7 @@
 #include "linkclient/cli/commands.h"
 
+#include "common/progress_bar.h"
+
 #include <filesystem>
 #include <fstream>
 #include <istream>
@@ -93,36 +95,6 @@ std::optional<Arguments> parseArguments(const std::vector<std::string>& words, s
 }
 
 // Draws "label done/total [#####.....]" over itself on a terminal; nothing otherwise.
-class ProgressBar {
-public:
-    ProgressBar(std::ostream& out, bool enabled, std::string label)
-        : out_(out), enabled_(enabled), label_(std::move(label)) {}
-    ~ProgressBar() { clear(); }
-    ProgressBar(const ProgressBar&) = delete;
-    ProgressBar& operator=(const ProgressBar&) = delete;
-
-    void show(std::size_t done, std::size_t total) {
-        if (!enabled_) return;
-        constexpr std::size_t kWidth = 30;
-        const std::size_t filled = total == 0 ? kWidth : done * kWidth / total;
-        out_ << "\r" << label_ << " " << done << "/" << total << " [" << std::string(filled, '#')
-             << std::string(kWidth - filled, '.') << "]" << std::flush;
-        drawn_ = true;
-    }
-    // Takes the bar off the line, so other output starts on a clean one.
-    void clear() {
-        if (!enabled_ || !drawn_) return;
-        out_ << "\r\033[K" << std::flush;
-        drawn_ = false;
-    }
-
-private:
-    std::ostream& out_;
-    bool enabled_;
-    std::string label_;
-    bool drawn_ = false;
-};
-
 // The window's operations for a run without a window: the batch number is printed instead of
 // being copied and shown.
 class HeadlessWindow : public ClientWindowView {

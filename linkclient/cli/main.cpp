@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "common/progress_bar.h"
 #include "linkclient/cli/commands.h"
 #include "linkclient/cli/terminal.h"
 
@@ -21,7 +22,7 @@ int main(int argc, char** argv) {
             return std::string(value);
         },
         .askTerminal = &goods::terminal::ask,
-        .progressBar = goods::terminal::standardErrorIsTerminal(),
+        .progressBar = goods::standardErrorIsTerminal(),
     };
     return goods::runLinkclientCommand(arguments, context);
 }

@@ -1,4 +1,4 @@
-// The terminal, for the headless commands: questions without echo and whether a stream is one.
+// The terminal, for the headless commands: questions without echo.
 // One source file per platform.
 #pragma once
 
@@ -11,8 +11,5 @@ namespace goods::terminal {
 // Asks on the controlling terminal (not stdin, which may carry the links) and reads one line,
 // without echo when secret. None when there is no terminal or the answer was cut off. UTF-8.
 std::optional<std::string> ask(std::string_view prompt, bool secret);
-
-// Whether standard error goes to a terminal (then a progress bar is drawn there).
-bool standardErrorIsTerminal();
 
 }  // namespace goods::terminal

@@ -76,6 +76,5 @@ std::optional<std::string> ask(std::string_view prompt, bool secret) {
     return line;
 }
 
-bool standardErrorIsTerminal() { return ::isatty(STDERR_FILENO) == 1; }
 
 }  // namespace goods::terminal

@@ -78,6 +78,5 @@ std::optional<std::string> ask(std::string_view prompt, bool secret) {
     return narrow(line);
 }
 
-bool standardErrorIsTerminal() { return _isatty(_fileno(stderr)) != 0; }
 
 }  // namespace goods::terminal
