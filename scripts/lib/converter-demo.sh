@@ -4,7 +4,6 @@
 set -uo pipefail
 build=$1
 converter="$build/converter/cli/converter"
-[ -x "$converter" ] || converter="$build/converter/ui/converter"
 work=$(mktemp -d "${TMPDIR:-/tmp}/converter-demo.XXXXXX")
 "$converter" examples --out "$work/examples" || exit 1
 "$converter" convert --out "$work/records" "$work/examples"
