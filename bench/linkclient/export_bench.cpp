@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "bench/goods_corpus.h"
-#include "linkclient/service/export_writer.h"
+#include "linkclient/core/export_writer.h"
 #include "linkclient/service/service_client.h"
 #include "tools/service-sim/service_simulator.h"
 

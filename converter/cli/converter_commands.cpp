@@ -1,6 +1,8 @@
 #include "converter/cli/converter_commands.h"
 
+#include "common/command_line.h"
 #include "common/encoding.h"
+#include "common/exit_status.h"
 #include "common/file_system.h"
 #include "common/progress_bar.h"
 #include "common/time_text.h"
@@ -26,69 +28,30 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct UsageError {
-    std::string message;
-};
-
 struct ConvertOptions {
+    std::string format = "auto";
     int layoutIndex = automaticLayoutIndex;
-    std::optional<fs::path> outputFolder;
+    std::optional<std::string> outputFolder;
     int jobs = 0;
-    RecordEncoding encoding = RecordEncoding::Gbk;
-    std::optional<fs::path> home;
-    std::vector<fs::path> paths;
+    std::string encoding = "gbk";
+    std::optional<std::string> home;
+    std::vector<std::string> paths;
 };
 
-std::string valueOf(const std::vector<std::string>& arguments, std::size_t& i) {
-    if (i + 1 >= arguments.size()) throw UsageError{arguments[i] + " needs a value"};
-    return arguments[++i];
-}
+struct ExamplesOptions {
+    std::optional<std::string> outputFolder;
+};
 
-ConvertOptions parseConvertOptions(const std::vector<std::string>& arguments) {
-    ConvertOptions options;
-    for (std::size_t i = 1; i < arguments.size(); ++i) {
-        const std::string& argument = arguments[i];
-        if (argument == "--format") {
-            const std::string format = valueOf(arguments, i);
-            const std::optional<int> index = layoutIndexFromName(format);
-            if (!index) {
-                throw UsageError{"unknown format \"" + format + "\" (use auto, 1..10 or a name such as pdd格式1)"};
-            }
-            options.layoutIndex = *index;
-        } else if (argument == "--out") {
-            options.outputFolder = fs::path(valueOf(arguments, i));
-        } else if (argument == "--home") {
-            options.home = fs::path(valueOf(arguments, i));
-        } else if (argument == "--jobs") {
-            const std::string jobs = valueOf(arguments, i);
-            const auto [end, error] = std::from_chars(jobs.data(), jobs.data() + jobs.size(), options.jobs);
-            if (error != std::errc() || end != jobs.data() + jobs.size() || options.jobs < 1) {
-                throw UsageError{"--jobs needs a whole number of at least 1"};
-            }
-        } else if (argument == "--encoding") {
-            const std::string encoding = valueOf(arguments, i);
-            if (encoding == "gbk") {
-                options.encoding = RecordEncoding::Gbk;
-            } else if (encoding == "utf8" || encoding == "utf-8") {
-                options.encoding = RecordEncoding::Utf8;
-            } else {
-                throw UsageError{"--encoding is gbk or utf8"};
-            }
-        } else if (argument.starts_with("--")) {
-            throw UsageError{"unknown option " + argument};
-        } else {
-            options.paths.emplace_back(argument);
-        }
-    }
-    if (options.paths.empty()) throw UsageError{"name at least one file or folder to convert"};
-    if (options.jobs == 0) options.jobs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-    return options;
-}
+// A reason why the command cannot run, told as a usage error.
+struct UsageProblem {
+    std::string reason;
+};
 
-// Files as given, folders as their "*.txt*" files sorted by name; a missing path is an error.
-std::vector<SourceFile> sourceFiles(const std::vector<fs::path>& paths) {
+// Files as given, folders as their "*.txt*" files sorted by name; a missing path is a problem.
+std::vector<SourceFile> sourceFiles(const std::vector<std::string>& given, std::optional<UsageProblem>& problem) {
     std::vector<SourceFile> files;
-    for (const fs::path& path : paths) {
+    for (const std::string& text : given) {
+        const fs::path path(text);
         std::error_code error;
         if (fs::is_directory(path, error)) {
             std::vector<fs::path> names = listImportFiles(path);
@@ -97,7 +60,8 @@ std::vector<SourceFile> sourceFiles(const std::vector<fs::path>& paths) {
         } else if (fs::exists(path, error)) {
             files.push_back({path, pathToLocal(path.filename())});
         } else {
-            throw UsageError{"no such file or folder: " + path.string()};
+            problem = UsageProblem{"no such file or folder: " + path.string()};
+            return {};
         }
     }
     return files;
@@ -163,86 +127,149 @@ void printSummary(const ConversionSummary& summary, std::ostream& err) {
     if (summary.converted > 0) err << "records in " << localToUtf8(summary.outputFolder) << "\n";
 }
 
-int convertCommand(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
-    const ConvertOptions options = parseConvertOptions(arguments);
-    const std::vector<SourceFile> files = sourceFiles(options.paths);
+int convertCommand(const ConvertOptions& options, const CLI::App& command, std::ostream& out, std::ostream& err) {
+    std::optional<UsageProblem> problem;
+    const std::vector<SourceFile> files = sourceFiles(options.paths, problem);
+    if (problem) return usageError(command, problem->reason, err);
+    const int jobs = options.jobs > 0 ? options.jobs : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    const RecordEncoding encoding = options.encoding == "gbk" ? RecordEncoding::Gbk : RecordEncoding::Utf8;
 
     std::string outputFolder;
     if (options.outputFolder) {
-        outputFolder = pathToLocal(*options.outputFolder);
+        outputFolder = pathToLocal(fs::path(*options.outputFolder));
     } else {
-        outputFolder = pathToLocal(programFolder(options.home) / pathFromLocal(converterTexts().resultFolderName) /
+        const std::optional<fs::path> home = options.home ? std::optional<fs::path>(*options.home) : std::nullopt;
+        outputFolder = pathToLocal(programFolder(home) / pathFromLocal(converterTexts().resultFolderName) /
                                    pathFromLocal(timeText(currentOleDate())));
     }
     if (!createDirectoryPath(outputFolder)) {
         err << "converter: cannot create the output folder " << localToUtf8(outputFolder) << "\n";
-        return 2;
+        return exitCode(ExitStatus::badUsage);
     }
 
     CommandView view(files, options.layoutIndex, out, err);
     ConversionSummary summary;
-    if (options.jobs == 1) {
+    if (jobs == 1) {
         ConversionRunSettings settings;
         settings.outputFolder = outputFolder;
-        settings.encoding = options.encoding;
+        settings.encoding = encoding;
         settings.openFolderAtEnd = false;
         summary = ConversionRun(view, settings).run();
     } else {
-        ParallelSettings settings{options.layoutIndex, outputFolder, options.encoding, options.jobs};
+        ParallelSettings settings{options.layoutIndex, outputFolder, encoding, jobs};
         summary = convertFiles(files, settings,
                                [&](std::size_t index, const FileOutcome& outcome) { view.reportRow(index, outcome); });
     }
     view.finish();
     printSummary(summary, err);
-    return summary.failed() == 0 ? 0 : 1;
+    return exitCode(summary.failed() == 0 ? ExitStatus::done : ExitStatus::someFailed);
 }
 
-int examplesCommand(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
-    std::optional<fs::path> folder;
-    for (std::size_t i = 1; i < arguments.size(); ++i) {
-        if (arguments[i] == "--out") {
-            folder = fs::path(valueOf(arguments, i));
-        } else {
-            throw UsageError{"unknown argument " + arguments[i]};
-        }
-    }
-    const fs::path target = folder ? *folder : programFolder();
+int examplesCommand(const ExamplesOptions& options, std::ostream& out, std::ostream& err) {
+    const fs::path target = options.outputFolder ? fs::path(*options.outputFolder) : programFolder();
     if (!createDirectoryPath(pathToLocal(target))) {
         err << "converter: cannot create the folder " << target.string() << "\n";
-        return 2;
+        return exitCode(ExitStatus::badUsage);
     }
     if (!writeExamples(pathToLocal(target))) {
         err << "converter: could not write every example file into " << target.string() << "\n";
-        return 1;
+        return exitCode(ExitStatus::someFailed);
     }
     out << "examples written to " << target.string() << "\n";
-    return 0;
+    return exitCode(ExitStatus::done);
 }
+
+// The layout named by --format: auto, 1..10 or a drop-down text.
+std::string checkFormat(std::string& name) {
+    if (layoutIndexFromName(name)) return {};
+    return "unknown format \"" + name + "\" (use auto, 1..10 or a name such as pdd格式1)";
+}
+
+std::string checkJobs(std::string& text) {
+    int jobs = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), jobs);
+    if (error == std::errc() && end == text.data() + text.size() && jobs >= 1) return {};
+    return "needs a whole number of at least 1";
+}
+
+// The whole command line; the options land in the structs given.
+struct CommandLine {
+    CLI::App program{"Converts scraped goods-detail JSON into unified product records (GBK JSON).\n"
+                     "Without a command it opens the window.",
+                     "converter"};
+    CLI::App* convert = nullptr;
+    CLI::App* examples = nullptr;
+    std::optional<std::string> windowHome;
+    ConvertOptions convertOptions;
+    ExamplesOptions examplesOptions;
+
+    CommandLine() {
+        program.set_version_flag("--version", programVersion(), "Print the version and exit");
+        program.add_option("--home", windowHome, "The window's folder for examples and results")
+            ->type_name("DIR");
+        program.require_subcommand(0, 1);
+
+        convert = program.add_subcommand("convert", "Convert files, or the *.txt* files of folders, into records");
+        convert->add_option("--format", convertOptions.format,
+                            "auto (each file's layout detected), 1..10 (the example number) or a layout name "
+                            "(pdd格式1, pdd格式2, ks格式3, ks格式4, ks格式5, pdd格式6, pdd格式7, 天梯转8, tb格式9, "
+                            "pdd格式10)")
+            ->type_name("F")
+            ->check(CLI::Validator(checkFormat, ""))
+            ->default_str("auto");
+        convert->add_option("--out", convertOptions.outputFolder,
+                            "Write the records straight into DIR (default: <home>/转换成功目录/<date-time>)")
+            ->type_name("DIR");
+        convert->add_option("--jobs", convertOptions.jobs, "Convert N files at a time (default: the number of cores)")
+            ->type_name("N")
+            ->check(CLI::Validator(checkJobs, ""));
+        convert->add_option("--encoding", convertOptions.encoding, "gbk (the record format) or utf8")
+            ->type_name("gbk|utf8")
+            ->transform(CLI::IsMember({"gbk", "utf8", "utf-8"}).description(""))
+            ->default_str("gbk");
+        convert->add_option("--home", convertOptions.home,
+                            "The program's folder for results (else CONVERTER_HOME, else beside the program)")
+            ->type_name("DIR");
+        convert->add_option("PATH", convertOptions.paths, "Files, or folders (their *.txt* files, in name order)")
+            ->type_name("");
+
+        examples = program.add_subcommand("examples", "Write the ten example source files");
+        examples->add_option("--out", examplesOptions.outputFolder, "The folder (default: the program's folder)")
+            ->type_name("DIR");
+    }
+};
 
 }  // namespace
 
 std::string converterUsage() {
-    return "usage:\n"
-           "  converter convert [--format F] [--out DIR] [--jobs N] [--encoding gbk|utf8] [--home DIR] PATH...\n"
-           "      F: auto (the default: each file's layout is detected), 1..10 (the example number)\n"
-           "         or the layout name (pdd格式1, pdd格式2, ...)\n"
-           "      PATH: files, or folders (their *.txt* files)\n"
-           "  converter examples [--out DIR]\n";
+    CommandLine commandLine;
+    return commandLine.program.help();
 }
 
-int runConverterCommand(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
-    try {
-        if (arguments.empty() || arguments[0] == "--help" || arguments[0] == "-h" || arguments[0] == "help") {
-            (arguments.empty() ? err : out) << converterUsage();
-            return arguments.empty() ? 2 : 0;
-        }
-        if (arguments[0] == "convert") return convertCommand(arguments, out, err);
-        if (arguments[0] == "examples") return examplesCommand(arguments, out, err);
-        throw UsageError{"unknown command " + arguments[0]};
-    } catch (const UsageError& error) {
-        err << "converter: " << error.message << "\n" << converterUsage();
-        return 2;
+CommandLineOutcome runConverterCommandLine(const std::vector<std::string>& arguments, std::ostream& out,
+                                           std::ostream& err) {
+    CommandLine commandLine;
+    CommandLineOutcome outcome;
+    if (const std::optional<int> finished = parseCommandLine(commandLine.program, arguments, out, err)) {
+        outcome.exitStatus = *finished;
+        return outcome;
     }
+    if (commandLine.convert->parsed()) {
+        ConvertOptions& options = commandLine.convertOptions;
+        if (options.paths.empty()) {
+            outcome.exitStatus = usageError(*commandLine.convert, "name at least one file or folder to convert", err);
+            return outcome;
+        }
+        options.layoutIndex = *layoutIndexFromName(options.format);
+        if (!options.home) options.home = commandLine.windowHome;
+        outcome.exitStatus = convertCommand(options, *commandLine.convert, out, err);
+    } else if (commandLine.examples->parsed()) {
+        outcome.exitStatus = examplesCommand(commandLine.examplesOptions, out, err);
+    } else {
+        outcome.openWindow = true;
+        if (commandLine.windowHome) outcome.home = fs::path(*commandLine.windowHome);
+    }
+    return outcome;
 }
 
 }  // namespace goods::converter

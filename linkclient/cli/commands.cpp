@@ -1,7 +1,10 @@
 #include "linkclient/cli/commands.h"
 
+#include "common/command_line.h"
+#include "common/exit_status.h"
 #include "common/progress_bar.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <istream>
@@ -13,37 +16,29 @@
 #include "common/text.h"
 #include "json/json_doc.h"
 #include "linkclient/core/batch_number.h"
+#include "linkclient/core/client_texts.h"
 #include "linkclient/core/client_window_view.h"
 #include "linkclient/core/link_list.h"
 #include "linkclient/core/link_paste.h"
-#include "linkclient/service/export_writer.h"
+#include "linkclient/core/export_writer.h"
 #include "linkclient/service/service_client.h"
 #include "linkclient/service/service_replies.h"
 
 namespace goods {
 namespace {
 
-constexpr int kDone = 0;
-constexpr int kFailed = 1;
-constexpr int kBadUsage = 2;
-
-constexpr std::string_view kUsage =
-    "usage: linkclient submit FILE|-          submit the goods links in FILE (or stdin), one per line\n"
-    "       linkclient points                 show the account's remaining points\n"
-    "       linkclient records [--json]       list the account's submission records\n"
-    "       linkclient export BATCH --to DIR  save a batch's parsed data as one file per goods id\n"
-    "options: --host HOST --port PORT (else LINKCLIENT_HOST, LINKCLIENT_PORT or the settings file;\n"
-    "         the port defaults to 5488)\n"
-    "account: LINKCLIENT_USER and LINKCLIENT_PASSWORD, else asked on the terminal\n";
+constexpr int kDone = exitCode(ExitStatus::done);
+constexpr int kFailed = exitCode(ExitStatus::someFailed);
+constexpr int kBadUsage = exitCode(ExitStatus::badUsage);
 
 struct Arguments {
     std::string command;
-    std::vector<std::string> positional;
+    std::string source;       // submit: FILE or -
+    std::string batchNumber;  // export: BATCH
     std::optional<std::string> host;
     std::optional<std::string> port;
     std::optional<std::string> folder;  // --to
     bool json = false;
-    bool help = false;
 };
 
 // Program text (GBK) for the terminal: UTF-8 with plain line feeds.
@@ -51,50 +46,6 @@ std::string forTerminal(std::string_view gbk) {
     return replaceAll(replaceAll(localToUtf8(gbk), "\r\n", "\n", true), "\r", "\n", true);
 }
 
-std::optional<Arguments> parseArguments(const std::vector<std::string>& words, std::string& problem) {
-    Arguments arguments;
-    for (std::size_t i = 0; i < words.size(); ++i) {
-        const std::string& word = words[i];
-        const auto valueOf = [&](const char* option) -> std::optional<std::string> {
-            const std::string withEquals = std::string(option) + "=";
-            if (word.starts_with(withEquals)) return word.substr(withEquals.size());
-            if (word != option) return std::nullopt;
-            if (i + 1 >= words.size()) {
-                problem = std::string(option) + " needs a value";
-                return std::nullopt;
-            }
-            return words[++i];
-        };
-        if (word == "-h" || word == "--help") {
-            arguments.help = true;
-        } else if (word == "--json") {
-            arguments.json = true;
-        } else if (std::optional<std::string> host = valueOf("--host")) {
-            arguments.host = std::move(host);
-        } else if (std::optional<std::string> port = valueOf("--port")) {
-            arguments.port = std::move(port);
-        } else if (std::optional<std::string> folder = valueOf("--to")) {
-            arguments.folder = std::move(folder);
-        } else if (!problem.empty()) {
-            return std::nullopt;
-        } else if (word.starts_with("--password") || word.starts_with("--user")) {
-            // The account never travels on the command line, where other users can read it.
-            problem = "the account is taken from LINKCLIENT_USER and LINKCLIENT_PASSWORD, never from the command line";
-            return std::nullopt;
-        } else if (word.size() > 1 && word.starts_with("-") && word != "-") {
-            problem = "unknown option " + word;
-            return std::nullopt;
-        } else if (arguments.command.empty()) {
-            arguments.command = word;
-        } else {
-            arguments.positional.push_back(word);
-        }
-    }
-    if (!problem.empty()) return std::nullopt;
-    return arguments;
-}
-
-// Draws "label done/total [#####.....]" over itself on a terminal; nothing otherwise.
 // The window's operations for a run without a window: the batch number is printed instead of
 // being copied and shown.
 class HeadlessWindow : public ClientWindowView {
@@ -132,12 +83,6 @@ private:
     std::size_t maximum_ = 0;
     std::string notice_;
 };
-
-int usageError(CommandContext& context, const std::string& problem) {
-    if (!problem.empty()) context.errors << "linkclient: " << problem << "\n";
-    context.errors << kUsage;
-    return kBadUsage;
-}
 
 std::string noReplyMessage(const ServiceClient& client) {
     // The URL is never printed: it carries the password.
@@ -215,15 +160,16 @@ std::string cell(std::string_view gbk) {
 
 int submitCommand(const Arguments& arguments, const ServiceClient& client, const std::string& linkPrefix,
                   CommandContext& context) {
-    const std::optional<std::string> text = readLinks(arguments.positional[0], context);
+    const std::optional<std::string> text = readLinks(arguments.source, context);
     if (!text) {
-        context.errors << "linkclient: cannot read " << arguments.positional[0] << "\n";
+        context.errors << "linkclient: cannot read " << arguments.source << "\n";
         return kBadUsage;
     }
     MemoryLinkList list;
     const PasteOutcome pasted = pasteLinks(*text, linkPrefix, list);
     if (pasted.formatMessageDue) {
-        context.errors << "linkclient: " << forTerminal(utf8ToLocal("格式错误\r\nks格式：") + exampleLink(linkPrefix))
+        const ClientTexts& texts = clientTexts();
+        context.errors << "linkclient: " << forTerminal(texts.formatError + texts.formatLabel + exampleLink(linkPrefix))
                        << "\n";
     }
     if (list.rowCount() == 0) {
@@ -259,7 +205,7 @@ int submitCommand(const Arguments& arguments, const ServiceClient& client, const
 
 int pointsCommand(const ServiceClient& client, CommandContext& context) {
     const std::string reply = client.queryPoints();
-    context.output << forTerminal(pointsNoticeText(reply)) << "\n";
+    context.output << forTerminal(pointsNotice(reply)) << "\n";
     if (reply.empty()) {
         context.errors << noReplyMessage(client);
         return kFailed;
@@ -315,7 +261,7 @@ int exportCommand(const Arguments& arguments, const ServiceClient& client, Comma
         return kBadUsage;
     }
     HeadlessExportView view(context, utf8ToLocal(folderText));
-    const ExportOutcome outcome = exportWorker(client, utf8ToLocal(arguments.positional[0]), view, kNoPause);
+    const ExportOutcome outcome = exportWorker(client, utf8ToLocal(arguments.batchNumber), view, kNoPause);
     if (view.notice().empty()) {
         context.errors << noReplyMessage(client);
         return kFailed;
@@ -329,42 +275,96 @@ int exportCommand(const Arguments& arguments, const ServiceClient& client, Comma
     return outcome.filesWritten == outcome.itemCount ? kDone : kFailed;
 }
 
-}  // namespace
+// The whole command line; the options land in arguments.
+struct CommandLine {
+    CLI::App program{"The client of the parsing service: submits goods links under a batch number, queries points\n"
+                     "and records, and exports a batch as one file per goods id.",
+                     "linkclient"};
+    CLI::App* submit = nullptr;
+    CLI::App* points = nullptr;
+    CLI::App* records = nullptr;
+    CLI::App* exporting = nullptr;
+    Arguments arguments;
 
-int runLinkclientCommand(const std::vector<std::string>& words, CommandContext& context) {
-    std::string problem;
-    const std::optional<Arguments> parsed = parseArguments(words, problem);
-    if (!parsed) return usageError(context, problem);
-    const Arguments& arguments = *parsed;
-    if (arguments.help) {
-        context.output << kUsage;
-        return kDone;
-    }
-    if (arguments.command.empty()) {
-        context.errors << "linkclient: the window is not available yet; use one of the commands below.\n";
-        return usageError(context, "");
-    }
-    const std::string& command = arguments.command;
-    const std::size_t wanted = command == "submit" || command == "export" ? 1 : 0;
-    if (command != "submit" && command != "points" && command != "records" && command != "export") {
-        return usageError(context, "unknown command " + command);
-    }
-    if (arguments.positional.size() != wanted) return usageError(context, "wrong number of arguments for " + command);
-    if (arguments.json && command != "records") return usageError(context, "--json belongs to records");
-    if (arguments.folder.has_value() != (command == "export")) {
-        return usageError(context, command == "export" ? "export needs --to DIR" : "--to belongs to export");
-    }
+    CommandLine() {
+        program.set_version_flag("--version", programVersion(), "Print the version and exit");
+        program.footer(
+            "The service: --host HOST and --port PORT (before or after the command), else LINKCLIENT_HOST and\n"
+            "LINKCLIENT_PORT, else the settings file; the port defaults to 5488.\n"
+            "The account: LINKCLIENT_USER and LINKCLIENT_PASSWORD, else asked on the terminal; never taken from\n"
+            "the command line.");
+        program.add_option("--host", arguments.host, "The service's host name or address")->type_name("HOST");
+        program.add_option("--port", arguments.port, "The service's port (1 to 65535)")->type_name("PORT");
+        // The service options may follow the command as well.
+        program.fallthrough();
+        program.require_subcommand(0, 1);
 
+        submit = program.add_subcommand(
+            "submit", "Submit the goods links of FILE (- for standard input), one per line, under a new batch number");
+        submit->add_option("FILE", arguments.source, "The links, one per line; - reads standard input")
+            ->type_name("")
+            ->required();
+        points = program.add_subcommand("points", "Show the account's remaining points");
+        records = program.add_subcommand("records", "List the account's submission records");
+        records->add_flag("--json", arguments.json, "A JSON array instead of TAB-separated lines");
+        exporting = program.add_subcommand("export", "Save a batch's parsed data as one file per goods id");
+        exporting->add_option("BATCH", arguments.batchNumber, "The batch number")->type_name("")->required();
+        exporting->add_option("--to", arguments.folder, "The folder (made when missing)")
+            ->type_name("DIR")
+            ->required();
+    }
+};
+
+// The account never travels on the command line, where other users of the machine can read it.
+bool namesTheAccount(const std::vector<std::string>& words) {
+    return std::any_of(words.begin(), words.end(), [](const std::string& word) {
+        return word.starts_with("--password") || word.starts_with("--user");
+    });
+}
+
+int runCommand(const CommandLine& commandLine, CommandContext& context) {
+    const Arguments& arguments = commandLine.arguments;
     int status = kDone;
     const std::optional<ClientSettings> settings = resolveSettings(arguments, context, status);
     if (!settings) return status;
     const std::optional<ServiceClient> client = signIn({settings->host, settings->port}, context);
     if (!client) return kBadUsage;
 
-    if (command == "submit") return submitCommand(arguments, *client, settings->linkPrefix, context);
-    if (command == "points") return pointsCommand(*client, context);
-    if (command == "records") return recordsCommand(arguments, *client, context);
+    if (commandLine.submit->parsed()) return submitCommand(arguments, *client, settings->linkPrefix, context);
+    if (commandLine.points->parsed()) return pointsCommand(*client, context);
+    if (commandLine.records->parsed()) return recordsCommand(arguments, *client, context);
     return exportCommand(arguments, *client, context);
+}
+
+}  // namespace
+
+
+std::string linkclientUsage() {
+    CommandLine commandLine;
+    return commandLine.program.help();
+}
+
+CommandLineOutcome runLinkclientCommandLine(const std::vector<std::string>& words, CommandContext& context) {
+    CommandLineOutcome outcome;
+    CommandLine commandLine;
+    if (namesTheAccount(words)) {
+        outcome.exitStatus = usageError(commandLine.program,
+                                        "the account is taken from LINKCLIENT_USER and LINKCLIENT_PASSWORD, never "
+                                        "from the command line",
+                                        context.errors);
+        return outcome;
+    }
+    if (const std::optional<int> finished = parseCommandLine(commandLine.program, words, context.output, context.errors)) {
+        outcome.exitStatus = *finished;
+        return outcome;
+    }
+    if (commandLine.program.get_subcommands().empty()) {
+        outcome.openWindow = true;
+        return outcome;
+    }
+    commandLine.arguments.command = commandLine.program.get_subcommands().front()->get_name();
+    outcome.exitStatus = runCommand(commandLine, context);
+    return outcome;
 }
 
 }  // namespace goods

@@ -1,5 +1,6 @@
-// The headless commands of linkclient (a stable contract: scripts call them):
+// The command line of linkclient; the headless commands are a stable contract (scripts call them):
 //
+//   linkclient                     no command: the window
 //   linkclient submit FILE|-       links one per line; prints the batch number, then goods id TAB reply per row
 //   linkclient points
 //   linkclient records [--json]
@@ -8,8 +9,8 @@
 // Every command takes --host HOST and --port PORT (else LINKCLIENT_HOST / LINKCLIENT_PORT, else the
 // settings file; the port defaults to 5488). The account comes from LINKCLIENT_USER and
 // LINKCLIENT_PASSWORD, else it is asked on the terminal without echo; never from the command line.
-// Output is UTF-8. Exit status: 0 done, 1 the service refused or did not answer (or some rows or
-// files failed), 2 bad usage or settings.
+// Every command has --help, the program --version. Output is UTF-8. Exit status (common/exit_status.h):
+// 0 done, 1 the service refused or did not answer (or some rows or files failed), 2 bad usage or settings.
 #pragma once
 
 #include <chrono>
@@ -36,7 +37,17 @@ struct CommandContext {
     std::chrono::milliseconds rowPause = kRowPause;
 };
 
-// Runs the command line (without the program name); returns the exit status.
-int runLinkclientCommand(const std::vector<std::string>& arguments, CommandContext& context);
+// What a command line came to: a command that has run (or help, version, a usage error) with its
+// exit status, or the window to open.
+struct CommandLineOutcome {
+    bool openWindow = false;
+    int exitStatus = 0;  // when no window is to open
+};
+
+// Parses the command line (without the program name) and runs the command it names.
+CommandLineOutcome runLinkclientCommandLine(const std::vector<std::string>& arguments, CommandContext& context);
+
+// The program's help: every command.
+std::string linkclientUsage();
 
 }  // namespace goods

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "common/encoding.h"
 #include "common/text.h"
+#include "linkclient/core/client_texts.h"
 #include "linkclient/core/client_window_view.h"
 #include "linkclient/core/link_list.h"
 
@@ -11,11 +11,6 @@ namespace goods {
 namespace {
 
 constexpr std::string_view kIdMarker = "?id=";
-
-const std::string& formatLabel() {
-    static const std::string text = utf8ToLocal("ks格式：");
-    return text;
-}
 
 std::vector<std::string> clipboardLines(std::string_view text) {
     // "\r" and "\n" are never the second byte of a GBK character, so the bytes can be replaced as
@@ -55,16 +50,13 @@ PasteOutcome pasteLinks(std::string_view clipboardText, std::string_view linkPre
 }
 
 PasteOutcome pasteFromClipboard(ClientWindowView& window, LinkList& list, std::string_view linkPrefix) {
-    static const std::string caption = utf8ToLocal("信息：");
-    static const std::string formatError = utf8ToLocal("格式错误\r\n");
-    static const std::string copied = utf8ToLocal("\r\n已自动复制格式");
     window.enableStart(false);
     window.enableStop(false);
     const PasteOutcome outcome = pasteLinks(window.clipboardText(), linkPrefix, list);
     if (outcome.formatMessageDue) {
-        const std::string example = formatLabel() + exampleLink(linkPrefix);
-        window.setClipboardText(example);
-        window.showMessage(caption, formatError + example + copied);
+        const std::string link = exampleLink(linkPrefix);
+        window.setClipboardText(clientTexts().formatLabel + link);
+        window.showMessage(clientTexts().pasteCaption, formatMessage(link));
     }
     window.enableStart(true);
     window.enableStop(true);

@@ -3,8 +3,8 @@
 #include <condition_variable>
 #include <mutex>
 
-#include "common/encoding.h"
 #include "linkclient/core/batch_number.h"
+#include "linkclient/core/client_texts.h"
 #include "linkclient/core/client_window_view.h"
 #include "linkclient/core/link_list.h"
 
@@ -64,18 +64,13 @@ ParseRun::~ParseRun() {
 }
 
 bool ParseRun::start() {
-    static const std::string emptyListNotice = utf8ToLocal("请先导入链接");
-    static const std::string caption = utf8ToLocal("温馨提醒");
-    static const std::string messageStart = utf8ToLocal("本次 批次编号 为：");
-    static const std::string messageEnd =
-        utf8ToLocal("\r\n已自动复制\r\n用于提取本次导入链接的数据 建议您保存 当然你也可以在记录查看");
     if (list_.rowCount() == 0) {
-        window_.showNotice(emptyListNotice);
+        window_.showNotice(clientTexts().emptyListNotice);
         return false;
     }
     batchNumber_ = makeBatchNumber();
     window_.setClipboardText(batchNumber_);
-    window_.showMessage(caption, messageStart + batchNumber_ + messageEnd);
+    window_.showMessage(clientTexts().batchCaption, batchMessage(batchNumber_));
 
     joinFinishedWorkers();
     if (!workers_.empty()) workers_.back().thread.request_stop();

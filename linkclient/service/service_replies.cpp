@@ -44,11 +44,6 @@ std::optional<std::vector<RecordRow>> readRecords(const std::string& replyText) 
     return rows;
 }
 
-std::string pointsNoticeText(std::string_view pointsReply) {
-    static const std::string kRemainingPoints = utf8ToLocal("剩余积分：");
-    return kRemainingPoints + std::string(pointsReply);
-}
-
 std::string exportItemContent(std::string_view base64Text) {
     const std::optional<std::string> compressed = base64Decode(base64Text);
     if (!compressed) return {};

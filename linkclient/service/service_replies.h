@@ -36,9 +36,6 @@ struct RecordRow {
 // caller shows the whole text.
 std::optional<std::vector<RecordRow>> readRecords(const std::string& replyText);
 
-// "剩余积分：" + the points reply.
-std::string pointsNoticeText(std::string_view pointsReply);
-
 // The file content of an export item: its Base64 "data" text decoded, then decompressed; "" when
 // either step fails.
 std::string exportItemContent(std::string_view base64Text);

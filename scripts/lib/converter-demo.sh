@@ -3,7 +3,7 @@
 # detected automatically. Example 5 is a shape no reader converts; its line says so.
 set -uo pipefail
 build=$1
-converter="$build/converter/cli/converter"
+converter="$build/converter/app/converter"
 work=$(mktemp -d "${TMPDIR:-/tmp}/converter-demo.XXXXXX")
 "$converter" examples --out "$work/examples" || exit 1
 "$converter" convert --out "$work/records" "$work/examples"

@@ -8,7 +8,7 @@ set -euo pipefail
 build=${1:?usage: linkclient-demo.sh BUILD_DIR [LINKS_FILE]}
 links_file=${2:-}
 simulator="$build/tools/service-sim/service-sim"
-client="$build/linkclient/cli/linkclient"
+client="$build/linkclient/app/linkclient"
 for program in "$simulator" "$client"; do
   if [ ! -x "$program" ]; then
     echo "linkclient-demo: $program is missing; build first (scripts/run builds it)" >&2

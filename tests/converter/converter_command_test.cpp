@@ -169,7 +169,7 @@ TEST_F(ConverterCommandTest, BadUsageFailsClearlyAndWritesNothing) {
         {"convert --format 2 --out " + path(folder.path() / "a-file" / "sub") + " " + path(inputs),
          "cannot create the output folder"},
         {"frobnicate", "unknown command"},
-        {"", "usage"},
+        {"", "Usage: converter"},
     };
     for (const Case& c : cases) {
         const CommandResult result = runConverter(c.arguments, folder.path());

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -28,6 +29,7 @@ struct Invocation {
     std::map<std::string, std::string> answers;           // prompt -> answer; none: no terminal
     std::string output;
     std::string errors;
+    bool windowAsked = false;
 
     int run(const std::vector<std::string>& arguments) {
         std::istringstream in(input);
@@ -51,10 +53,11 @@ struct Invocation {
             .progressBar = false,
             .rowPause = 1ms,
         };
-        const int status = runLinkclientCommand(arguments, context);
+        const CommandLineOutcome outcome = runLinkclientCommandLine(arguments, context);
         output = out.str();
         errors = err.str();
-        return status;
+        windowAsked = outcome.openWindow;
+        return outcome.exitStatus;
     }
 };
 
@@ -220,17 +223,16 @@ TEST_F(LinkclientCommands, UsageErrors) {
         std::vector<std::string> arguments;
         std::string message;
     } cases[] = {
-        {{}, "the window is not available yet"},
-        {{"fly"}, "unknown command fly"},
-        {{"submit"}, "wrong number of arguments for submit"},
-        {{"points", "extra"}, "wrong number of arguments for points"},
-        {{"export", "B"}, "export needs --to DIR"},
-        {{"points", "--to", "x"}, "--to belongs to export"},
-        {{"points", "--json"}, "--json belongs to records"},
+        {{"fly"}, "unknown command fly (see linkclient --help)"},
+        {{"submit"}, "FILE is required (see linkclient submit --help)"},
+        {{"points", "extra"}, "not expected: extra (see linkclient points --help)"},
+        {{"export", "B"}, "--to is required (see linkclient export --help)"},
+        {{"points", "--to", "x"}, "--to"},
+        {{"points", "--json"}, "--json"},
         {{"points", "--password", "x"}, "never from the command line"},
         {{"points", "--password=x"}, "never from the command line"},
-        {{"points", "--port"}, "--port needs a value"},
-        {{"points", "--verbose"}, "unknown option --verbose"},
+        {{"points", "--port"}, "--port"},
+        {{"points", "--verbose"}, "--verbose"},
         {{"points", "--port", "70000"}, "is not a port"},
         {{"points", "--host", "a/b"}, "is not a host name"},
     };
@@ -238,11 +240,35 @@ TEST_F(LinkclientCommands, UsageErrors) {
         Invocation invocation = signedIn();
         EXPECT_EQ(invocation.run(c.arguments), 2) << c.message;
         EXPECT_NE(invocation.errors.find(c.message), std::string::npos) << invocation.errors;
+        // One line names the problem; nothing goes to the output.
+        EXPECT_EQ(std::count(invocation.errors.begin(), invocation.errors.end(), '\n'), 1) << invocation.errors;
+        EXPECT_EQ(invocation.output, "");
+        EXPECT_FALSE(invocation.windowAsked);
         EXPECT_TRUE(service.simulator.requests().empty());
     }
-    Invocation help = signedIn();
-    EXPECT_EQ(help.run({"--help"}), 0);
-    EXPECT_TRUE(help.output.starts_with("usage: linkclient submit FILE|-"));
+}
+
+TEST_F(LinkclientCommands, HelpVersionAndTheWindow) {
+    const struct {
+        std::vector<std::string> arguments;
+        std::string printed;
+    } cases[] = {
+        {{"--help"}, "Usage: linkclient [OPTIONS] [SUBCOMMAND]"},
+        {{"export", "--help"}, "Usage: linkclient export [OPTIONS] BATCH"},
+        {{"records", "-h"}, "--json"},
+        {{"--version"}, "linkclient "},
+    };
+    for (const auto& c : cases) {
+        Invocation invocation = signedIn();
+        EXPECT_EQ(invocation.run(c.arguments), 0) << c.printed;
+        EXPECT_NE(invocation.output.find(c.printed), std::string::npos) << invocation.output;
+        EXPECT_FALSE(invocation.windowAsked);
+    }
+    Invocation nothing = signedIn();
+    nothing.run({});
+    EXPECT_TRUE(nothing.windowAsked);
+    EXPECT_EQ(nothing.output + nothing.errors, "");
+    EXPECT_TRUE(service.simulator.requests().empty());
 }
 
 TEST_F(LinkclientCommands, HostFromTheSettingsFileTheEnvironmentOrTheCommandLine) {

@@ -54,8 +54,7 @@ TEST(ServiceClient, TextRepliesArriveAsGbk) {
     const ServiceClient client = service.client();
     EXPECT_EQ(client.submitLink("123", kBatch), utf8ToLocal("提交成功 123"));
     EXPECT_EQ(client.queryPoints(), "6");
-    EXPECT_EQ(pointsNoticeText(client.queryPoints()), utf8ToLocal("剩余积分：6"));
-    ASSERT_EQ(service.simulator.submissions().size(), 1u);
+        ASSERT_EQ(service.simulator.submissions().size(), 1u);
     EXPECT_EQ(service.simulator.submissions()[0].batchNumber, kBatch);
 }
 
@@ -64,7 +63,7 @@ TEST(ServiceClient, RefusalsAreShownWhole) {
     const ServiceClient wrong = service.clientWithPassword("not the password");
     const std::string refusal = utf8ToLocal("账号或密码错误");
     EXPECT_EQ(wrong.submitLink("123", kBatch), refusal);
-    EXPECT_EQ(pointsNoticeText(wrong.queryPoints()), utf8ToLocal("剩余积分：") + refusal);
+    EXPECT_EQ(wrong.queryPoints(), refusal);
     const std::string records = wrong.queryRecords();
     EXPECT_EQ(records, refusal);
     EXPECT_EQ(readRecords(records), std::nullopt);

@@ -9,7 +9,6 @@
 #include "common/base64.h"
 #include "common/compression.h"
 #include "common/encoding.h"
-#include "linkclient/service/export_writer.h"
 #include "linkclient/service/service_client.h"
 
 namespace goods {
@@ -92,43 +91,12 @@ TEST(ReadRecords, EveryFieldAsTextMissingKeysEmpty) {
     EXPECT_EQ(readRecords(""), std::nullopt);
 }
 
-TEST(PointsNoticeText, PutsTheReplyAfterTheCaption) {
-    EXPECT_EQ(pointsNoticeText("88"), utf8ToLocal("剩余积分：88"));
-    EXPECT_EQ(pointsNoticeText(""), utf8ToLocal("剩余积分："));
-}
-
 TEST(ExportItemContent, Base64ThenGzip) {
     const std::string content("{\"a\":1}\0\xD6\xD0", 10);
     EXPECT_EQ(exportItemContent(base64Encode(gzipCompress(content))), content);
     EXPECT_EQ(exportItemContent("not base64!"), "");
     EXPECT_EQ(exportItemContent(base64Encode("not gzip")), "");
     EXPECT_EQ(exportItemContent(""), "");
-}
-
-TEST(ExportFileName, KeepsEveryNameInsideTheFolder) {
-    const struct {
-        std::string id;
-        std::string name;
-    } cases[] = {
-        {"123456", "123456.txt"},
-        {"", ".txt"},
-        {"..", "...txt"},
-        {"../../etc/passwd", ".._.._etc_passwd.txt"},
-        {"..\\..\\x", ".._.._x.txt"},
-        {"/abs", "_abs.txt"},
-        {"a:b*c?d\"e<f>g|h", "a_b_c_d_e_f_g_h.txt"},
-        {std::string("a\0b\x1F\x7F", 5), "a_b__.txt"},
-        {"con", "_con.txt"},
-        {"LPT1.x", "_LPT1.x.txt"},
-        {"com0", "com0.txt"},
-        {"console", "console.txt"},
-        // GBK characters stay whole, also those whose second byte is '\\' or '|'.
-        {"\xD6\xD0\x81\x5C\x81\x7C", "\xD6\xD0\x81\x5C\x81\x7C.txt"},
-        // A lead byte with no proper second byte is no character.
-        {"\x81/..", "__...txt"},
-        {"\xFF", "_.txt"},
-    };
-    for (const auto& c : cases) EXPECT_EQ(exportFileName(c.id), c.name) << c.id;
 }
 
 }  // namespace

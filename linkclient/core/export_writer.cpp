@@ -1,4 +1,4 @@
-#include "linkclient/service/export_writer.h"
+#include "linkclient/core/export_writer.h"
 
 #include <array>
 #include <filesystem>
@@ -8,30 +8,12 @@
 #include "common/encoding.h"
 #include "common/file_system.h"
 #include "json/json_doc.h"
+#include "linkclient/core/client_texts.h"
 #include "linkclient/service/service_client.h"
 #include "linkclient/service/service_replies.h"
 
 namespace goods {
 namespace {
-
-const std::string& folderPrompt() {
-    static const std::string text = utf8ToLocal("请选择储存数据的文件夹");
-    return text;
-}
-
-const std::string& noFolderNotice() {
-    static const std::string text = utf8ToLocal("请选择保存的文件夹");
-    return text;
-}
-
-std::string writtenNotice(const std::string& folder, std::size_t unwritten) {
-    static const std::string success = utf8ToLocal("导出成功，已保存至[");
-    static const std::string partial = utf8ToLocal("导出完成，已保存至[");
-    static const std::string unwrittenBefore = utf8ToLocal("]，有 ");
-    static const std::string unwrittenAfter = utf8ToLocal(" 个文件未能写入");
-    if (unwritten == 0) return success + folder + "]";
-    return partial + folder + unwrittenBefore + std::to_string(unwritten) + unwrittenAfter;
-}
 
 bool isGbkLead(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
 bool isGbkTrail(unsigned char c) { return c >= 0x40 && c <= 0xFE && c != 0x7F; }
@@ -94,10 +76,10 @@ ExportOutcome writeExportReply(std::string replyText, ExportView& view, const Ex
     // The document holds its own copy of every text: the reply's memory can go now.
     std::string().swap(replyText);
 
-    const std::optional<std::string> folder = view.chooseFolder(folderPrompt());
+    const std::optional<std::string> folder = view.chooseFolder(clientTexts().exportFolderPrompt);
     if (!folder) {
         outcome.result = ExportOutcome::Result::NoFolder;
-        view.showNotice(noFolderNotice());
+        view.showNotice(clientTexts().exportNoFolderNotice);
         return outcome;
     }
     outcome.result = ExportOutcome::Result::Written;
@@ -112,7 +94,7 @@ ExportOutcome writeExportReply(std::string replyText, ExportView& view, const Ex
         view.setProgressPosition(i + 1);
         if (settings.pauseBetweenFiles.count() > 0) std::this_thread::sleep_for(settings.pauseBetweenFiles);
     }
-    view.showNotice(writtenNotice(*folder, outcome.itemCount - outcome.filesWritten));
+    view.showNotice(exportSavedNotice(*folder, outcome.itemCount - outcome.filesWritten));
     return outcome;
 }
 

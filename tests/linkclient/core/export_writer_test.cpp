@@ -1,4 +1,4 @@
-#include "linkclient/service/export_writer.h"
+#include "linkclient/core/export_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -242,6 +242,32 @@ TEST(ExportWorker, SubmittedLinksComeBackAsGoodsFiles) {
     exportWorker(client, kBatch, view, kNoPause);
     EXPECT_EQ(filesIn(folder.path()), (std::set<std::string>{"1001.txt", "1002.txt"}));
     EXPECT_EQ(readWholeFile(folder.path() / "1002.txt"), sim::sampleGoodsContent("1002"));
+}
+
+TEST(ExportFileName, KeepsEveryNameInsideTheFolder) {
+    const struct {
+        std::string id;
+        std::string name;
+    } cases[] = {
+        {"123456", "123456.txt"},
+        {"", ".txt"},
+        {"..", "...txt"},
+        {"../../etc/passwd", ".._.._etc_passwd.txt"},
+        {"..\\..\\x", ".._.._x.txt"},
+        {"/abs", "_abs.txt"},
+        {"a:b*c?d\"e<f>g|h", "a_b_c_d_e_f_g_h.txt"},
+        {std::string("a\0b\x1F\x7F", 5), "a_b__.txt"},
+        {"con", "_con.txt"},
+        {"LPT1.x", "_LPT1.x.txt"},
+        {"com0", "com0.txt"},
+        {"console", "console.txt"},
+        // GBK characters stay whole, also those whose second byte is '\\' or '|'.
+        {"\xD6\xD0\x81\x5C\x81\x7C", "\xD6\xD0\x81\x5C\x81\x7C.txt"},
+        // A lead byte with no proper second byte is no character.
+        {"\x81/..", "__...txt"},
+        {"\xFF", "_.txt"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(exportFileName(c.id), c.name) << c.id;
 }
 
 }  // namespace

@@ -1,0 +1,48 @@
+#include "linkclient/core/client_texts.h"
+
+#include "common/encoding.h"
+
+namespace goods {
+
+const ClientTexts& clientTexts() {
+    static const ClientTexts texts{
+        .pasteCaption = utf8ToLocal("信息："),
+        .formatError = utf8ToLocal("格式错误\r\n"),
+        .formatLabel = utf8ToLocal("ks格式："),
+        .formatCopied = utf8ToLocal("\r\n已自动复制格式"),
+        .emptyListNotice = utf8ToLocal("请先导入链接"),
+        .batchCaption = utf8ToLocal("温馨提醒"),
+        .batchMessageStart = utf8ToLocal("本次 批次编号 为："),
+        .batchMessageEnd =
+            utf8ToLocal("\r\n已自动复制\r\n用于提取本次导入链接的数据 建议您保存 当然你也可以在记录查看"),
+        .remainingPoints = utf8ToLocal("剩余积分："),
+        .exportFolderPrompt = utf8ToLocal("请选择储存数据的文件夹"),
+        .exportNoFolderNotice = utf8ToLocal("请选择保存的文件夹"),
+        .exportSavedStart = utf8ToLocal("导出成功，已保存至["),
+        .exportPartlySavedStart = utf8ToLocal("导出完成，已保存至["),
+        .exportUnwrittenStart = utf8ToLocal("]，有 "),
+        .exportUnwrittenEnd = utf8ToLocal(" 个文件未能写入"),
+    };
+    return texts;
+}
+
+std::string formatMessage(std::string_view exampleLinkText) {
+    const ClientTexts& texts = clientTexts();
+    return texts.formatError + texts.formatLabel + std::string(exampleLinkText) + texts.formatCopied;
+}
+
+std::string batchMessage(std::string_view batchNumber) {
+    const ClientTexts& texts = clientTexts();
+    return texts.batchMessageStart + std::string(batchNumber) + texts.batchMessageEnd;
+}
+
+std::string pointsNotice(std::string_view pointsReply) { return clientTexts().remainingPoints + std::string(pointsReply); }
+
+std::string exportSavedNotice(std::string_view folder, std::size_t unwritten) {
+    const ClientTexts& texts = clientTexts();
+    if (unwritten == 0) return texts.exportSavedStart + std::string(folder) + "]";
+    return texts.exportPartlySavedStart + std::string(folder) + texts.exportUnwrittenStart + std::to_string(unwritten) +
+           texts.exportUnwrittenEnd;
+}
+
+}  // namespace goods

@@ -1,0 +1,39 @@
+#pragma once
+// The link client's own texts (captions, notices, messages), as the GBK bytes it shows.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace goods {
+
+struct ClientTexts {
+    std::string pasteCaption;           // 信息：
+    std::string formatError;            // 格式错误\r\n
+    std::string formatLabel;            // ks格式：
+    std::string formatCopied;           // \r\n已自动复制格式
+    std::string emptyListNotice;        // 请先导入链接
+    std::string batchCaption;           // 温馨提醒
+    std::string batchMessageStart;      // 本次 批次编号 为：
+    std::string batchMessageEnd;        // \r\n已自动复制\r\n用于提取本次导入链接的数据 建议您保存 当然你也可以在记录查看
+    std::string remainingPoints;        // 剩余积分：
+    std::string exportFolderPrompt;     // 请选择储存数据的文件夹
+    std::string exportNoFolderNotice;   // 请选择保存的文件夹
+    std::string exportSavedStart;       // 导出成功，已保存至[
+    std::string exportPartlySavedStart; // 导出完成，已保存至[
+    std::string exportUnwrittenStart;   // ]，有
+    std::string exportUnwrittenEnd;     //  个文件未能写入
+};
+
+const ClientTexts& clientTexts();
+
+// "格式错误\r\nks格式：" + the example link + "\r\n已自动复制格式": the message after a paste without links.
+std::string formatMessage(std::string_view exampleLinkText);
+// "本次 批次编号 为：" + batch number + "\r\n已自动复制…": the message at the start of a run.
+std::string batchMessage(std::string_view batchNumber);
+// "剩余积分：" + the points reply.
+std::string pointsNotice(std::string_view pointsReply);
+// "导出成功，已保存至[" + folder + "]"; with unwritten files "导出完成，已保存至[" + folder + "]，有 N 个文件未能写入".
+std::string exportSavedNotice(std::string_view folder, std::size_t unwritten);
+
+}  // namespace goods
