@@ -2,6 +2,8 @@
 
 #include <iconv.h>
 
+#include "common/gbk.h"
+
 #include <array>
 #include <cerrno>
 #include <cstddef>
@@ -62,10 +64,8 @@ std::size_t utf8CharLength(const unsigned char* in, std::size_t left) {
 }
 
 std::size_t gbkCharLength(const unsigned char* in, std::size_t left) {
-    if (in[0] >= 0x81 && in[0] <= 0xFE && left >= 2 && in[1] >= 0x40 && in[1] <= 0xFE && in[1] != 0x7F) {
-        return 2;
-    }
-    return 1;
+    const auto* at = reinterpret_cast<const char*>(in);
+    return gbk::characterLength(at, at + left);
 }
 
 std::size_t utf16CharLength(const unsigned char* in, std::size_t left, bool bigEndian) {

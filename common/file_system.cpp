@@ -3,6 +3,7 @@
 #include <system_error>
 
 #include "common/encoding.h"
+#include "common/gbk.h"
 
 namespace goods {
 namespace {
@@ -10,7 +11,7 @@ namespace {
 // Characters, not bytes: a double-byte character counts once.
 std::size_t characterCount(std::string_view text) {
     std::size_t count = 0;
-    for (std::size_t i = 0; i < text.size(); i += static_cast<unsigned char>(text[i]) >= 0x80 ? 2 : 1) {
+    for (std::size_t i = 0; i < text.size(); i += gbk::characterLength(text, i)) {
         ++count;
     }
     return count;

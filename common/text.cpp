@@ -1,5 +1,8 @@
 #include "common/text.h"
 
+#include "common/gbk.h"
+
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <unordered_set>
@@ -9,10 +12,7 @@ namespace {
 
 constexpr std::size_t npos = std::string_view::npos;
 
-// Length of the character that starts at `pos`: two bytes for a lead byte, else one.
-std::size_t charLength(std::string_view text, std::size_t pos) {
-    return static_cast<unsigned char>(text[pos]) >= 0x80 ? 2 : 1;
-}
+std::size_t charLength(std::string_view text, std::size_t pos) { return gbk::characterLength(text, pos); }
 
 char foldAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -24,9 +24,10 @@ bool equalsIgnoringCaseAt(std::string_view text, std::size_t pos, std::string_vi
     while (i < search.size()) {
         const char c = text[pos + i];
         if (static_cast<unsigned char>(c) >= 0x80) {
-            if (c != search[i]) return false;
-            if (i + 1 < search.size() && text[pos + i + 1] != search[i + 1]) return false;
-            i += 2;
+            // Bytes of a double-byte character and bytes that stand alone above ASCII are exact.
+            const std::size_t length = std::min(charLength(text, pos + i), search.size() - i);
+            if (text.substr(pos + i, length) != search.substr(i, length)) return false;
+            i += length;
         } else {
             if (foldAscii(c) != foldAscii(search[i])) return false;
             ++i;

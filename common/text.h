@@ -1,8 +1,8 @@
 // Helpers over program texts: GBK (code page 936) byte strings.
 //
-// A byte below 0x80 is one character; a byte of 0x80 or above starts a double-byte character
-// together with the byte after it. Every search below advances one character at a time, so a
-// match never begins on the second byte of a double-byte character. Positions are 1-based.
+// Characters are as common/gbk.h says: a lead byte with its trail byte is one character, every
+// other byte stands alone. Every search below advances one character at a time, so a match never
+// begins on the second byte of a double-byte character. Positions are 1-based.
 // Where case is ignored, only the single-byte ASCII letters fold; every other byte must be equal.
 #pragma once
 

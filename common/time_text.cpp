@@ -6,6 +6,7 @@
 #include <string_view>
 #include <utility>
 
+#include "common/gbk.h"
 #include "common/text.h"
 
 namespace goods {
@@ -91,8 +92,9 @@ std::string formatPicture(std::string_view picture, const CalendarFields& fields
     while (i < picture.size()) {
         const char letter = picture[i];
         if (static_cast<unsigned char>(letter) >= 0x80) {
-            out.append(picture.substr(i, 2));
-            i += 2;
+            const std::size_t length = gbk::characterLength(picture, i);
+            out.append(picture.substr(i, length));
+            i += length;
             continue;
         }
         std::size_t run = 1;

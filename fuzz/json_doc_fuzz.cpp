@@ -27,12 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const auto written = doc.toJson();
         if (!written) continue;  // NaN cannot come from a parse, but a store could; nothing to check then
         goods::JsonDoc again;
-        // In GBK mode a string ending in a lone lead byte cannot read back (the quote joins it);
-        // plain mode must always read back.
-        if (!again.parse(*written, flags)) {
-            if (flags == 0) std::abort();
-            continue;
-        }
+        // Whatever was written reads back, in both modes, and writes the same again.
+        if (!again.parse(*written, flags)) std::abort();
         if (again.toJson() != written) std::abort();
     }
     return 0;

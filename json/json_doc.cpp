@@ -1,6 +1,7 @@
 #include "json/json_doc.h"
 
 #include "common/encoding.h"
+#include "common/gbk.h"
 #include "common/number_text.h"
 #include "json/detail/arena.h"
 
@@ -22,9 +23,9 @@ namespace {
 using detail::Arena;
 
 // GBK as RapidJSON sees it: UTF-8's escapes and \u decoding (a \u escape yields UTF-8 bytes, the
-// engine-independent reading of such escapes), but a byte of 0x80 or above takes the byte after
-// it along, unchecked, so that second byte is never taken for a quote or a backslash. A lead
-// byte at the end of a string (followed by the terminating zero) stands alone.
+// engine-independent reading of such escapes), but a double-byte character is taken whole, so its
+// second byte is never taken for a backslash. A byte that starts no such character stands alone,
+// so a stray lead byte never swallows a closing quote.
 struct GbkEncoding : rapidjson::UTF8<char> {
     template <typename InputStream, typename OutputStream>
     static bool Validate(InputStream& is, OutputStream& os) {
@@ -32,7 +33,10 @@ struct GbkEncoding : rapidjson::UTF8<char> {
         using rapidjson::PutUnsafe;
         const char lead = is.Take();
         PutUnsafe(os, lead);
-        if (static_cast<unsigned char>(lead) >= 0x80 && is.Peek() != '\0') PutUnsafe(os, is.Take());
+        if (gbk::isLeadByte(static_cast<unsigned char>(lead)) &&
+            gbk::isTrailByte(static_cast<unsigned char>(is.Peek()))) {
+            PutUnsafe(os, is.Take());
+        }
         return true;
     }
 };
@@ -241,13 +245,14 @@ private:
 
 // RapidJSON's writer with strings copied in runs instead of byte by byte; the escapes are the
 // same: '"' and '\\' escaped, control bytes as \b \t \n \f \r or \u00XX, nothing else. In GBK
-// mode a byte of 0x80 or above takes the byte after it along (unless that is the string's end or
-// a zero byte), so that byte is never escaped; in plain mode every byte is judged alone.
-template <bool gbk>
+// mode a double-byte character is copied whole, so its second byte is never escaped, and every
+// other byte is judged alone (a stray lead byte right before an escape becomes "?", see below);
+// in plain mode every byte is judged alone.
+template <bool gbkText>
 class RecordWriter : public rapidjson::Writer<StringSink, GbkEncoding, GbkEncoding, rapidjson::CrtAllocator,
-                                              gbk ? rapidjson::kWriteValidateEncodingFlag : rapidjson::kWriteNoFlags> {
+                                              gbkText ? rapidjson::kWriteValidateEncodingFlag : rapidjson::kWriteNoFlags> {
     using Base = rapidjson::Writer<StringSink, GbkEncoding, GbkEncoding, rapidjson::CrtAllocator,
-                                   gbk ? rapidjson::kWriteValidateEncodingFlag : rapidjson::kWriteNoFlags>;
+                                   gbkText ? rapidjson::kWriteValidateEncodingFlag : rapidjson::kWriteNoFlags>;
 
 public:
     explicit RecordWriter(StringSink& sink) : Base(sink), sink_(sink) {}
@@ -260,6 +265,8 @@ public:
     bool Key(const char* text, SizeType length, bool copy = false) { return String(text, length, copy); }
 
 private:
+    static bool needsEscape(unsigned char byte) { return byte < 0x20 || byte == '"' || byte == '\\'; }
+
     void writeString(const char* text, std::size_t length) {
         static constexpr char hexDigits[] = "0123456789ABCDEF";
         static constexpr char shortEscapes[32] = {'u', 'u', 'u', 'u', 'u', 'u', 'u', 'u', 'b', 't', 'n',
@@ -272,10 +279,20 @@ private:
         while (i < length) {
             const unsigned char byte = static_cast<unsigned char>(text[i]);
             if (byte >= 0x80) {
-                i += gbk && i + 1 < length && text[i + 1] != '\0' ? 2 : 1;
+                const std::size_t characterLength = gbkText ? gbk::characterLength(text + i, text + length) : 1;
+                if (gbkText && characterLength == 1 && gbk::isLeadByte(byte) && i + 1 < length &&
+                    needsEscape(static_cast<unsigned char>(text[i + 1]))) {
+                    // The escape of the next byte starts with a backslash, which a reader takes as
+                    // this lead byte's trail: the lead, no character on its own, is written as "?".
+                    sink_.putRunUnchecked(text + runStart, i - runStart);
+                    sink_.putUnchecked('?');
+                    runStart = ++i;
+                    continue;
+                }
+                i += characterLength;
                 continue;
             }
-            if (byte >= 0x20 && byte != '"' && byte != '\\') {
+            if (!needsEscape(byte)) {
                 ++i;
                 continue;
             }
@@ -302,13 +319,13 @@ private:
 };
 
 // Appends the compact JSON of value to out; on failure out is as it was.
-template <bool gbk>
+template <bool gbkText>
 bool appendValueWith(const Value& value, std::string& out) {
     const std::size_t before = out.size();
     bool written = false;
     {
         StringSink sink(out);
-        RecordWriter<gbk> writer(sink);
+        RecordWriter<gbkText> writer(sink);
         written = value.Accept(writer);
     }
     if (!written) out.resize(before);

@@ -7,9 +7,10 @@
 // "~" and "/". The empty path is the start value itself for valueAt, typeAt, numberKindAt and
 // sizeAt; everywhere else it names the member whose key is the empty string.
 //
-// Text mode: with JSON_ANSI_TEXT a byte of 0x80 or above and the byte after it are one character,
-// on reading and on writing, so a second byte of '\\' or '"' neither escapes nor ends a string and
-// is never escaped. Without it, strings read must be valid UTF-8 and every byte is judged alone.
+// Text mode: with JSON_ANSI_TEXT texts are GBK, their characters as common/gbk.h says, on reading
+// and on writing: a second byte of '\\' neither escapes nor is escaped, and a byte that starts no
+// double-byte character (0x80, 0xFF, a lead before a quote) stands alone, so it never swallows a
+// closing quote. Without it, strings read must be valid UTF-8 and every byte is judged alone.
 //
 // Reading is strict (no comments, trailing commas, NaN or content after the document, zero bytes
 // included). Documents nested deeper than maxNestingDepth levels are refused.

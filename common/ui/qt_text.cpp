@@ -1,6 +1,7 @@
 #include "common/ui/qt_text.h"
 
 #include "common/encoding.h"
+#include "common/gbk.h"
 
 #include <QFile>
 
@@ -23,11 +24,16 @@ QString localPreview(std::string_view gbk, int maxCharacters) {
     while (i < gbk.size() && characters < maxCharacters) {
         const auto byte = static_cast<unsigned char>(gbk[i]);
         if (byte == 0) break;
-        if (byte >= 0x80) {
-            // A lead byte without its second byte (a cut text) is left out rather than shown as "?".
-            if (i + 1 >= gbk.size()) break;
+        const std::size_t length = gbk::characterLength(gbk, i);
+        if (length == 2) {
             shown.append(gbk.substr(i, 2));
             i += 2;
+        } else if (gbk::isLeadByte(byte) && i + 1 >= gbk.size()) {
+            // A lead byte at the very end (a text cut inside a character) is left out rather than shown as "?".
+            break;
+        } else if (byte >= 0x80) {
+            shown.push_back(static_cast<char>(byte));
+            ++i;
         } else {
             shown.push_back(byte == '\r' || byte == '\n' || byte == '\t' ? ' ' : static_cast<char>(byte));
             ++i;

@@ -7,6 +7,7 @@
 
 #include "common/encoding.h"
 #include "common/file_system.h"
+#include "common/gbk.h"
 #include "json/json_doc.h"
 #include "linkclient/core/client_texts.h"
 #include "linkclient/service/service_client.h"
@@ -14,9 +15,6 @@
 
 namespace goods {
 namespace {
-
-bool isGbkLead(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
-bool isGbkTrail(unsigned char c) { return c >= 0x40 && c <= 0xFE && c != 0x7F; }
 
 bool isRefusedInFileName(unsigned char c) {
     constexpr std::string_view kRefused = "/\\:*?\"<>|";
@@ -54,7 +52,7 @@ std::string exportFileName(std::string_view idGbk) {
         const auto c = static_cast<unsigned char>(idGbk[i]);
         // A whole double-byte character is kept (its second byte may be '\\' or '|'); a lead byte
         // without a proper second byte is no character and is replaced like any refused byte.
-        if (isGbkLead(c) && i + 1 < idGbk.size() && isGbkTrail(static_cast<unsigned char>(idGbk[i + 1]))) {
+        if (gbk::characterLength(idGbk, i) == 2) {
             name += idGbk.substr(i, 2);
             ++i;
         } else {

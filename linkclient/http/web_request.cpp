@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "common/base64.h"
+#include "common/gbk.h"
 #include "common/text.h"
 #include "linkclient/http/web_request_steps.h"
 
@@ -74,8 +75,6 @@ constexpr std::int64_t kDefaultTimeoutMilliseconds = 15000;
 constexpr std::int64_t kLongestTimeoutMilliseconds = 2147483647;
 
 constexpr std::string_view kFullWidthSpace = "\xA1\xA1";
-
-bool isLeadByte(char c) { return static_cast<unsigned char>(c) >= 0x80; }
 
 bool containsIgnoringCase(std::string_view text, std::string_view search) {
     return findText(text, search, 1, true) > 0;
@@ -152,7 +151,7 @@ std::string trimSpaces(std::string_view text) {
     }
     std::size_t end = begin;
     for (std::size_t i = begin; i < text.size();) {
-        const std::size_t length = isLeadByte(text[i]) && i + 1 < text.size() ? 2 : 1;
+        const std::size_t length = gbk::characterLength(text, i);
         const std::string_view character = text.substr(i, length);
         i += length;
         if (character != " " && character != kFullWidthSpace) end = i;

@@ -1,6 +1,6 @@
 // The public JSONTestSuite parsing cases: y_ must be accepted, n_ rejected, i_ may go either way
-// but must not crash or hang. In the GBK text mode a byte of 0x80 or above takes the byte after
-// it along unchecked, so cases holding such bytes may read differently there by design.
+// but must not crash or hang. In the GBK text mode a lead byte takes a trail byte after it along
+// unchecked, so cases holding such bytes may read differently there by design.
 
 #include "json/json_doc.h"
 

@@ -79,12 +79,12 @@ TEST(JsonDocParse, GbkModeTakesASecondByteAsPartOfTheCharacter) {
     EXPECT_FALSE(plain.parse(text)) << "GBK bytes are not UTF-8";
 }
 
-TEST(JsonDocParse, GbkModeAcceptsASecondByteThatIsAQuote) {
-    // Not a real GBK character, but the rule is "any byte but 0".
+TEST(JsonDocParse, GbkModeNeverLetsALeadByteSwallowAQuote) {
+    // A quote is no trail byte: the lead stands alone and the quote ends the string.
     JsonDoc doc;
-    ASSERT_TRUE(doc.parse("[\"\xB1\"\"]", JSON_ANSI_TEXT));
-    EXPECT_EQ(doc.textAt("0"), "\xB1\"");
-    EXPECT_FALSE(doc.parse("[\"\xB1\"]", JSON_ANSI_TEXT)) << "the quote belongs to the character";
+    ASSERT_TRUE(doc.parse("[\"\xB1\"]", JSON_ANSI_TEXT));
+    EXPECT_EQ(doc.textAt("0"), "\xB1");
+    EXPECT_FALSE(doc.parse("[\"\xB1\"\"]", JSON_ANSI_TEXT)) << "the second quote is left over";
     EXPECT_FALSE(doc.parse(std::string("[\"\xB1", 3), JSON_ANSI_TEXT));
 }
 

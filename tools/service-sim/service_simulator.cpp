@@ -10,6 +10,7 @@
 #include "common/base64.h"
 #include "common/compression.h"
 #include "common/encoding.h"
+#include "common/gbk.h"
 #include "common/time_text.h"
 
 namespace goods::sim {
@@ -40,13 +41,13 @@ struct Record {
 
 enum class Charset { Utf8, Gbk };
 
-// Escapes a text for a JSON string. In GBK a byte of 0x80 or above is copied with the byte after it,
-// which may be '\\' and is then part of the character, no escape.
+// Escapes a text for a JSON string. In GBK a double-byte character is copied whole: its second byte
+// may be '\\' and is then part of the character, no escape.
 std::string jsonString(const std::string& text, Charset charset) {
     std::string quoted = "\"";
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
-        if (charset == Charset::Gbk && static_cast<unsigned char>(c) >= 0x80 && i + 1 < text.size()) {
+        if (charset == Charset::Gbk && gbk::characterLength(text, i) == 2) {
             quoted += c;
             quoted += text[++i];
         } else if (c == '"' || c == '\\') {

@@ -65,6 +65,10 @@ private slots:
         QCOMPARE(localPreview(std::string_view(local).substr(0, 3), 10), utf8("ab"));
         // A zero byte ends the text, without a cut mark.
         QCOMPARE(localPreview(std::string_view("ab\0cd", 5), 10), utf8("ab"));
+        // "€" is one byte that counts as one character, also just before a quote; a stray lead
+        // byte in the middle stands alone and leaves the quote after it.
+        QCOMPARE(localPreview("a\x80\"b", 3), utf8("a€\"") + QChar(0x2026));
+        QCOMPARE(localPreview("\xB1\"b", 10), utf8("?\"b"));
     }
 
     void previewOfALongTextStaysShort() {
