@@ -27,7 +27,8 @@ ProgressBar::~ProgressBar() { clear(); }
 void ProgressBar::show(std::size_t done, std::size_t total) {
     if (!enabled_) return;
     constexpr std::size_t width = 30;
-    const std::size_t filled = total == 0 ? width : done * width / total;
+    // A count past the total (a list that grew meanwhile) shows a full bar.
+    const std::size_t filled = total == 0 || done >= total ? width : done * width / total;
     out_ << "\r" << label_ << " " << done << "/" << total << " [" << std::string(filled, '#')
          << std::string(width - filled, '.') << "]" << std::flush;
     drawn_ = true;

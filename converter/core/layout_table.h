@@ -1,6 +1,6 @@
 #pragma once
 // The source layouts, in drop-down order: index, drop-down text, example number and reader.
-// Layouts whose reader does not exist (yet) behave as the empty entry: their rows are left alone.
+// The empty entry has no reader: its rows are left alone.
 
 #include "converter/core/reader_workspace.h"
 

@@ -160,10 +160,9 @@ void ConverterWindow::buildControls() {
     layoutBox_->setObjectName(QStringLiteral("layoutBox"));
     layoutBox_->setGeometry(374, 19, 104, 20);
     layoutBox_->setEditable(false);
+    // The layouts in index order, then "自动识别" at automaticLayoutIndex.
     for (const Layout& layout : layouts()) layoutBox_->addItem(localToQString(dropDownTextLocal(layout)));
-    if (layoutAt(automaticLayoutIndex) == nullptr && layoutBox_->count() == automaticLayoutIndex) {
-        layoutBox_->addItem(localToQString(texts.automaticLayout));
-    }
+    layoutBox_->addItem(localToQString(texts.automaticLayout));
     layoutBox_->setCurrentIndex(0);
 
     exampleButton_ = new QPushButton(localToQString(texts.exampleButton), group);
