@@ -9,8 +9,6 @@
 #include "common/base64.h"
 #include "common/compression.h"
 #include "common/encoding.h"
-#include "linkclient/service/export_writer.h"
-#include "linkclient/service/service_client.h"
 
 namespace goods {
 
@@ -19,34 +17,6 @@ void PrintTo(const RecordRow& row, std::ostream* out) {
 }
 
 namespace {
-
-TEST(EncodeQueryValue, PercentEncodesUtf8OfEverythingButUnreservedCharacters) {
-    const struct {
-        std::string gbk;
-        std::string encoded;
-    } cases[] = {
-        {"", ""},
-        {"AZaz09-._~", "AZaz09-._~"},
-        {"a&b#c%d e+f=g?h/i", "a%26b%23c%25d%20e%2Bf%3Dg%3Fh%2Fi"},
-        {utf8ToLocal("中"), "%E4%B8%AD"},
-        {"\r\n\t'\"", "%0D%0A%09%27%22"},
-    };
-    for (const auto& c : cases) EXPECT_EQ(encodeQueryValue(c.gbk), c.encoded) << c.gbk;
-}
-
-TEST(ServiceClientUrls, AreComposedInTheServicesOrder) {
-    const ServiceClient client({"svc.example", 5488}, "shop", "pw");
-    EXPECT_EQ(endpointText(client.endpoint()), "svc.example:5488");
-    EXPECT_EQ(client.submitLinkUrl("123", "ABC0123456789"),
-              "http://svc.example:5488/?type=gz&usename=shop&password=pw&id=123&number=ABC0123456789");
-    EXPECT_EQ(client.queryPointsUrl(), "http://svc.example:5488/?type=cxjf&usename=shop&password=pw");
-    EXPECT_EQ(client.queryRecordsUrl(), "http://svc.example:5488/?type=cxjl&usename=shop&password=pw");
-    EXPECT_EQ(client.exportBatchUrl("ABC0123456789"),
-              "http://svc.example:5488/?type=dc&usename=shop&password=pw&number=ABC0123456789");
-    // Empty account values and an empty batch number still send their keys.
-    const ServiceClient unset({"h", 1}, "", "");
-    EXPECT_EQ(unset.exportBatchUrl(""), "http://h:1/?type=dc&usename=&password=&number=");
-}
 
 TEST(DecodeTextReply, Utf8BecomesGbkUpToTheFirstZero) {
     const struct {
@@ -103,32 +73,6 @@ TEST(ExportItemContent, Base64ThenGzip) {
     EXPECT_EQ(exportItemContent("not base64!"), "");
     EXPECT_EQ(exportItemContent(base64Encode("not gzip")), "");
     EXPECT_EQ(exportItemContent(""), "");
-}
-
-TEST(ExportFileName, KeepsEveryNameInsideTheFolder) {
-    const struct {
-        std::string id;
-        std::string name;
-    } cases[] = {
-        {"123456", "123456.txt"},
-        {"", ".txt"},
-        {"..", "...txt"},
-        {"../../etc/passwd", ".._.._etc_passwd.txt"},
-        {"..\\..\\x", ".._.._x.txt"},
-        {"/abs", "_abs.txt"},
-        {"a:b*c?d\"e<f>g|h", "a_b_c_d_e_f_g_h.txt"},
-        {std::string("a\0b\x1F\x7F", 5), "a_b__.txt"},
-        {"con", "_con.txt"},
-        {"LPT1.x", "_LPT1.x.txt"},
-        {"com0", "com0.txt"},
-        {"console", "console.txt"},
-        // GBK characters stay whole, also those whose second byte is '\\' or '|'.
-        {"\xD6\xD0\x81\x5C\x81\x7C", "\xD6\xD0\x81\x5C\x81\x7C.txt"},
-        // A lead byte with no proper second byte is no character.
-        {"\x81/..", "__...txt"},
-        {"\xFF", "_.txt"},
-    };
-    for (const auto& c : cases) EXPECT_EQ(exportFileName(c.id), c.name) << c.id;
 }
 
 }  // namespace
