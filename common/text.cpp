@@ -162,11 +162,23 @@ std::size_t distinctTexts(std::vector<std::string>& texts) {
     return kept;
 }
 
-int randomInt(int lowest, int highest) {
+namespace {
+
+// One generator per thread, so parallel workers never share (or lock) one. Seeded from the system
+// on first use; seedRandom replaces that seed.
+std::mt19937& threadGenerator() {
     thread_local std::mt19937 generator{std::random_device{}()};
+    return generator;
+}
+
+}  // namespace
+
+void seedRandom(std::uint32_t seed) { threadGenerator().seed(seed); }
+
+int randomInt(int lowest, int highest) {
     if (highest == 0) highest = 2147483647;
     // The 15-bit draw the callers' ranges rely on.
-    const auto draw = static_cast<std::uint32_t>(generator() & 0x7FFFu);
+    const auto draw = static_cast<std::uint32_t>(threadGenerator()() & 0x7FFFu);
     // Unsigned 32-bit arithmetic throughout: highest - lowest + 1 wraps to 0 for the full int
     // range, where "mod 2^32" leaves the draw unchanged, and a reversed range adds past the top
     // with wrap-around instead of signed overflow.

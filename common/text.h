@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <initializer_list>
 #include <span>
 #include <string>
@@ -59,6 +60,12 @@ std::string textBetween(std::string_view text, std::string_view leftMarker, std:
 // Keeps the first of every set of equal entries, in order of first appearance; returns how many
 // entries are left.
 std::size_t distinctTexts(std::vector<std::string>& texts);
+
+// Random numbers come from a std::mt19937 of the calling thread, seeded from the system the first
+// time that thread draws. seedRandom gives the calling thread's generator a fixed seed, so that
+// its following draws repeat from run to run: for tests and reproducible runs, never called by the
+// programs themselves. Other threads keep their own generators.
+void seedRandom(std::uint32_t seed);
 
 // A number from a 15-bit draw r (0..32767): lowest + (r mod (highest - lowest + 1)), the divisor
 // taken as an unsigned 32-bit number. A highest of 0 counts as 2147483647, so ranges wider than

@@ -1,10 +1,11 @@
 #include "common/file_system.h"
 
+#include "tests/support/temporary_folder.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <string>
 
 namespace goods {
@@ -15,27 +16,22 @@ namespace fs = std::filesystem;
 const std::string kZhongWenGbk = "\xD6\xD0\xCE\xC4";  // 中文
 const fs::path kZhongWenName = fs::path(u8"\u4E2D\u6587");
 
-// A fresh folder under the system's temporary folder, removed again after each test, and its
-// path as GBK text for the functions under test.
+// A fresh folder for each test, and its path as GBK text for the functions under test. Tests that
+// change the working folder get the original one back before the folder goes.
 class FileSystemTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        root_ = fs::temp_directory_path() / ("goods_common_test_" + std::to_string(std::random_device{}()));
-        fs::create_directories(root_);
-        rootGbk_ = pathToLocal(root_);
-        ASSERT_EQ(pathFromLocal(rootGbk_), root_);
-    }
+    void SetUp() override { ASSERT_EQ(pathFromLocal(rootGbk_), root_); }
     void TearDown() override {
         std::error_code error;
         fs::current_path(originalDirectory_, error);
-        fs::remove_all(root_, error);
     }
 
     std::string gbk(const std::string& relative) const { return rootGbk_ + "/" + relative; }
 
     fs::path originalDirectory_ = fs::current_path();
-    fs::path root_;
-    std::string rootGbk_;
+    test::TemporaryFolder folder_;
+    const fs::path& root_ = folder_.path();
+    std::string rootGbk_ = folder_.localPath();
 };
 
 TEST_F(FileSystemTest, DirectoryExistsOnlyForDirectories) {

@@ -4,8 +4,11 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
+#include <random>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace goods {
@@ -228,6 +231,61 @@ TEST(RandomInt, WideRangesReachOnlyTheirLowest32768Values) {
         // 2000 draws of 15 bits all below 1000 would mean the draw is broken.
         EXPECT_GT(largestOffset, 1000) << c.lowest << ".." << c.highest;
     }
+}
+
+TEST(SeedRandom, ASeedFixesTheDrawsOfItsThreadToTheDocumentedRule) {
+    // Each draw is lowest + (r mod (highest - lowest + 1)) of the 15 lowest bits r of the next
+    // std::mt19937 output, unsigned 32-bit arithmetic throughout.
+    constexpr std::uint32_t seed = 20240506;
+    struct Range {
+        int lowest;
+        int highest;
+    };
+    const Range ranges[] = {{0, 999}, {-3, 2}, {'A', 'Z'}, {7, 7}, {5, 0}, {INT_MIN, INT_MAX}, {0, 1000000}};
+    std::mt19937 reference(seed);
+    seedRandom(seed);
+    for (int round = 0; round < 50; ++round) {
+        for (const Range& range : ranges) {
+            const auto r = static_cast<std::uint32_t>(reference() & 0x7FFFu);
+            const std::uint32_t highest = range.highest == 0 ? 2147483647u : static_cast<std::uint32_t>(range.highest);
+            const std::uint32_t divisor = highest - static_cast<std::uint32_t>(range.lowest) + 1u;
+            const auto expected =
+                static_cast<int>(static_cast<std::uint32_t>(range.lowest) + (divisor == 0 ? r : r % divisor));
+            ASSERT_EQ(randomInt(range.lowest, range.highest), expected)
+                << "round " << round << ", " << range.lowest << ".." << range.highest;
+        }
+    }
+}
+
+TEST(SeedRandom, TheSameSeedRepeatsTheDrawsAndOtherThreadsKeepTheirOwn) {
+    const auto draws = [] {
+        std::vector<int> values;
+        for (int i = 0; i < 100; ++i) values.push_back(randomInt(0, 999));
+        return values;
+    };
+    seedRandom(12345);
+    const std::vector<int> first = draws();
+    seedRandom(12345);
+    EXPECT_EQ(draws(), first);
+    seedRandom(54321);
+    EXPECT_NE(draws(), first);
+
+    // randomIntText draws from the same generator, whichever bound comes first.
+    seedRandom(12345);
+    EXPECT_EQ(randomIntText(0, 999), std::to_string(first[0]));
+    EXPECT_EQ(randomIntText(999, 0), std::to_string(first[1]));
+
+    // A seed given on another thread, and that thread's draws, leave this thread's draws alone.
+    seedRandom(12345);
+    EXPECT_EQ(randomInt(0, 999), first[0]);
+    std::vector<int> elsewhere;
+    std::thread([&] {
+        seedRandom(54321);
+        elsewhere = draws();
+    }).join();
+    EXPECT_NE(elsewhere, first);
+    EXPECT_EQ(randomInt(0, 999), first[1]);
+    EXPECT_EQ(randomInt(0, 999), first[2]);
 }
 
 TEST(RandomIntText, EitherOrderOfBounds) {

@@ -4,14 +4,17 @@
 #include "converter/ui/converter_window.h"
 #include "common/encoding.h"
 #include "common/file_system.h"
+#include "common/text.h"
 #include "common/ui/qt_text.h"
 #include "converter/core/converter_texts.h"
 #include "converter/core/examples.h"
 #include "converter/core/layout_table.h"
 #include "converter/core/row_conversion.h"
 #include "converter/ui/file_list_model.h"
-#include "converter_test_support.h"
-#include "fake_desktop.h"
+#include "tests/converter/ui/fake_desktop.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/gbk_text.h"
+#include "tests/support/temporary_folder.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -27,6 +30,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <set>
 #include <thread>
@@ -34,11 +38,11 @@
 namespace goods::converter {
 
 namespace fs = std::filesystem;
-using testing::FakeDesktop;
-using testing::fileBytes;
-using testing::gbk;
-using testing::TemporaryFolder;
-using testing::writeBytes;
+using test::FakeDesktop;
+using test::fileBytes;
+using test::gbk;
+using test::TemporaryFolder;
+using test::writeBytes;
 
 namespace {
 
@@ -269,15 +273,16 @@ private slots:
         makeWindow(home() / "deeper");
         const fs::path folder = home() / "deeper";
         QVERIFY(fs::is_directory(folder / pathFromLocal(converterTexts().resultFolderName)));
-        int written = 0;
+        // Every one of the ten examples, and nothing else but the result folder.
+        std::set<fs::path> expectedNames = {pathFromLocal(converterTexts().resultFolderName)};
         for (int number = 1; number <= 10; ++number) {
-            const std::string text = exampleText(number);
-            const fs::path file = folder / pathFromLocal(exampleFileName(number));
-            if (text.empty()) continue;
-            QCOMPARE(fileBytes(file), text);
-            ++written;
+            const fs::path name = pathFromLocal(exampleFileName(number));
+            QCOMPARE(fileBytes(folder / name), exampleText(number));
+            expectedNames.insert(name);
         }
-        QVERIFY(written >= 5);
+        std::set<fs::path> names;
+        for (const fs::directory_entry& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename());
+        QCOMPARE(names, expectedNames);
         window_.reset();
         makeWindow();
         QCOMPARE(fileBytes(home() / pathFromLocal(exampleFileName(1))), exampleText(1));
@@ -550,12 +555,20 @@ private slots:
         QCOMPARE(window_->fileList().rowCount(), 10);
         control<QComboBox>("layoutBox")->setCurrentIndex(automaticLayoutIndex);
         QCOMPARE(control<QComboBox>("layoutBox")->currentText(), qs("自动识别"));
+        // pdd格式6, 7 and 10 draw random stock: each row is converted under the seed the conversion
+        // by hand below uses. The status write comes on the run's thread just before the conversion.
+        constexpr std::uint32_t seed = 11;
+        watch_ = [](WatchedView& view) {
+            view.afterWrite = [](int, const std::string& status) {
+                if (status == converterTexts().converting) seedRandom(seed);
+            };
+        };
         QVERIFY(runToEnd());
         QCOMPARE(watched_->layoutSeen.load(), automaticLayoutIndex);
-        // Each row ends as it would under its own layout chosen by hand.
+        // Each row ends as it would under its own layout chosen by hand, with the same bytes.
         const std::vector<std::string> names = column(nameColumn);
         const std::vector<std::string> statuses = column(statusColumn);
-        std::size_t saved = 0;
+        std::set<fs::path> savedNames;
         for (std::size_t row = 0; row < statuses.size(); ++row) {
             int number = 0;
             for (int n = 1; n <= 10; ++n) {
@@ -567,16 +580,25 @@ private slots:
             }
             QVERIFY(own != nullptr);
             ReaderWorkspace workspace;
+            seedRandom(seed);
             const RowConversion byHand = convertRow(exampleText(number), own->index, workspace);
             QVERIFY2(byHand.outcome != RowConversion::Outcome::NoReader, names[row].c_str());
             if (byHand.outcome == RowConversion::Outcome::Record) {
                 QVERIFY2(isSavedStatus(statuses[row]), names[row].c_str());
-                ++saved;
+                const fs::path saved = savedPath(statuses[row]);
+                QCOMPARE(fileBytes(saved), workspace.output);
+                savedNames.insert(saved.filename());
             } else {
                 QCOMPARE(statuses[row], byHand.status);
             }
         }
-        QCOMPARE(filesUnder(resultFolder()).size(), saved);
+        // Example 5 is the one that does not convert: nine records, one per other example.
+        std::set<fs::path> expectedNames;
+        for (int number = 1; number <= 10; ++number) {
+            if (number != 5) expectedNames.insert(pathFromLocal(exampleFileName(number)));
+        }
+        QCOMPARE(savedNames, expectedNames);
+        QCOMPARE(filesUnder(resultFolder()).size(), expectedNames.size());
     }
 
     void exampleOpensTheChosenLayoutsFile_data() {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace goods::converter::testing {
+namespace goods::test {
 
 class FakeDesktop final : public ui::Desktop {
 public:
@@ -47,4 +47,4 @@ public:
     }
 };
 
-}  // namespace goods::converter::testing
+}  // namespace goods::test

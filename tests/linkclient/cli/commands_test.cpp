@@ -3,14 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "common/text.h"
-#include "tests/linkclient/support/simulated_service.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/simulated_service.h"
+#include "tests/support/temporary_folder.h"
 
 namespace goods {
 namespace {
@@ -100,7 +101,7 @@ TEST_F(LinkclientCommands, SubmitReadsAFileAndReportsRowsWithoutReply) {
     TemporaryFolder folder;
     const std::filesystem::path file = folder.path() / "links.txt";
     // A UTF-8 file with its byte-order mark, as editors on Windows save it.
-    std::ofstream(file) << "\xEF\xBB\xBF" << kLink << "1\n" << kLink << "2\n";
+    test::writeBytes(file, "\xEF\xBB\xBF" + kLink + "1\n" + kLink + "2\n");
 
     Invocation invocation = signedIn();
     const int port = service.simulator.port();
@@ -185,8 +186,8 @@ TEST_F(LinkclientCommands, ExportWritesIntoTheFolderWithoutPausing) {
     EXPECT_EQ(invocation.run({"export", "ABC0123456789", "--to", target.string()}), 0) << invocation.errors;
     EXPECT_EQ(invocation.output, "导出成功，已保存至[" + target.string() + "]\n");
     EXPECT_NE(invocation.errors.find("51 of 51 files written"), std::string::npos);
-    EXPECT_EQ(test::readWholeFile(target / "50.txt"), "content 50");
-    EXPECT_EQ(test::readWholeFile(target / ".._outside.txt"), "kept in");
+    EXPECT_EQ(test::fileBytes(target / "50.txt"), "content 50");
+    EXPECT_EQ(test::fileBytes(target / ".._outside.txt"), "kept in");
     EXPECT_FALSE(std::filesystem::exists(target.parent_path() / "outside.txt"));
 }
 
@@ -275,7 +276,7 @@ TEST_F(LinkclientCommands, HostFromTheSettingsFileTheEnvironmentOrTheCommandLine
     const std::string port = std::to_string(service.simulator.port());
     TemporaryFolder folder;
     const std::filesystem::path settings = folder.path() / "settings.ini";
-    std::ofstream(settings) << "host = 127.0.0.1\nport = " << port << "\n";
+    test::writeBytes(settings, "host = 127.0.0.1\nport = " + port + "\n");
 
     Invocation fromFile = signedIn();
     fromFile.environment.erase("LINKCLIENT_HOST");

@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
 
-#include "tests/linkclient/support/simulated_service.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/temporary_folder.h"
 
 namespace goods {
 namespace {
@@ -82,7 +82,7 @@ TEST(ClientSettings, FileThenEnvironment) {
     test::TemporaryFolder folder;
     const std::filesystem::path file = folder.path() / "linkclient" / "settings.ini";
     std::filesystem::create_directories(file.parent_path());
-    std::ofstream(file) << "host = from.file\nport = 7000\n";
+    test::writeBytes(file, "host = from.file\nport = 7000\n");
 
     std::vector<std::string> problems;
     // The default place under XDG_CONFIG_HOME.

@@ -10,14 +10,17 @@
 #include "common/base64.h"
 #include "common/compression.h"
 #include "common/encoding.h"
+#include "common/file_system.h"
 #include "linkclient/service/service_client.h"
-#include "tests/linkclient/support/simulated_service.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/simulated_service.h"
+#include "tests/support/temporary_folder.h"
 
 namespace goods {
 namespace {
 
 namespace fs = std::filesystem;
-using test::readWholeFile;
+using test::fileBytes;
 using test::SimulatedService;
 using test::TemporaryFolder;
 
@@ -64,7 +67,7 @@ TEST(ExportWorker, WritesEveryItemByteForByte) {
     const std::string binary("\x1F\x8B\0\xFF\xD6\xD0\r\n", 8);
     service.simulator.setExportItems(kBatch, {{"1", "first"}, {"2", binary}, {"3", ""}});
     TemporaryFolder folder;
-    RecordingExportView view(folder.gbk());
+    RecordingExportView view(folder.localPath());
 
     const ExportOutcome outcome = exportWorker(service.client(), kBatch, view, kNoPause);
 
@@ -72,13 +75,13 @@ TEST(ExportWorker, WritesEveryItemByteForByte) {
     EXPECT_EQ(outcome.itemCount, 3u);
     EXPECT_EQ(outcome.filesWritten, 3u);
     EXPECT_EQ(filesIn(folder.path()), (std::set<std::string>{"1.txt", "2.txt", "3.txt"}));
-    EXPECT_EQ(readWholeFile(folder.path() / "1.txt"), "first");
-    EXPECT_EQ(readWholeFile(folder.path() / "2.txt"), binary);
-    EXPECT_EQ(readWholeFile(folder.path() / "3.txt"), "");
+    EXPECT_EQ(fileBytes(folder.path() / "1.txt"), "first");
+    EXPECT_EQ(fileBytes(folder.path() / "2.txt"), binary);
+    EXPECT_EQ(fileBytes(folder.path() / "3.txt"), "");
     EXPECT_EQ(view.prompts, (std::vector<std::string>{utf8ToLocal("请选择储存数据的文件夹")}));
     EXPECT_EQ(view.progressMaximum, 3u);
     EXPECT_EQ(view.positions, (std::vector<std::size_t>{1, 2, 3}));
-    EXPECT_EQ(view.notices, (std::vector<std::string>{successNotice(folder.gbk())}));
+    EXPECT_EQ(view.notices, (std::vector<std::string>{successNotice(folder.localPath())}));
     EXPECT_EQ(view.exportEnabled, (std::vector<bool>{false, true}));
 }
 
@@ -99,11 +102,11 @@ TEST(ExportWorker, CodeTwoHundredAsNumberOrStringOnly) {
     for (const auto& c : cases) {
         service.simulator.setExportReplyJson(kBatch, c.json);
         TemporaryFolder folder;
-        RecordingExportView view(folder.gbk());
+        RecordingExportView view(folder.localPath());
         const ExportOutcome outcome = exportWorker(service.client(), kBatch, view, kNoPause);
         if (c.accepted) {
             EXPECT_EQ(outcome.result, ExportOutcome::Result::Written) << c.json;
-            EXPECT_EQ(readWholeFile(folder.path() / "9.txt"), "nine");
+            EXPECT_EQ(fileBytes(folder.path() / "9.txt"), "nine");
         } else {
             // The whole reply is shown; the folder browser never opens and nothing is written.
             EXPECT_EQ(outcome.result, ExportOutcome::Result::Refused) << c.json;
@@ -146,12 +149,12 @@ TEST(ExportWorker, EmptyDataStillSucceeds) {
     SimulatedService service;
     service.simulator.setExportItems(kBatch, {});
     TemporaryFolder folder;
-    RecordingExportView view(folder.gbk());
+    RecordingExportView view(folder.localPath());
     const ExportOutcome outcome = exportWorker(service.client(), kBatch, view, kNoPause);
     EXPECT_EQ(outcome.result, ExportOutcome::Result::Written);
     EXPECT_EQ(view.progressMaximum, 0u);
     EXPECT_TRUE(view.positions.empty());
-    EXPECT_EQ(view.notices, (std::vector<std::string>{successNotice(folder.gbk())}));
+    EXPECT_EQ(view.notices, (std::vector<std::string>{successNotice(folder.localPath())}));
 }
 
 TEST(ExportWorker, OddItemsStayInsideTheFolder) {
@@ -203,10 +206,10 @@ TEST(ExportWorker, OddItemsStayInsideTheFolder) {
                                      "inner/chosen/.._.._escape2.txt", "inner/chosen/sub_file.txt",
                                      "inner/chosen/...txt", "inner/chosen/.txt", "inner/chosen/bad64.txt",
                                      "inner/chosen/notgzip.txt", "inner/chosen/twice.txt", "inner/chosen/123.txt"}));
-    EXPECT_EQ(readWholeFile(folder / "...txt"), "good");
-    EXPECT_EQ(readWholeFile(folder / "bad64.txt"), "");
-    EXPECT_EQ(readWholeFile(folder / "notgzip.txt"), "");
-    EXPECT_EQ(readWholeFile(folder / "twice.txt"), "second");
+    EXPECT_EQ(fileBytes(folder / "...txt"), "good");
+    EXPECT_EQ(fileBytes(folder / "bad64.txt"), "");
+    EXPECT_EQ(fileBytes(folder / "notgzip.txt"), "");
+    EXPECT_EQ(fileBytes(folder / "twice.txt"), "second");
 }
 
 TEST(ExportWorker, NoticeCountsFilesThatCouldNotBeWritten) {
@@ -215,21 +218,21 @@ TEST(ExportWorker, NoticeCountsFilesThatCouldNotBeWritten) {
     TemporaryFolder folder;
     // A folder where the file should go: the write fails, and the loop goes on.
     fs::create_directory(folder.path() / "blocked.txt");
-    RecordingExportView view(folder.gbk());
+    RecordingExportView view(folder.localPath());
 
     const ExportOutcome outcome = exportWorker(service.client(), kBatch, view, kNoPause);
 
     EXPECT_EQ(outcome.filesWritten, 2u);
-    EXPECT_EQ(readWholeFile(folder.path() / "3.txt"), "three");
+    EXPECT_EQ(fileBytes(folder.path() / "3.txt"), "three");
     EXPECT_EQ(view.positions, (std::vector<std::size_t>{1, 2, 3}));
-    EXPECT_EQ(view.notices, (std::vector<std::string>{utf8ToLocal("导出完成，已保存至[") + folder.gbk() +
+    EXPECT_EQ(view.notices, (std::vector<std::string>{utf8ToLocal("导出完成，已保存至[") + folder.localPath() +
                                                       utf8ToLocal("]，有 1 个文件未能写入")}));
 
     // A folder that is gone: every file fails, and the notice says so.
-    RecordingExportView gone(folder.gbk() + "/missing");
+    RecordingExportView gone(folder.localPath() + "/missing");
     EXPECT_EQ(exportWorker(service.client(), kBatch, gone, kNoPause).filesWritten, 0u);
-    EXPECT_EQ(gone.notices, (std::vector<std::string>{utf8ToLocal("导出完成，已保存至[") + folder.gbk() + "/missing" +
-                                                      utf8ToLocal("]，有 3 个文件未能写入")}));
+    EXPECT_EQ(gone.notices, (std::vector<std::string>{utf8ToLocal("导出完成，已保存至[") + folder.localPath() +
+                                                      "/missing" + utf8ToLocal("]，有 3 个文件未能写入")}));
 }
 
 TEST(ExportWorker, SubmittedLinksComeBackAsGoodsFiles) {
@@ -238,10 +241,10 @@ TEST(ExportWorker, SubmittedLinksComeBackAsGoodsFiles) {
     client.submitLink("1001", kBatch);
     client.submitLink("1002", kBatch);
     TemporaryFolder folder;
-    RecordingExportView view(folder.gbk());
+    RecordingExportView view(folder.localPath());
     exportWorker(client, kBatch, view, kNoPause);
     EXPECT_EQ(filesIn(folder.path()), (std::set<std::string>{"1001.txt", "1002.txt"}));
-    EXPECT_EQ(readWholeFile(folder.path() / "1002.txt"), sim::sampleGoodsContent("1002"));
+    EXPECT_EQ(fileBytes(folder.path() / "1002.txt"), sim::sampleGoodsContent("1002"));
 }
 
 TEST(ExportFileName, KeepsEveryNameInsideTheFolder) {

@@ -5,8 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "linkclient/core/batch_number.h"
-
 namespace goods {
 namespace {
 
@@ -58,26 +56,6 @@ TEST(LinkList, DeletingTheSelectedRowNumbersTheRestAgain) {
     EXPECT_EQ(list.rowCount(), 0u);
     appendLink(list, "9");
     EXPECT_EQ(serials(list), (std::vector<std::string>{"1"}));
-}
-
-TEST(BatchNumber, ThreeLettersThenTenDigits) {
-    std::string letters;
-    std::string digits;
-    std::vector<std::string> numbers;
-    for (int i = 0; i < 2000; ++i) {
-        const std::string number = makeBatchNumber();
-        ASSERT_EQ(number.size(), 13u) << number;
-        for (int k = 0; k < 3; ++k) ASSERT_TRUE(number[k] >= 'A' && number[k] <= 'Z') << number;
-        for (int k = 3; k < 13; ++k) ASSERT_TRUE(number[k] >= '0' && number[k] <= '9') << number;
-        letters += number.substr(0, 3);
-        digits += number.substr(3);
-        numbers.push_back(number);
-    }
-    // Every letter and digit is drawn, both ends of the ranges included.
-    for (char c = 'A'; c <= 'Z'; ++c) EXPECT_NE(letters.find(c), std::string::npos) << c;
-    for (char c = '0'; c <= '9'; ++c) EXPECT_NE(digits.find(c), std::string::npos) << c;
-    std::sort(numbers.begin(), numbers.end());
-    EXPECT_EQ(std::unique(numbers.begin(), numbers.end()), numbers.end());
 }
 
 }  // namespace

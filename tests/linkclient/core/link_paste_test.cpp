@@ -8,7 +8,7 @@
 #include "common/encoding.h"
 #include "linkclient/core/client_settings.h"
 #include "linkclient/core/link_list.h"
-#include "tests/linkclient/support/recording_window.h"
+#include "tests/linkclient/core/recording_window.h"
 
 namespace goods {
 namespace {

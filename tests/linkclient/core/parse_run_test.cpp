@@ -13,8 +13,8 @@
 #include "linkclient/http/web_request.h"
 #include "linkclient/service/service_client.h"
 #include "linkclient/service/service_replies.h"
-#include "tests/linkclient/support/recording_window.h"
-#include "tests/linkclient/support/simulated_service.h"
+#include "tests/linkclient/core/recording_window.h"
+#include "tests/support/simulated_service.h"
 
 namespace goods {
 namespace {

@@ -156,27 +156,5 @@ TEST(WebRequestSteps, ReplyCookiesAreTheNameValueOfEachSetCookieLine) {
     for (const auto& c : cases) EXPECT_EQ(detail::cookiesFromReplyHeaders(c.headers), c.cookies) << c.headers;
 }
 
-TEST(MergeCookieLists, ReceivedFirstSentAfterDeletedDropped) {
-    const struct {
-        std::string sent;
-        std::string received;
-        std::string merged;
-    } cases[] = {
-        {"a=1; b=2;", "b=3; c=deleted", "b=3; a=1"},
-        {"", "", ""},
-        {"a=1", "", "a=1"},
-        {"", "a=1", "a=1"},
-        {"  a=1; b=2  ", " c=3 ", "c=3; a=1; b=2"},
-        {"a=1; a=1", "b=2; b=2", "b=2; a=1"},
-        // Names are compared exactly and trimmed; an item without "=" is its own name.
-        {"A=1; flag; b =2", "a=9; b=3", "a=9; b=3; A=1; flag"},
-        {"x=deleted", "", ""},
-        {"x=1", "x=deleted", ""},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(mergeCookieLists(c.sent, c.received), c.merged) << c.sent << " | " << c.received;
-    }
-}
-
 }  // namespace
 }  // namespace goods

@@ -2,8 +2,9 @@
 
 #include "common/file_system.h"
 #include "converter/core/converter_texts.h"
-#include "converter/core/source_files.h"
-#include "converter_test_support.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/gbk_text.h"
+#include "tests/support/temporary_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -14,9 +15,9 @@
 namespace goods::converter {
 namespace {
 
-using testing::fileBytes;
-using testing::gbk;
-using testing::TemporaryFolder;
+using test::fileBytes;
+using test::gbk;
+using test::TemporaryFolder;
 
 struct Row {
     std::string name;
@@ -161,7 +162,7 @@ TEST_F(ConversionRunTest, TwoRowsWithTheSameNameWriteTheSamePathAndTheLaterWins)
 }
 
 TEST_F(ConversionRunTest, FolderThatCannotBeCreatedEndsTheRunWithANoticeAndTouchesNoRow) {
-    testing::writeBytes(home.path() / "not-a-folder", "x");
+    test::writeBytes(home.path() / "not-a-folder", "x");
     ConversionRunSettings s = settings();
     s.programFolder = pathToLocal(home.path() / "not-a-folder");
     view.rows = {{"a.txt", gbk(goodRecordSource), "before"}};
@@ -195,22 +196,6 @@ TEST_F(ConversionRunTest, ANewRunUsesItsOwnFolderAndStartsAtTheFirstRow) {
     ConversionRun(view, s).run();
     EXPECT_TRUE(std::filesystem::exists(home.path() / "second" / "a.txt"));
     EXPECT_TRUE(isSavedStatus(view.rows[0].status));
-}
-
-}  // namespace
-}  // namespace goods::converter
-
-namespace goods::converter {
-namespace {
-
-TEST(ImportedText, GbkThatOnlyStartsLikeUtf8StaysGbk) {
-    // 涓啊标题 in GBK: its first bytes form a valid three-byte UTF-8 sequence, the rest does not.
-    const std::string gbkTitle = "\xE4\xB8\xB0\xA1\xB1\xEA\xCC\xE2";
-    const std::string source = "{\"goods_name\":\"" + gbkTitle + "\"}";
-    ASSERT_EQ(detectTextEncoding(source), TextEncoding::Utf8) << "the detection rule alone is fooled";
-    EXPECT_EQ(importedText(source), source);
-    EXPECT_EQ(importedText("{\"t\":\"\xE4\xB8\xAD\"}"), "{\"t\":\"\xD6\xD0\"}") << "real UTF-8 is converted";
-    EXPECT_EQ(importedText(std::string("ab\0cd", 5)), "ab");
 }
 
 TEST_F(ConversionRunTest, RowsClearedDuringTheRunEndItWithoutAskingPastTheEnd) {

@@ -1,7 +1,12 @@
 // The headless command, run as a user runs it: a real process on a temporary folder.
 
 #include "common/encoding.h"
-#include "converter_test_support.h"
+#include "converter/core/examples.h"
+#include "converter/core/layout_table.h"
+#include "converter/core/row_conversion.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/gbk_text.h"
+#include "tests/support/temporary_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +14,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -17,10 +24,10 @@ namespace goods::converter {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::fileBytes;
-using testing::gbk;
-using testing::TemporaryFolder;
-using testing::writeBytes;
+using test::fileBytes;
+using test::gbk;
+using test::TemporaryFolder;
+using test::writeBytes;
 
 struct CommandResult {
     int exitStatus = -1;
@@ -179,7 +186,9 @@ TEST_F(ConverterCommandTest, BadUsageFailsClearlyAndWritesNothing) {
     }
 }
 
-TEST_F(ConverterCommandTest, AutomaticFormatPicksEachExamplesLayoutAndMatchesTheFixedOnes) {
+// The layout detection test compares every example's record under "auto" with its fixed layout;
+// here the same goes once through the program: its lines and the files it writes.
+TEST_F(ConverterCommandTest, AutomaticFormatPicksEachExamplesLayoutAndWritesItsRecord) {
     const fs::path examples = folder.path() / "examples";
     ASSERT_EQ(runConverter("examples --out " + path(examples), folder.path()).exitStatus, 0);
     const fs::path automatic = folder.path() / "automatic";
@@ -189,6 +198,8 @@ TEST_F(ConverterCommandTest, AutomaticFormatPicksEachExamplesLayoutAndMatchesThe
     ASSERT_EQ(reported.size(), 10u) << result.out;
     const std::vector<std::string> layoutNames = {"pdd格式1", "pdd格式2", "ks格式3", "ks格式4", "ks格式5",
                                                   "pdd格式6", "pdd格式7", "天梯转8", "tb格式9", "pdd格式10"};
+    // The program seeds its random stock from the system, so these records differ from any other run.
+    const std::set<int> withRandomStock = {6, 7, 10};
     for (int number = 1; number <= 10; ++number) {
         const std::string name = "格式" + std::to_string(number) + "示例.txt";
         const auto line = std::find_if(reported.begin(), reported.end(),
@@ -196,14 +207,15 @@ TEST_F(ConverterCommandTest, AutomaticFormatPicksEachExamplesLayoutAndMatchesThe
         ASSERT_NE(line, reported.end()) << name;
         EXPECT_TRUE(line->ends_with("\t" + layoutNames[static_cast<std::size_t>(number - 1)])) << *line;
         EXPECT_EQ(line->find("成功/保存成功") != std::string::npos, number != 5) << *line;
-        if (number == 5 || number == 6 || number == 7 || number == 10) continue;  // 5 fails; 6, 7, 10 draw random stock
-        const fs::path fixed = folder.path() / ("fixed-" + std::to_string(number));
-        ASSERT_EQ(runConverter("convert --format " + std::to_string(number) + " --out " + path(fixed) + " " +
-                                   path(examples / name),
-                               folder.path())
-                      .exitStatus,
-                  0);
-        EXPECT_EQ(fileBytes(automatic / name), fileBytes(fixed / name)) << name;
+        EXPECT_EQ(fs::exists(automatic / name), number != 5) << name;
+        if (number == 5 || withRandomStock.contains(number)) continue;
+        // What "--format N" converts it to, in this process.
+        const std::optional<int> fixedLayout = layoutIndexFromName(std::to_string(number));
+        ASSERT_TRUE(fixedLayout.has_value()) << name;
+        ReaderWorkspace workspace;
+        ASSERT_EQ(convertRow(exampleText(number), *fixedLayout, workspace).outcome, RowConversion::Outcome::Record)
+            << name;
+        EXPECT_EQ(fileBytes(automatic / name), workspace.output) << name;
     }
 }
 

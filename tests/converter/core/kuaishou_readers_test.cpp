@@ -1,9 +1,8 @@
-#include "converter/core/converter_texts.h"
 #include "converter/core/kuaishou_readers.h"
-#include "converter/core/layout_table.h"
-#include "converter/core/row_conversion.h"
-#include "converter/core/taobao_reader.h"
-#include "converter_test_support.h"
+
+#include "converter/core/converter_texts.h"
+#include "tests/converter/core/converted_row.h"
+#include "tests/support/gbk_text.h"
 
 #include <gtest/gtest.h>
 
@@ -13,21 +12,12 @@
 namespace goods::converter {
 namespace {
 
-using testing::gbk;
+using test::convertedRecord;
+using test::failureStatus;
+using test::gbk;
 
-constexpr int ks3 = 2, ks4 = 3, ks5 = 4, ladder8 = 7, tb9 = 8;
-
-// The record a row ends with: the reader, then the run's checks, then the record document.
-std::string recordOf(int layout, const std::string& source, ReaderWorkspace& workspace) {
-    const RowConversion row = convertRow(source, layout, workspace);
-    EXPECT_EQ(row.outcome, RowConversion::Outcome::Record) << localToUtf8(row.status);
-    return workspace.record.toJson(JSON_ANSI_TEXT).value_or("<none>");
-}
-
-std::string statusOf(int layout, const std::string& source, ReaderWorkspace& workspace) {
-    const RowConversion row = convertRow(source, layout, workspace);
-    return row.outcome == RowConversion::Outcome::Failed ? localToUtf8(row.status) : "<converted>";
-}
+// Indexes of the drop-down.
+constexpr int ks3 = 2, ks4 = 3, ks5 = 4, ladder8 = 7;
 
 TEST(KuaishouItemReader, BuildsTheRecordFromEitherSkuListAndTheSameForBothIndexes) {
     // The title comes as "\u" escapes; the item's own "skuList" is mapped when there is no
@@ -44,15 +34,15 @@ TEST(KuaishouItemReader, BuildsTheRecordFromEitherSkuListAndTheSameForBothIndexe
             R"({"spec_key":"容量","spec_value":"350ml"}],"priceDisplay":null},{"skuId":12,"thumbUrl":"",)"
             R"("quantity":0,"normalPrice":"0","groupPrice":"0","specs":[],"priceDisplay":null}]})");
     ReaderWorkspace workspace;
-    EXPECT_EQ(recordOf(ks4, source, workspace), expected);
-    EXPECT_EQ(recordOf(ks5, source, workspace), expected);
+    EXPECT_EQ(convertedRecord(ks4, source, workspace), expected);
+    EXPECT_EQ(convertedRecord(ks5, source, workspace), expected);
 
     // A detail-reply list wins over the item's own list and is read like pdd格式2.
     const std::string withReplyList =
         R"({"imageUrls":["m"],"detailImageUrls":["d"],"skuList":[{"relSkuId":1}],)"
         R"("result":{"sku_list":[{"sku_id":3,"thumb_url":"t","quantity":2,"normal_price":4900,"group_price":100,)"
         R"("specs":[{"spec_key":"k","spec_value":"v"}],"price_display":{"p":1}}]}})";
-    EXPECT_EQ(recordOf(ks4, withReplyList, workspace),
+    EXPECT_EQ(convertedRecord(ks4, withReplyList, workspace),
               R"({"goodsID":0,"goodsName":"","topGallery":[{"url":"m"}],"detailGallery":[{"url":"d"}],)"
               R"("skus":[{"skuId":3,"thumbUrl":"t","quantity":2,"normalPrice":"49","groupPrice":"1",)"
               R"("specs":[{"spec_key":"k","spec_value":"v"}],"priceDisplay":{"p":1}}]})");
@@ -61,7 +51,7 @@ TEST(KuaishouItemReader, BuildsTheRecordFromEitherSkuListAndTheSameForBothIndexe
 TEST(KuaishouItemReader, RawGbkTitleIsReadAsUtf8AndStatusesComeInOrder) {
     ReaderWorkspace workspace;
     // GBK bytes are no UTF-8: each broken sequence becomes a "?".
-    recordOf(ks4, gbk(R"({"title":"杯","imageUrls":["m"],"detailImageUrls":["d"],"skuList":[{}]})"), workspace);
+    convertedRecord(ks4, gbk(R"({"title":"杯","imageUrls":["m"],"detailImageUrls":["d"],"skuList":[{}]})"), workspace);
     EXPECT_EQ(workspace.record.textAt("goodsName").find_first_not_of('?'), std::string::npos);
     EXPECT_FALSE(workspace.record.textAt("goodsName").empty());
 
@@ -75,7 +65,7 @@ TEST(KuaishouItemReader, RawGbkTitleIsReadAsUtf8AndStatusesComeInOrder) {
         {R"({"21766500219":"{\"result\":1,\"data\":{\"component\":[]}}"})", texts.noMainImages},
     };
     for (const auto& [source, status] : cases) {
-        EXPECT_EQ(statusOf(ks4, source, workspace), localToUtf8(status)) << source;
+        EXPECT_EQ(failureStatus(ks4, source, workspace), localToUtf8(status)) << source;
     }
 }
 
@@ -91,13 +81,14 @@ TEST(ChineseKeyExportReader, ReadsChineseMembersAndPricesInFen) {
             R"("priceDisplay":null},{"thumbUrl":"","quantity":0,"normalPrice":"0","groupPrice":"0",)"
             R"("specs":null,"priceDisplay":[1]}]})");
     ReaderWorkspace workspace;
-    EXPECT_EQ(recordOf(ladder8, source, workspace), expected);
+    EXPECT_EQ(convertedRecord(ladder8, source, workspace), expected);
 
     const ConverterTexts& texts = converterTexts();
-    EXPECT_EQ(statusOf(ladder8, gbk(R"({"主图":[],"详情图":["d"],"sku信息":[{}]})"), workspace),
+    EXPECT_EQ(failureStatus(ladder8, gbk(R"({"主图":[],"详情图":["d"],"sku信息":[{}]})"), workspace),
               localToUtf8(texts.noMainImages));
-    EXPECT_EQ(statusOf(ladder8, gbk(R"({"主图":["m"],"sku信息":[{}]})"), workspace), localToUtf8(texts.noDetailImages));
-    EXPECT_EQ(statusOf(ladder8, gbk(R"({"主图":["m"],"详情图":["d"],"sku信息":[]})"), workspace),
+    EXPECT_EQ(failureStatus(ladder8, gbk(R"({"主图":["m"],"sku信息":[{}]})"), workspace),
+              localToUtf8(texts.noDetailImages));
+    EXPECT_EQ(failureStatus(ladder8, gbk(R"({"主图":["m"],"详情图":["d"],"sku信息":[]})"), workspace),
               localToUtf8(texts.noSkus));
 }
 
@@ -115,63 +106,14 @@ TEST(KuaishouDetailReader, WritesRealPricesNumberedSpecsAndTheAttributeCopy) {
         R"({"thumbUrl":"","quantity":0,"normalPrice":0.0,"groupPrice":0.0,"outSkuSn":"","priceDisplay":{"price":0.0},)"
         R"("specs":[{"spec_key":"款式","spec_value":"白"}]}],"KSSX":[{"propName":"面料","propValue":"冰丝"}]})");
     ReaderWorkspace workspace;
-    EXPECT_EQ(recordOf(ks3, source, workspace), expected);
+    EXPECT_EQ(convertedRecord(ks3, source, workspace), expected);
 
     // Without "itemCategoryProps" the copy is null; without "productDetail" the name is empty,
     // which fails the row.
     std::string text = gbk(R"({"productDetail":{"title":"裤"}})");
     EXPECT_NE(readKuaishouDetail(text, workspace).find("\"KSSX\":null"), std::string::npos);
-    EXPECT_EQ(statusOf(ks3, R"({"shopInfo":{}})", workspace), localToUtf8(converterTexts().noGoodsName));
-    EXPECT_EQ(statusOf(ks3, "not json", workspace), localToUtf8(converterTexts().noGoodsName));
-}
-
-const std::string taobaoSource = gbk(
-    R"({"data":{"item":{"itemId":"683209114570","title":"双肩包","images":["//i/1.jpg"]},)"
-    R"("skuBase":{"skus":[{"propPath":"1627207:28341;20509:28314","skuId":"501"},)"
-    R"({"propPath":"1627207:28341;20509:28315","skuId":"502"},{"propPath":"7:7","skuId":"999"}],)"
-    R"("props":[{"pid":"1627207","name":"颜色分类","values":[{"vid":"28341","name":"黑色","image":"//i/black.jpg"}]},)"
-    R"({"pid":"20509","name":"尺码","values":[{"vid":"28314","name":"小号","image":""},)"
-    R"({"vid":"28315","name":"大号","image":"//i/big.jpg"}]}]},)"
-    R"("skuCore":{"sku2info":{"501":{"quantity":"200","price":{"priceText":"159.00"}},)"
-    R"("502":{"quantity":"3","price":{"priceText":"189.00"}}}}},)"
-    R"("desc":"<p><img src=\"https://x/1.jpg\"><IMG SRC=\"https://x/2.JPG\"><img src=\"https://x/a.gif\">)"
-    R"(<img src=\"https://x/600000000/b.jpg\"><img src=\"https://x/c.GIF\"></p>"})");
-
-TEST(TaobaoReader, NamesOptionsFromThePropertyPathInReverseOrder) {
-    const std::string expected = gbk(
-        R"({"goodsID":683209114570,"goodsName":"双肩包","topGallery":[{"url":"//i/1.jpg"}],)"
-        R"("detailGallery":[{"url":"https://x/1.jpg"},{"url":"https://x/2.JPG"},{"url":"https://x/c.GIF"}],)"
-        R"("skus":[{"specs":[{"spec_key":"尺码","spec_value":"小号"},{"spec_key":"颜色分类","spec_value":"黑色"}],)"
-        R"("quantity":"200","thumbUrl":"//i/black.jpg","normalPrice":"159.00","groupPrice":"159.00"},)"
-        R"({"specs":[{"spec_key":"尺码","spec_value":"大号"},{"spec_key":"颜色分类","spec_value":"黑色"}],)"
-        R"("quantity":"3","thumbUrl":"//i/big.jpg","normalPrice":"189.00","groupPrice":"189.00"},)"
-        R"({"specs":[{"spec_key":"7","spec_value":""}],"quantity":"","thumbUrl":"","normalPrice":"","groupPrice":""}]})");
-    ReaderWorkspace workspace;
-    EXPECT_EQ(recordOf(tb9, taobaoSource, workspace), expected);
-    EXPECT_EQ(buildTaobaoSkus(taobaoSource), workspace.record.jsonAt("skus").value());
-}
-
-TEST(TaobaoReader, SkuListAloneAndEdgeCases) {
-    JsonDoc skus;
-    ASSERT_TRUE(skus.parse(buildTaobaoSkus(taobaoSource), JSON_ANSI_TEXT));
-    EXPECT_EQ(skus.sizeAt(""), 3u);
-    EXPECT_EQ(skus.textAt("1/thumbUrl"), "//i/big.jpg") << "the last option with a picture gives the picture";
-    EXPECT_EQ(skus.typeAt("0/quantity"), JsonValueType::String);
-
-    // A token that is part of a longer number is replaced there too (plain replacement).
-    const std::string clash =
-        gbk(R"({"data":{"item":{"title":"t"},"skuBase":{"skus":[{"propPath":"1:12","skuId":"s"}],)"
-            R"("props":[{"pid":"1","name":"色","values":[{"vid":"12","name":"红","image":""}]}]}}})");
-    JsonDoc clashed;
-    ASSERT_TRUE(clashed.parse(buildTaobaoSkus(clash), JSON_ANSI_TEXT));
-    EXPECT_EQ(localToUtf8(clashed.textAt("0/specs/0/spec_key")), "色");
-    EXPECT_EQ(clashed.textAt("0/specs/0/spec_value"), "") << "the 1 inside 12 was named first, so 12 is gone";
-
-    EXPECT_EQ(buildTaobaoSkus(R"({"data":{"skuBase":{"skus":[]}}})"), "[]");
-    EXPECT_EQ(buildTaobaoSkus("not json"), "[]");
-    ReaderWorkspace workspace;
-    EXPECT_EQ(statusOf(tb9, R"({"data":{"item":{"itemId":"1"}}})", workspace),
-              localToUtf8(converterTexts().noGoodsName));
+    EXPECT_EQ(failureStatus(ks3, R"({"shopInfo":{}})", workspace), localToUtf8(converterTexts().noGoodsName));
+    EXPECT_EQ(failureStatus(ks3, "not json", workspace), localToUtf8(converterTexts().noGoodsName));
 }
 
 }  // namespace

@@ -1,18 +1,20 @@
 #include "converter/core/pinduoduo_readers.h"
+
+#include "common/text.h"
 #include "converter/core/converter_texts.h"
 #include "converter/core/layout_table.h"
-#include "converter/core/row_conversion.h"
-#include "converter_test_support.h"
+#include "tests/support/gbk_text.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 namespace goods::converter {
 namespace {
 
-using testing::gbk;
+using test::gbk;
 
 // Indexes of the drop-down.
 constexpr int pdd1 = 0, pdd2 = 1, pdd6 = 5, pdd7 = 6, pdd10 = 9;
@@ -95,20 +97,6 @@ TEST(PinduoduoReaders, BuildTheExactRecordOfEachLayout) {
     }
 }
 
-TEST(PinduoduoReaders, GbkSecondByteBackslashIsWrittenUnescapedAndReadsBack) {
-    ReaderWorkspace workspace;
-    const std::string title = gbk("乗嘰标题");
-    ASSERT_NE(title.find('\\'), std::string::npos);
-    const std::string source = gbk(R"({"goods_name":")") + title +
-                               R"(","main_figures":["a"],"detail_figuers":["b"],"sku_products":[{"id":1}]})";
-    const RowConversion row = convertRow(source, pdd1, workspace);
-    ASSERT_EQ(row.outcome, RowConversion::Outcome::Record);
-    EXPECT_NE(workspace.output.find("\"goodsName\":\"" + title + "\""), std::string::npos);
-    JsonDoc reread;
-    ASSERT_TRUE(reread.parse(workspace.output, JSON_ANSI_TEXT));
-    EXPECT_EQ(reread.textAt("store/initDataObj/goods/goodsName"), title);
-}
-
 TEST(PinduoduoReaders, StopWithTheFirstStatusThatApplies) {
     const ConverterTexts& texts = converterTexts();
     struct StatusCase {
@@ -152,30 +140,51 @@ TEST(PinduoduoReaders, StopWithTheFirstStatusThatApplies) {
     }
 }
 
-TEST(PinduoduoReaders, StockOfZeroBecomesARandomQuantityInPlace) {
-    const std::vector<std::pair<int, std::string>> sources = {
-        {pdd6, R"({"topGallery":[{"type":1},{"type":2}],"sku":[{"quantity":0,"price":1},{"quantity":5}]})"},
-        {pdd7, R"({"goods":{"gallery":[{"type":1},{"type":2}]},"sku":[{"quantity":"none"},{"quantity":5}]})"},
-        {pdd10, R"({"goods":{"gallery":[{"type":1},{"type":2}]},"sku":[{},{"quantity":5}]})"},
+TEST(PinduoduoReaders, StockOfZeroBecomesTheNextRandomDrawInPlace) {
+    // Under a fixed seed the records are exact: each SKU without stock (0, missing or not a number)
+    // takes the next draw of 0..999, in SKU order; "quantity" keeps its place. The expected records
+    // hold {first} and {second} for the first two draws of the seed.
+    constexpr std::uint32_t seed = 20240506;
+    seedRandom(seed);
+    const int firstDraw = randomInt(0, 999);
+    const int secondDraw = randomInt(0, 999);
+    ASSERT_NE(firstDraw, 0) << "the seed must give draws that differ from the stock they replace";
+    ASSERT_NE(secondDraw, 0) << "the seed must give draws that differ from the stock they replace";
+    const auto withDraws = [&](const std::string& text) {
+        return replaceMany(text, {{"{first}", std::to_string(firstDraw)}, {"{second}", std::to_string(secondDraw)}});
     };
-    for (const auto& [layout, source] : sources) {
-        ReaderWorkspace workspace;
-        bool sawNonZero = false;
-        for (int attempt = 0; attempt < 20; ++attempt) {
-            ASSERT_EQ(readWith(layout, source, workspace), "");
-            const std::int64_t quantity = workspace.record.int64At("skus/0/quantity");
-            EXPECT_GE(quantity, 0);
-            EXPECT_LE(quantity, 999);
-            sawNonZero |= quantity != 0;
-            EXPECT_EQ(workspace.record.int64At("skus/1/quantity"), 5);
-            // "quantity" keeps its place between "thumbUrl" and "normalPrice".
-            const std::string sku = workspace.record.jsonAt("skus/0").value();
-            EXPECT_LT(sku.find("\"thumbUrl\""), sku.find("\"quantity\""));
-            EXPECT_LT(sku.find("\"quantity\""), sku.find("\"normalPrice\""));
-        }
-        EXPECT_TRUE(sawNonZero) << "layout " << layout;
-    }
+    const std::vector<RecordCase> cases = {
+        {"pdd格式6", pdd6,
+         R"({"topGallery":[{"type":1},{"type":2}],"sku":[{"quantity":0,"price":1},{"quantity":5},{"thumb_url":"t"}]})",
+         R"({"mallID":0,"goodsID":0,"goodsName":"","goodsProperty":null,"topGallery":[{"type":1}],)"
+         R"("detailGallery":[{"type":2}],"skus":[)"
+         R"({"thumbUrl":"","quantity":{first},"normalPrice":"0.01","groupPrice":"0","specs":null},)"
+         R"({"thumbUrl":"","quantity":5,"normalPrice":"0","groupPrice":"0","specs":null},)"
+         R"({"thumbUrl":"t","quantity":{second},"normalPrice":"0","groupPrice":"0","specs":null}]})"},
+        {"pdd格式7", pdd7,
+         R"({"goods":{"gallery":[{"type":1},{"type":2}]},"sku":[{"quantity":"none"},{"quantity":5},{"quantity":0}]})",
+         R"({"mallID":0,"goodsID":0,"goodsName":"","goodsProperty":null,"topGallery":[{"type":1}],)"
+         R"("detailGallery":[{"type":2}],"skus":[)"
+         R"({"thumbUrl":"","quantity":{first},"normalPrice":"0","groupPrice":"0","specs":null},)"
+         R"({"thumbUrl":"","quantity":5,"normalPrice":"0","groupPrice":"0","specs":null},)"
+         R"({"thumbUrl":"","quantity":{second},"normalPrice":"0","groupPrice":"0","specs":null}]})"},
+        {"pdd格式10", pdd10,
+         R"({"goods":{"gallery":[{"type":1},{"type":2}]},"sku":[{},{"quantity":5},{"quantity":"0"}]})",
+         R"({"mallID":0,"goodsID":0,"goodsName":"","goodsProperty":null,"topGallery":[{"type":1}],)"
+         R"("detailGallery":[{"type":2}],"skus":[)"
+         R"({"thumbUrl":"","quantity":{first},"normalPrice":"","groupPrice":"","specs":[],"priceDisplay":null},)"
+         R"({"thumbUrl":"","quantity":5,"normalPrice":"","groupPrice":"","specs":[],"priceDisplay":null},)"
+         R"({"thumbUrl":"","quantity":{second},"normalPrice":"","groupPrice":"","specs":[],"priceDisplay":null}]})"},
+    };
     ReaderWorkspace workspace;
+    for (const RecordCase& c : cases) {
+        seedRandom(seed);
+        const std::string record = recordOf(c.layout, gbk(c.source), workspace);
+        EXPECT_EQ(record, gbk(withDraws(c.expected))) << c.name;
+        seedRandom(seed);
+        EXPECT_EQ(recordOf(c.layout, gbk(c.source), workspace), record) << c.name << ": the same seed, the same bytes";
+    }
+
     ASSERT_EQ(
         readWith(pdd2, R"({"result":{"gallery":[{"type":1},{"type":2}],"sku_list":[{"quantity":0}]}})", workspace), "");
     EXPECT_EQ(workspace.record.int64At("skus/0/quantity"), 0) << "pdd格式2 keeps a stock of 0";
@@ -190,30 +199,6 @@ TEST(PinduoduoReaders, EscapedTextIsConvertedOnlyWhereTheLayoutSaysSo) {
     EXPECT_EQ(workspace.record.textAt("goodsName"), "\xE6\x97\xA0\xE7\xBA\xBF") << "UTF-8 bytes kept";
     ASSERT_EQ(readWith(pdd10, source, workspace), "");
     EXPECT_EQ(workspace.record.textAt("goodsName"), gbk("无线"));
-}
-
-TEST(RowConversion, WrapsTheRecordAndHonoursTheEncoding) {
-    ReaderWorkspace workspace;
-    const std::string source =
-        gbk(R"({"goods_name":"杯","main_figures":["a"],"detail_figuers":["b"],"sku_products":[{"id":1}]})");
-    RowConversion row = convertRow(source, pdd1, workspace);
-    ASSERT_EQ(row.outcome, RowConversion::Outcome::Record);
-    const std::string record =
-        R"({"mallID":0,"goodsID":0,"goodsName":"杯","goodsProperty":null,"topGallery":[{"url":"a"}],)"
-        R"("detailGallery":[{"url":"b"}],"skus":[{"skuId":1,"thumbUrl":"","quantity":0,"normalPrice":"",)"
-        R"("groupPrice":"","specs":[],"priceDisplay":null}]})";
-    EXPECT_EQ(workspace.output, gbk(R"({"store":{"initDataObj":{"goods":)" + record + "}}}"));
-
-    row = convertRow(source, pdd1, workspace, RecordEncoding::Utf8);
-    ASSERT_EQ(row.outcome, RowConversion::Outcome::Record);
-    EXPECT_EQ(workspace.output, R"({"store":{"initDataObj":{"goods":)" + record + "}}}");
-
-    EXPECT_EQ(convertRow(source, emptyLayoutIndex, workspace).outcome, RowConversion::Outcome::NoReader);
-    EXPECT_EQ(convertRow(source, -1, workspace).outcome, RowConversion::Outcome::NoReader);
-    EXPECT_EQ(convertRow(source, 42, workspace).outcome, RowConversion::Outcome::NoReader);
-    row = convertRow("", pdd2, workspace);
-    EXPECT_EQ(row.outcome, RowConversion::Outcome::Failed);
-    EXPECT_EQ(row.status, converterTexts().jsonFailed);
 }
 
 }  // namespace

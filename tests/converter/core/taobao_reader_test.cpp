@@ -1,0 +1,71 @@
+#include "converter/core/taobao_reader.h"
+
+#include "converter/core/converter_texts.h"
+#include "tests/converter/core/converted_row.h"
+#include "tests/support/gbk_text.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace goods::converter {
+namespace {
+
+using test::convertedRecord;
+using test::failureStatus;
+using test::gbk;
+
+// The drop-down index of tb格式9.
+constexpr int tb9 = 8;
+
+const std::string taobaoSource = gbk(
+    R"({"data":{"item":{"itemId":"683209114570","title":"双肩包","images":["//i/1.jpg"]},)"
+    R"("skuBase":{"skus":[{"propPath":"1627207:28341;20509:28314","skuId":"501"},)"
+    R"({"propPath":"1627207:28341;20509:28315","skuId":"502"},{"propPath":"7:7","skuId":"999"}],)"
+    R"("props":[{"pid":"1627207","name":"颜色分类","values":[{"vid":"28341","name":"黑色","image":"//i/black.jpg"}]},)"
+    R"({"pid":"20509","name":"尺码","values":[{"vid":"28314","name":"小号","image":""},)"
+    R"({"vid":"28315","name":"大号","image":"//i/big.jpg"}]}]},)"
+    R"("skuCore":{"sku2info":{"501":{"quantity":"200","price":{"priceText":"159.00"}},)"
+    R"("502":{"quantity":"3","price":{"priceText":"189.00"}}}}},)"
+    R"("desc":"<p><img src=\"https://x/1.jpg\"><IMG SRC=\"https://x/2.JPG\"><img src=\"https://x/a.gif\">)"
+    R"(<img src=\"https://x/600000000/b.jpg\"><img src=\"https://x/c.GIF\"></p>"})");
+
+TEST(TaobaoReader, NamesOptionsFromThePropertyPathInReverseOrder) {
+    const std::string expected = gbk(
+        R"({"goodsID":683209114570,"goodsName":"双肩包","topGallery":[{"url":"//i/1.jpg"}],)"
+        R"("detailGallery":[{"url":"https://x/1.jpg"},{"url":"https://x/2.JPG"},{"url":"https://x/c.GIF"}],)"
+        R"("skus":[{"specs":[{"spec_key":"尺码","spec_value":"小号"},{"spec_key":"颜色分类","spec_value":"黑色"}],)"
+        R"("quantity":"200","thumbUrl":"//i/black.jpg","normalPrice":"159.00","groupPrice":"159.00"},)"
+        R"({"specs":[{"spec_key":"尺码","spec_value":"大号"},{"spec_key":"颜色分类","spec_value":"黑色"}],)"
+        R"("quantity":"3","thumbUrl":"//i/big.jpg","normalPrice":"189.00","groupPrice":"189.00"},)"
+        R"({"specs":[{"spec_key":"7","spec_value":""}],"quantity":"","thumbUrl":"","normalPrice":"","groupPrice":""}]})");
+    ReaderWorkspace workspace;
+    EXPECT_EQ(convertedRecord(tb9, taobaoSource, workspace), expected);
+    EXPECT_EQ(buildTaobaoSkus(taobaoSource), workspace.record.jsonAt("skus").value());
+}
+
+TEST(TaobaoReader, SkuListAloneAndEdgeCases) {
+    JsonDoc skus;
+    ASSERT_TRUE(skus.parse(buildTaobaoSkus(taobaoSource), JSON_ANSI_TEXT));
+    EXPECT_EQ(skus.sizeAt(""), 3u);
+    EXPECT_EQ(skus.textAt("1/thumbUrl"), "//i/big.jpg") << "the last option with a picture gives the picture";
+    EXPECT_EQ(skus.typeAt("0/quantity"), JsonValueType::String);
+
+    // A token that is part of a longer number is replaced there too (plain replacement).
+    const std::string clash =
+        gbk(R"({"data":{"item":{"title":"t"},"skuBase":{"skus":[{"propPath":"1:12","skuId":"s"}],)"
+            R"("props":[{"pid":"1","name":"色","values":[{"vid":"12","name":"红","image":""}]}]}}})");
+    JsonDoc clashed;
+    ASSERT_TRUE(clashed.parse(buildTaobaoSkus(clash), JSON_ANSI_TEXT));
+    EXPECT_EQ(localToUtf8(clashed.textAt("0/specs/0/spec_key")), "色");
+    EXPECT_EQ(clashed.textAt("0/specs/0/spec_value"), "") << "the 1 inside 12 was named first, so 12 is gone";
+
+    EXPECT_EQ(buildTaobaoSkus(R"({"data":{"skuBase":{"skus":[]}}})"), "[]");
+    EXPECT_EQ(buildTaobaoSkus("not json"), "[]");
+    ReaderWorkspace workspace;
+    EXPECT_EQ(failureStatus(tb9, R"({"data":{"item":{"itemId":"1"}}})", workspace),
+              localToUtf8(converterTexts().noGoodsName));
+}
+
+}  // namespace
+}  // namespace goods::converter

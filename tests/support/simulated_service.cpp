@@ -1,0 +1,20 @@
+#include "tests/support/simulated_service.h"
+
+#include "common/encoding.h"
+
+namespace goods::test {
+
+SimulatedService::SimulatedService(std::int64_t points) {
+    simulator.addAccount({kAccountNameUtf8, kAccountPasswordUtf8, points});
+    simulator.start();
+}
+
+ServiceEndpoint SimulatedService::endpoint() const { return {"127.0.0.1", simulator.port()}; }
+
+ServiceClient SimulatedService::client() const { return clientWithPassword(kAccountPasswordUtf8); }
+
+ServiceClient SimulatedService::clientWithPassword(const std::string& passwordUtf8) const {
+    return ServiceClient(endpoint(), utf8ToLocal(kAccountNameUtf8), utf8ToLocal(passwordUtf8));
+}
+
+}  // namespace goods::test
