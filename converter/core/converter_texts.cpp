@@ -6,21 +6,21 @@ namespace goods::converter {
 
 const ConverterTexts& converterTexts() {
     static const ConverterTexts texts{
-        utf8ToLocal("转换中_"),
-        utf8ToLocal("成功/保存成功→→["),
-        "]",
-        utf8ToLocal("成功/保存失败"),
-        utf8ToLocal("json分析失败"),
-        utf8ToLocal("无主图|可能转换格式选择错误"),
-        utf8ToLocal("无详情图|可能转换格式选择错误"),
-        utf8ToLocal("无sku|可能转换格式选择错误"),
-        utf8ToLocal("sku名称不匹配|可能转换格式选择错误"),
-        utf8ToLocal("失败 可能选择格式错误"),
-        utf8ToLocal("未识别格式|请手动选择转换格式"),
-        utf8ToLocal("转换成功目录"),
-        utf8ToLocal("创建保存目录失败 可尝试右键管理员重新打开"),
-        utf8ToLocal("转换完成将自动保存在软件同个文件夹[转换成功目录]里面"),
-        utf8ToLocal("转换完成会自动弹出保存的文件夹"),
+        .converting = utf8ToLocal("转换中_"),
+        .savedPrefix = utf8ToLocal("成功/保存成功→→["),
+        .savedSuffix = "]",
+        .saveFailed = utf8ToLocal("成功/保存失败"),
+        .jsonFailed = utf8ToLocal("json分析失败"),
+        .noMainImages = utf8ToLocal("无主图|可能转换格式选择错误"),
+        .noDetailImages = utf8ToLocal("无详情图|可能转换格式选择错误"),
+        .noSkus = utf8ToLocal("无sku|可能转换格式选择错误"),
+        .skuNamesMismatch = utf8ToLocal("sku名称不匹配|可能转换格式选择错误"),
+        .noGoodsName = utf8ToLocal("失败 可能选择格式错误"),
+        .unknownLayout = utf8ToLocal("未识别格式|请手动选择转换格式"),
+        .resultFolderName = utf8ToLocal("转换成功目录"),
+        .folderFailedNotice = utf8ToLocal("创建保存目录失败 可尝试右键管理员重新打开"),
+        .savedWhereNotice = utf8ToLocal("转换完成将自动保存在软件同个文件夹[转换成功目录]里面"),
+        .opensFolderNotice = utf8ToLocal("转换完成会自动弹出保存的文件夹"),
     };
     return texts;
 }
