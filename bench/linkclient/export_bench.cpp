@@ -43,8 +43,8 @@ long statusKilobytes(const std::string& key) {
 // The export window without a window: the folder is fixed, the notice kept.
 class QuietExportView : public goods::ExportView {
 public:
-    explicit QuietExportView(std::string folder) : folder_(std::move(folder)) {}
-    std::optional<std::string> chooseFolder(std::string_view) override { return folder_; }
+    explicit QuietExportView(std::filesystem::path folder) : folder_(std::move(folder)) {}
+    std::optional<std::filesystem::path> chooseFolder(std::string_view) override { return folder_; }
     void setProgressMaximum(std::size_t) override {}
     void setProgressPosition(std::size_t) override {}
     void showNotice(std::string_view text) override { notice = std::string(text); }
@@ -52,7 +52,7 @@ public:
     std::string notice;
 
 private:
-    std::string folder_;
+    std::filesystem::path folder_;
 };
 
 struct ServedBatch {
@@ -124,7 +124,7 @@ int main(int argc, char** argv) {
         std::filesystem::temp_directory_path() / ("linkclient_export_bench_" + std::to_string(random()));
     std::filesystem::create_directories(folder);
     const goods::ServiceClient client({"127.0.0.1", served.port}, kUser, password);
-    QuietExportView view(folder.string());
+    QuietExportView view(folder);
 
     const long rssBefore = statusKilobytes("VmRSS");
     const long peakBefore = statusKilobytes("VmHWM");

@@ -3,7 +3,9 @@
 #include "common/ui/notice_box.h"
 #include "common/ui/qt_text.h"
 
+#include <QClipboard>
 #include <QDesktopServices>
+#include <QGuiApplication>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QUrl>
@@ -34,6 +36,20 @@ public:
 };
 
 }  // namespace
+
+void Desktop::message(QWidget* owner, const std::string& text, const std::string& caption) {
+    QMessageBox box(QMessageBox::Information, localToQString(caption), localToQString(text), QMessageBox::Ok, owner);
+    box.exec();
+}
+
+std::string Desktop::clipboardText() {
+    const QClipboard* clipboard = QGuiApplication::clipboard();
+    return clipboard == nullptr ? std::string() : qStringToLocal(clipboard->text());
+}
+
+void Desktop::setClipboardText(const std::string& text) {
+    if (QClipboard* clipboard = QGuiApplication::clipboard()) clipboard->setText(localToQString(text));
+}
 
 Desktop& systemDesktop() {
     static SystemDesktop desktop;

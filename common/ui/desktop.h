@@ -23,6 +23,11 @@ public:
     // Opens a file with the program the desktop associates with it, or a folder in the file
     // browser. No shell and no command line are involved. False when the desktop refused.
     virtual bool openPath(const std::filesystem::path& path) = 0;
+    // A message box with an OK button and no time-out; returns once the user has closed it.
+    virtual void message(QWidget* owner, const std::string& text, const std::string& caption);
+    // The clipboard's text (GBK; characters GBK lacks become "?"), and writing it.
+    virtual std::string clipboardText();
+    virtual void setClipboardText(const std::string& text);
 };
 
 // The real desktop (Qt's message boxes, folder dialog and desktop services).

@@ -1,15 +1,88 @@
-// The linkclient program: a command runs headless (linkclient/cli); without one the program
-// has nothing to open in this build, so the usage says what runs.
+// The linkclient program: a command runs headless (linkclient/cli), no command signs in and opens
+// the window (linkclient/ui), and where no window can open the usage says what runs without one.
 
 #include "common/exit_status.h"
 #include "common/progress_bar.h"
 #include "linkclient/cli/commands.h"
 #include "linkclient/cli/terminal.h"
 
+#ifndef GOODS_WITH_WINDOWS
+#define GOODS_WITH_WINDOWS 0
+#endif
+#if GOODS_WITH_WINDOWS
+#include "common/encoding.h"
+#include "common/ui/desktop.h"
+#include "linkclient/ui/client_window.h"
+#include "linkclient/ui/sign_in_dialog.h"
+
+#include <QApplication>
+#include <QStyleFactory>
+#endif
+
 #include <cstdlib>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
+
+namespace {
+
+std::optional<std::string> environmentValue(const char* name) {
+    const char* value = std::getenv(name);
+    if (value == nullptr) return std::nullopt;
+    return std::string(value);
+}
+
+// Where no windowing system can be reached, Qt would abort; a headless user gets the usage instead.
+bool windowSystemReachable() {
+#if !GOODS_WITH_WINDOWS
+    return false;
+#elif defined(__unix__) && !defined(__APPLE__)
+    for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) {
+        const char* value = std::getenv(name);
+        if (value != nullptr && *value != '\0') return true;
+    }
+    return false;
+#else
+    return true;
+#endif
+}
+
+#if GOODS_WITH_WINDOWS
+int runWindow(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    std::vector<std::string> problems;
+    goods::ClientSettings settings = goods::loadClientSettings(&environmentValue, problems);
+
+    // The same account variables as the commands; otherwise the sign-in asks.
+    std::string accountName;
+    std::string password;
+    const std::optional<std::string> nameFromEnvironment = environmentValue("LINKCLIENT_USER");
+    const std::optional<std::string> passwordFromEnvironment = environmentValue("LINKCLIENT_PASSWORD");
+    if (nameFromEnvironment && passwordFromEnvironment && !settings.host.empty()) {
+        accountName = goods::utf8ToLocal(*nameFromEnvironment);
+        password = goods::utf8ToLocal(*passwordFromEnvironment);
+    } else {
+        goods::linkclient::SignInDialog signIn(settings, &environmentValue, goods::ui::systemDesktop());
+        if (signIn.exec() != QDialog::Accepted) return goods::exitCode(goods::ExitStatus::done);
+        settings = signIn.settings();
+        accountName = signIn.accountName();
+        password = signIn.password();
+    }
+
+    goods::linkclient::ClientWindow window({
+        .client = goods::ServiceClient({settings.host, settings.port}, accountName, password),
+        .settings = settings,
+        .environment = &environmentValue,
+    });
+    password.clear();
+    window.show();
+    return QApplication::exec();
+}
+#endif
+
+}  // namespace
 
 int main(int argc, char** argv) {
     const std::vector<std::string> arguments(argv + 1, argv + argc);
@@ -17,17 +90,20 @@ int main(int argc, char** argv) {
         .input = std::cin,
         .output = std::cout,
         .errors = std::cerr,
-        .environment = [](const char* name) -> std::optional<std::string> {
-            const char* value = std::getenv(name);
-            if (value == nullptr) return std::nullopt;
-            return std::string(value);
-        },
+        .environment = &environmentValue,
         .askTerminal = &goods::terminal::ask,
         .progressBar = goods::standardErrorIsTerminal(),
     };
     const goods::CommandLineOutcome outcome = goods::runLinkclientCommandLine(arguments, context);
     if (!outcome.openWindow) return outcome.exitStatus;
-    std::cerr << "linkclient: this build has no window; the commands below run without one\n"
-              << goods::linkclientUsage();
-    return goods::exitCode(goods::ExitStatus::badUsage);
+    if (!windowSystemReachable()) {
+        std::cerr << (GOODS_WITH_WINDOWS ? "linkclient: no display to open the window on; the commands below run "
+                                           "without one\n"
+                                         : "linkclient: this build has no window; the commands below run without one\n")
+                  << goods::linkclientUsage();
+        return goods::exitCode(goods::ExitStatus::badUsage);
+    }
+#if GOODS_WITH_WINDOWS
+    return runWindow(argc, argv);
+#endif
 }

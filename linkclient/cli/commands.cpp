@@ -60,10 +60,10 @@ public:
 
 class HeadlessExportView : public ExportView {
 public:
-    HeadlessExportView(CommandContext& context, std::string folderGbk)
-        : folder_(std::move(folderGbk)), progress_(context.errors, context.progressBar, "export") {}
+    HeadlessExportView(CommandContext& context, std::filesystem::path folder)
+        : folder_(std::move(folder)), progress_(context.errors, context.progressBar, "export") {}
 
-    std::optional<std::string> chooseFolder(std::string_view) override { return folder_; }
+    std::optional<std::filesystem::path> chooseFolder(std::string_view) override { return folder_; }
     void setProgressMaximum(std::size_t maximum) override {
         maximum_ = maximum;
         progress_.show(0, maximum_);
@@ -78,7 +78,7 @@ public:
     const std::string& notice() const { return notice_; }
 
 private:
-    std::string folder_;
+    std::filesystem::path folder_;
     ProgressBar progress_;
     std::size_t maximum_ = 0;
     std::string notice_;
@@ -252,15 +252,15 @@ int recordsCommand(const Arguments& arguments, const ServiceClient& client, Comm
 const ExportSettings kNoPause{std::chrono::milliseconds(0)};
 
 int exportCommand(const Arguments& arguments, const ServiceClient& client, CommandContext& context) {
-    const std::string& folderText = *arguments.folder;
-    const std::filesystem::path folder(std::u8string(folderText.begin(), folderText.end()));
+    // The folder as the command line gave it, bytes and all: a name GBK cannot hold still works.
+    const std::filesystem::path folder(*arguments.folder);
     std::error_code error;
     std::filesystem::create_directories(folder, error);
     if (!std::filesystem::is_directory(folder, error)) {
-        context.errors << "linkclient: cannot make the folder " << folderText << "\n";
+        context.errors << "linkclient: cannot make the folder " << *arguments.folder << "\n";
         return kBadUsage;
     }
-    HeadlessExportView view(context, utf8ToLocal(folderText));
+    HeadlessExportView view(context, folder);
     const ExportOutcome outcome = exportWorker(client, utf8ToLocal(arguments.batchNumber), view, kNoPause);
     if (view.notice().empty()) {
         context.errors << noReplyMessage(client);

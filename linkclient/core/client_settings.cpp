@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "common/encoding.h"
+#include "common/file_system.h"
 #include "common/text.h"
 
 namespace goods {
@@ -104,6 +105,8 @@ ClientSettings readSettingsText(std::string_view text, ClientSettings settings, 
             applyPort(value, settings, problems, where);
         } else if (key == "linkprefix") {
             applyLinkPrefix(value, settings, problems, where);
+        } else if (key == "account") {
+            settings.accountName = std::string(value);
         } else if (key.find("password") != std::string::npos) {
             problems.push_back(where + ": passwords are never read from the settings file; remove this line");
         } else {
@@ -133,6 +136,40 @@ std::optional<std::filesystem::path> settingsFilePath(const EnvironmentLookup& e
     }
     return folder / "linkclient" / "settings.ini";
 #endif
+}
+
+std::string settingsText(const ClientSettings& settings) {
+    std::string text = "# linkclient settings: the parsing service and the links it takes. No password is kept here.\n";
+    if (!settings.host.empty()) text += "host = " + settings.host + "\n";
+    text += "port = " + std::to_string(settings.port) + "\n";
+    if (!settings.linkPrefix.empty()) text += "linkPrefix = " + localToUtf8(settings.linkPrefix) + "\n";
+    if (!settings.accountName.empty()) text += "account = " + localToUtf8(settings.accountName) + "\n";
+    return text;
+}
+
+std::string saveClientSettings(const EnvironmentLookup& environment, const ClientSettings& settings) {
+    const std::optional<std::filesystem::path> path = settingsFilePath(environment);
+    if (!path) return "no place for the settings file (set HOME or LINKCLIENT_SETTINGS)";
+    std::error_code error;
+    if (path->has_parent_path()) std::filesystem::create_directories(path->parent_path(), error);
+    std::filesystem::path temporary = *path;
+    temporary += ".saving";
+    {
+        std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
+        const std::string text = settingsText(settings);
+        file.write(text.data(), static_cast<std::streamsize>(text.size()));
+        file.close();
+        if (!file) {
+            std::filesystem::remove(temporary, error);
+            return "cannot write " + pathToLocal(*path);
+        }
+    }
+    std::filesystem::rename(temporary, *path, error);
+    if (error) {
+        std::filesystem::remove(temporary, error);
+        return "cannot write " + pathToLocal(*path);
+    }
+    return {};
 }
 
 ClientSettings loadClientSettings(const EnvironmentLookup& environment, std::vector<std::string>& problems) {

@@ -20,13 +20,14 @@ struct ClientSettings {
     std::string host{};  // no default: the service is whatever the user names
     int port = kServicePort;
     std::string linkPrefix{kDefaultLinkPrefix};  // GBK
+    std::string accountName{};  // GBK; the name the sign-in remembers (never a password)
 };
 
 // Reads an environment variable; none when it is not set.
 using EnvironmentLookup = std::function<std::optional<std::string>(const char* name)>;
 
-// Applies the "key = value" lines of a settings file (keys "host", "port", "linkPrefix"; "#" or
-// ";" start a comment line) over the given settings. Problems (unknown keys, bad values, a
+// Applies the "key = value" lines of a settings file (keys "host", "port", "linkPrefix",
+// "account"; "#" or ";" start a comment line) over the given settings. Problems (unknown keys, bad values, a
 // password line) are described in the list and leave the setting as it was.
 ClientSettings readSettingsText(std::string_view text, ClientSettings settings, std::vector<std::string>& problems);
 
@@ -37,6 +38,14 @@ std::optional<std::filesystem::path> settingsFilePath(const EnvironmentLookup& e
 // The settings file (when there is one), then LINKCLIENT_HOST, LINKCLIENT_PORT and
 // LINKCLIENT_LINK_PREFIX over it.
 ClientSettings loadClientSettings(const EnvironmentLookup& environment, std::vector<std::string>& problems);
+
+// The settings as the lines of a settings file (UTF-8), which readSettingsText reads back to the
+// same values; empty values are left out.
+std::string settingsText(const ClientSettings& settings);
+
+// Writes the settings file (its folder made when missing) through a temporary file and a rename,
+// so a failed write leaves the old file whole. Returns "" or what went wrong.
+std::string saveClientSettings(const EnvironmentLookup& environment, const ClientSettings& settings);
 
 // Checks a host name or address for a URL ("name.example", "10.0.0.5", "[::1]").
 bool isValidHost(std::string_view host);

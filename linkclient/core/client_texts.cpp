@@ -15,7 +15,9 @@ const ClientTexts& clientTexts() {
         .batchMessageStart = utf8ToLocal("本次 批次编号 为："),
         .batchMessageEnd =
             utf8ToLocal("\r\n已自动复制\r\n用于提取本次导入链接的数据 建议您保存 当然你也可以在记录查看"),
+        .noRunToResumeNotice = utf8ToLocal("请先开始工作"),
         .remainingPoints = utf8ToLocal("剩余积分："),
+        .recordsLoadingNotice = utf8ToLocal("数据加载中_"),
         .exportFolderPrompt = utf8ToLocal("请选择储存数据的文件夹"),
         .exportNoFolderNotice = utf8ToLocal("请选择保存的文件夹"),
         .exportSavedStart = utf8ToLocal("导出成功，已保存至["),

@@ -16,7 +16,9 @@ struct ClientTexts {
     std::string batchCaption;           // 温馨提醒
     std::string batchMessageStart;      // 本次 批次编号 为：
     std::string batchMessageEnd;        // \r\n已自动复制\r\n用于提取本次导入链接的数据 建议您保存 当然你也可以在记录查看
+    std::string noRunToResumeNotice;    // 请先开始工作
     std::string remainingPoints;        // 剩余积分：
+    std::string recordsLoadingNotice;   // 数据加载中_
     std::string exportFolderPrompt;     // 请选择储存数据的文件夹
     std::string exportNoFolderNotice;   // 请选择保存的文件夹
     std::string exportSavedStart;       // 导出成功，已保存至[

@@ -3,13 +3,13 @@
 #include <array>
 #include <filesystem>
 #include <fstream>
-#include <thread>
 
 #include "common/encoding.h"
 #include "common/file_system.h"
 #include "common/gbk.h"
 #include "json/json_doc.h"
 #include "linkclient/core/client_texts.h"
+#include "linkclient/core/stoppable_pause.h"
 #include "linkclient/service/service_client.h"
 #include "linkclient/service/service_replies.h"
 
@@ -63,8 +63,13 @@ std::string exportFileName(std::string_view idGbk) {
     return name + ".txt";
 }
 
-ExportOutcome writeExportReply(std::string replyText, ExportView& view, const ExportSettings& settings) {
+ExportOutcome writeExportReply(std::string replyText, ExportView& view, const ExportSettings& settings,
+                               std::stop_token stop) {
     ExportOutcome outcome;
+    if (stop.stop_requested()) {
+        outcome.result = ExportOutcome::Result::Stopped;
+        return outcome;
+    }
     JsonDoc doc;
     doc.parse(replyText, JSON_ANSI_TEXT);
     if (doc.textAt("code") != "200") {
@@ -74,33 +79,44 @@ ExportOutcome writeExportReply(std::string replyText, ExportView& view, const Ex
     // The document holds its own copy of every text: the reply's memory can go now.
     std::string().swap(replyText);
 
-    const std::optional<std::string> folder = view.chooseFolder(clientTexts().exportFolderPrompt);
+    const std::optional<std::filesystem::path> folder = view.chooseFolder(clientTexts().exportFolderPrompt);
+    if (stop.stop_requested()) {
+        outcome.result = ExportOutcome::Result::Stopped;
+        return outcome;
+    }
     if (!folder) {
         outcome.result = ExportOutcome::Result::NoFolder;
         view.showNotice(clientTexts().exportNoFolderNotice);
         return outcome;
     }
     outcome.result = ExportOutcome::Result::Written;
-    const std::filesystem::path folderPath = pathFromLocal(*folder);
     outcome.itemCount = doc.sizeAt("data");
     view.setProgressMaximum(outcome.itemCount);
     for (std::size_t i = 0; i < outcome.itemCount; ++i) {
         const std::string item = "data/" + std::to_string(i);
         const std::filesystem::path name = pathFromLocal(exportFileName(doc.textAt(item + "/id")));
         const std::string content = exportItemContent(doc.textAt(item + "/data"));
-        if (!folderPath.empty() && !name.empty() && writeWholeFile(folderPath / name, content)) ++outcome.filesWritten;
+        if (stop.stop_requested()) {
+            outcome.result = ExportOutcome::Result::Stopped;
+            return outcome;
+        }
+        if (!folder->empty() && !name.empty() && writeWholeFile(*folder / name, content)) ++outcome.filesWritten;
         view.setProgressPosition(i + 1);
-        if (settings.pauseBetweenFiles.count() > 0) std::this_thread::sleep_for(settings.pauseBetweenFiles);
+        if (!pauseUnlessStopped(settings.pauseBetweenFiles, stop)) {
+            outcome.result = ExportOutcome::Result::Stopped;
+            return outcome;
+        }
     }
-    view.showNotice(exportSavedNotice(*folder, outcome.itemCount - outcome.filesWritten));
+    // The notice shows the folder as GBK text; a name GBK cannot hold shows "?" there only.
+    view.showNotice(exportSavedNotice(pathToLocal(*folder), outcome.itemCount - outcome.filesWritten));
     return outcome;
 }
 
 ExportOutcome exportWorker(const ServiceClient& client, std::string_view batchNumber, ExportView& view,
-                           const ExportSettings& settings) {
+                           const ExportSettings& settings, std::stop_token stop) {
     view.enableExport(false);
-    ExportOutcome outcome = writeExportReply(client.exportBatch(batchNumber), view, settings);
-    view.enableExport(true);
+    ExportOutcome outcome = writeExportReply(client.exportBatch(batchNumber, stop), view, settings, stop);
+    if (!stop.stop_requested()) view.enableExport(true);
     return outcome;
 }
 

@@ -4,7 +4,9 @@
 
 #include <chrono>
 #include <cstddef>
+#include <filesystem>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 
@@ -12,12 +14,13 @@ namespace goods {
 
 class ServiceClient;
 
-// What the export needs from the window that started it. Texts are GBK.
+// What the export needs from the window that started it. Texts are GBK; the folder is a path, so
+// a folder whose name GBK cannot hold is written into as it is.
 class ExportView {
 public:
     virtual ~ExportView() = default;
     // The folder browser with the prompt; none when cancelled.
-    virtual std::optional<std::string> chooseFolder(std::string_view prompt) = 0;
+    virtual std::optional<std::filesystem::path> chooseFolder(std::string_view prompt) = 0;
     virtual void setProgressMaximum(std::size_t maximum) = 0;
     virtual void setProgressPosition(std::size_t position) = 0;
     virtual void showNotice(std::string_view text) = 0;
@@ -30,7 +33,7 @@ struct ExportSettings {
 };
 
 struct ExportOutcome {
-    enum class Result { Refused, NoFolder, Written };
+    enum class Result { Refused, NoFolder, Written, Stopped };
     Result result = Result::Refused;
     std::size_t itemCount = 0;
     std::size_t filesWritten = 0;
@@ -46,10 +49,13 @@ std::string exportFileName(std::string_view idGbk);
 // as it is parsed) the way the export window does:
 // a reply whose "code" is not "200" is shown whole; otherwise the folder is asked for and one file
 // per item written, and the final notice tells where they went and how many could not be written.
-ExportOutcome writeExportReply(std::string replyText, ExportView& view, const ExportSettings& settings = {});
+// A stop ends it at once, between files or in a pause: no further file, no notice (Stopped).
+ExportOutcome writeExportReply(std::string replyText, ExportView& view, const ExportSettings& settings = {},
+                               std::stop_token stop = {});
 
-// The whole export: disables the button, fetches the batch, writes it, enables the button.
+// The whole export: disables the button, fetches the batch (a stop cancels the request in
+// flight), writes it, enables the button.
 ExportOutcome exportWorker(const ServiceClient& client, std::string_view batchNumber, ExportView& view,
-                           const ExportSettings& settings = {});
+                           const ExportSettings& settings = {}, std::stop_token stop = {});
 
 }  // namespace goods

@@ -19,7 +19,8 @@ std::string* cellOf(LinkRow& row, int column) {
 }  // namespace
 
 void appendLink(LinkList& list, std::string_view goodsId) {
-    list.appendRow({std::to_string(list.rowCount() + 1), std::string(goodsId), ""});
+    const std::string id(goodsId);
+    list.appendLinks(std::span<const std::string>(&id, 1));
 }
 
 void deleteSelectedRow(LinkList& list) {
@@ -35,9 +36,9 @@ std::size_t MemoryLinkList::rowCount() {
     return rows_.size();
 }
 
-void MemoryLinkList::appendRow(const LinkRow& row) {
+void MemoryLinkList::appendLinks(std::span<const std::string> goodsIds) {
     std::lock_guard lock(mutex_);
-    rows_.push_back(row);
+    for (const std::string& goodsId : goodsIds) rows_.push_back({std::to_string(rows_.size() + 1), goodsId, ""});
 }
 
 std::string MemoryLinkList::readCell(std::size_t row, int column) {
@@ -47,9 +48,9 @@ std::string MemoryLinkList::readCell(std::size_t row, int column) {
     return cell == nullptr ? std::string() : *cell;
 }
 
-void MemoryLinkList::writeCell(std::size_t row, int column, std::string_view text) {
+void MemoryLinkList::writeCell(std::size_t row, int column, std::string_view text, const std::stop_token& stop) {
     std::lock_guard lock(mutex_);
-    if (row >= rows_.size()) return;
+    if (row >= rows_.size() || stop.stop_requested()) return;
     if (std::string* cell = cellOf(rows_[row], column)) cell->assign(text);
 }
 

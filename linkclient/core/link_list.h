@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <mutex>
 #include <optional>
+#include <span>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,11 +31,15 @@ class LinkList {
 public:
     virtual ~LinkList() = default;
     virtual std::size_t rowCount() = 0;
-    virtual void appendRow(const LinkRow& row) = 0;
+    // Appends one row per goods id, each numbered by its new position, with an empty status. One
+    // call, so rows appended beside a deletion or another paste never share a serial number.
+    virtual void appendLinks(std::span<const std::string> goodsIds) = 0;
     // "" for a row or column past the end.
     virtual std::string readCell(std::size_t row, int column) = 0;
-    // No effect past the end.
-    virtual void writeCell(std::size_t row, int column, std::string_view text) = 0;
+    // No effect past the end, nor once stop is requested. The stop is tested where the write
+    // happens, so a stop asked for while the write waited for the window thread wins.
+    virtual void writeCell(std::size_t row, int column, std::string_view text, const std::stop_token& stop) = 0;
+    void writeCell(std::size_t row, int column, std::string_view text) { writeCell(row, column, text, {}); }
     virtual void showRow(std::size_t row) = 0;
     // No effect past the end.
     virtual void deleteRow(std::size_t row) = 0;
@@ -52,10 +58,11 @@ class MemoryLinkList final : public LinkList {
 public:
     MemoryLinkList() = default;
 
+    using LinkList::writeCell;
     std::size_t rowCount() override;
-    void appendRow(const LinkRow& row) override;
+    void appendLinks(std::span<const std::string> goodsIds) override;
     std::string readCell(std::size_t row, int column) override;
-    void writeCell(std::size_t row, int column, std::string_view text) override;
+    void writeCell(std::size_t row, int column, std::string_view text, const std::stop_token& stop) override;
     void showRow(std::size_t row) override;
     void deleteRow(std::size_t row) override;
     void deleteAllRows() override;

@@ -1,6 +1,7 @@
 #include "linkclient/core/link_paste.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "common/text.h"
 #include "linkclient/core/client_texts.h"
@@ -36,15 +37,24 @@ PasteOutcome pasteLinks(std::string_view clipboardText, std::string_view linkPre
     PasteOutcome outcome;
     bool anyLink = false;
     bool lastLinkHadNoId = false;
+    // Rows go to the list in batches: each append is one call to the window thread, so a paste of
+    // many thousand links neither floods it with calls nor holds it for long at a time.
+    std::vector<std::string> pending;
+    const auto appendPending = [&] {
+        list.appendLinks(pending);
+        outcome.rowsAdded += pending.size();
+        pending.clear();
+    };
     for (const std::string& line : clipboardLines(clipboardText)) {
         if (findText(line, linkPrefix) < 0) continue;
         anyLink = true;
         lastLinkHadNoId = textRightOf(line, kIdMarker).empty();
-        if (const std::optional<std::string> goodsId = goodsIdFromLine(line)) {
-            appendLink(list, *goodsId);
-            ++outcome.rowsAdded;
+        if (std::optional<std::string> goodsId = goodsIdFromLine(line)) {
+            pending.push_back(std::move(*goodsId));
+            if (pending.size() == kPasteBatchRows) appendPending();
         }
     }
+    if (!pending.empty()) appendPending();
     outcome.formatMessageDue = !anyLink || lastLinkHadNoId;
     return outcome;
 }

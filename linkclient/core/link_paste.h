@@ -24,8 +24,11 @@ struct PasteOutcome {
     bool formatMessageDue = false;
 };
 
-// Appends a row for every line that holds linkPrefix and a goods id. Lines end at "\r\n", "\n" or
-// "\r", whichever the clipboard uses.
+// How many rows a paste appends to the list in one call.
+inline constexpr std::size_t kPasteBatchRows = 500;
+
+// Appends a row for every line that holds linkPrefix and a goods id, in order. Lines end at
+// "\r\n", "\n" or "\r", whichever the clipboard uses.
 PasteOutcome pasteLinks(std::string_view clipboardText, std::string_view linkPrefix, LinkList& list);
 
 // The whole command: the buttons are disabled, the clipboard pasted, the format message shown (with

@@ -1,27 +1,12 @@
 #include "linkclient/core/parse_run.h"
 
-#include <condition_variable>
-#include <mutex>
-
 #include "linkclient/core/batch_number.h"
 #include "linkclient/core/client_texts.h"
 #include "linkclient/core/client_window_view.h"
 #include "linkclient/core/link_list.h"
+#include "linkclient/core/stoppable_pause.h"
 
 namespace goods {
-namespace {
-
-// Waits for the pause unless a stop comes first; true when the pause was whole.
-bool pauseUnlessStopped(std::chrono::milliseconds pause, const std::stop_token& stop) {
-    if (pause.count() <= 0) return !stop.stop_requested();
-    std::mutex mutex;
-    std::condition_variable_any wakeUp;
-    std::unique_lock lock(mutex);
-    wakeUp.wait_for(lock, stop, pause, [] { return false; });
-    return !stop.stop_requested();
-}
-
-}  // namespace
 
 const std::string& rowInProgressStatus() {
     static const std::string text = "....._";
@@ -29,25 +14,33 @@ const std::string& rowInProgressStatus() {
 }
 
 void runParse(LinkList& list, ClientWindowView& window, const SubmitLink& submit, std::string_view batchNumber,
-              std::chrono::milliseconds pause, std::stop_token stop) {
+              std::chrono::milliseconds pause, std::stop_token stop, RunRows rows) {
     if (stop.stop_requested()) return;
     window.enableStart(false);
-    const std::size_t clearedCount = list.rowCount();
-    for (std::size_t row = 0; row < clearedCount; ++row) {
-        if (stop.stop_requested()) return;
-        list.writeCell(row, kStatusColumn, "");
+    if (rows == RunRows::all) {
+        const std::size_t clearedCount = list.rowCount();
+        for (std::size_t row = 0; row < clearedCount; ++row) {
+            if (stop.stop_requested()) return;
+            list.writeCell(row, kStatusColumn, "", stop);
+        }
     }
     const std::size_t count = list.rowCount();
     for (std::size_t row = 0; row < count; ++row) {
         if (stop.stop_requested()) return;
         if (row >= list.rowCount()) break;
+        if (rows == RunRows::unanswered) {
+            const std::string status = list.readCell(row, kStatusColumn);
+            if (!status.empty() && status != rowInProgressStatus()) continue;
+        }
         const std::string goodsId = list.readCell(row, kGoodsIdColumn);
         if (stop.stop_requested()) return;
-        list.writeCell(row, kStatusColumn, rowInProgressStatus());
+        // An empty id is a row deleted under the run: the list moved on without it.
+        if (goodsId.empty()) break;
+        list.writeCell(row, kStatusColumn, rowInProgressStatus(), stop);
         list.showRow(row);
         const std::string reply = submit(goodsId, batchNumber, stop);
         if (stop.stop_requested()) return;
-        list.writeCell(row, kStatusColumn, reply);
+        list.writeCell(row, kStatusColumn, reply, stop);
         if (!pauseUnlessStopped(pause, stop)) return;
     }
     window.enableStart(true);
@@ -71,16 +64,32 @@ bool ParseRun::start() {
     batchNumber_ = makeBatchNumber();
     window_.setClipboardText(batchNumber_);
     window_.showMessage(clientTexts().batchCaption, batchMessage(batchNumber_));
+    startWorker(RunRows::all);
+    return true;
+}
 
+bool ParseRun::resume() {
+    if (list_.rowCount() == 0) {
+        window_.showNotice(clientTexts().emptyListNotice);
+        return false;
+    }
+    if (batchNumber_.empty()) {
+        window_.showNotice(clientTexts().noRunToResumeNotice);
+        return false;
+    }
+    startWorker(RunRows::unanswered);
+    return true;
+}
+
+void ParseRun::startWorker(RunRows rows) {
     joinFinishedWorkers();
     if (!workers_.empty()) workers_.back().thread.request_stop();
     auto finished = std::make_shared<std::atomic<bool>>(false);
-    std::jthread thread([this, batch = batchNumber_, finished](std::stop_token stop) {
-        runParse(list_, window_, submit_, batch, pause_, stop);
+    std::jthread thread([this, batch = batchNumber_, finished, rows](std::stop_token stop) {
+        runParse(list_, window_, submit_, batch, pause_, stop, rows);
         *finished = true;
     });
     workers_.push_back({std::move(thread), std::move(finished)});
-    return true;
 }
 
 void ParseRun::stop() {

@@ -28,13 +28,19 @@ using SubmitLink =
 // The status of a row whose request is under way: "....._".
 const std::string& rowInProgressStatus();
 
+// Which rows a run submits.
+enum class RunRows {
+    all,         // every row, after every status was cleared (the described start)
+    unanswered,  // "继续未完成": only rows with an empty status or "....._", statuses kept
+};
+
 // The run on the calling thread: "开始工作" disabled, every status cleared, then each row counted
 // then submitted in order ("....._" while under way, the reply after it, the pause after each), and
-// "开始工作" enabled again. A row past the end of the list (rows deleted meanwhile) ends the run:
-// no request is made for it. Once a stop is requested nothing more is written or sent, so the row
-// in flight keeps "....._" and later rows stay empty.
+// "开始工作" enabled again. A row past the end of the list or with an empty goods id (rows deleted
+// meanwhile) ends the run: no request is made for it. Once a stop is requested nothing more is
+// written or sent, so the row in flight keeps "....._" and later rows stay empty.
 void runParse(LinkList& list, ClientWindowView& window, const SubmitLink& submit, std::string_view batchNumber,
-              std::chrono::milliseconds pause, std::stop_token stop);
+              std::chrono::milliseconds pause, std::stop_token stop, RunRows rows = RunRows::all);
 
 // Starts and stops runs on a worker thread of their own, as the buttons do.
 class ParseRun {
@@ -50,6 +56,10 @@ public:
     // comes back. Otherwise a new batch number is drawn, put on the clipboard and shown in a message,
     // and the run starts once the message is closed.
     bool start();
+    // "继续未完成": submits again, under the batch number of the latest start, only the rows the
+    // stopped run left without a reply, so no row is paid for twice. Without an earlier start it
+    // shows "请先开始工作" and returns false; with no rows, "请先导入链接".
+    bool resume();
     // "暂停工作": ends the current run at once, wherever it stands, and enables "开始工作". Never
     // waits for the worker, which may itself be waiting for the window thread.
     void stop();
@@ -66,6 +76,7 @@ private:
     };
 
     void joinFinishedWorkers();
+    void startWorker(RunRows rows);
 
     LinkList& list_;
     ClientWindowView& window_;

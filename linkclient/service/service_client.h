@@ -8,6 +8,7 @@
 #include <stop_token>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace goods {
 
@@ -33,6 +34,10 @@ public:
     ServiceClient(ServiceEndpoint endpoint, std::string accountNameGbk, std::string accountPasswordGbk);
 
     const ServiceEndpoint& endpoint() const { return endpoint_; }
+    // The same account at another endpoint (the settings changed).
+    ServiceClient withEndpoint(ServiceEndpoint endpoint) const {
+        return ServiceClient(std::move(endpoint), accountName_, accountPassword_);
+    }
     const std::string& accountName() const { return accountName_; }
 
     // The request URLs.

@@ -29,9 +29,9 @@ const std::string kBatch = "ABC0123456789";
 // The export window in memory: it answers the folder browser and records what it was told.
 class RecordingExportView : public ExportView {
 public:
-    explicit RecordingExportView(std::optional<std::string> folder) : folder_(std::move(folder)) {}
+    explicit RecordingExportView(std::optional<fs::path> folder) : folder_(std::move(folder)) {}
 
-    std::optional<std::string> chooseFolder(std::string_view prompt) override {
+    std::optional<fs::path> chooseFolder(std::string_view prompt) override {
         prompts.emplace_back(prompt);
         return folder_;
     }
@@ -47,7 +47,7 @@ public:
     std::vector<bool> exportEnabled;
 
 private:
-    std::optional<std::string> folder_;
+    std::optional<fs::path> folder_;
 };
 
 const ExportSettings kNoPause{std::chrono::milliseconds(0)};
@@ -67,7 +67,7 @@ TEST(ExportWorker, WritesEveryItemByteForByte) {
     const std::string binary("\x1F\x8B\0\xFF\xD6\xD0\r\n", 8);
     service.simulator.setExportItems(kBatch, {{"1", "first"}, {"2", binary}, {"3", ""}});
     TemporaryFolder folder;
-    RecordingExportView view(folder.localPath());
+    RecordingExportView view(folder.path());
 
     const ExportOutcome outcome = exportWorker(service.client(), kBatch, view, kNoPause);
 
@@ -102,7 +102,7 @@ TEST(ExportWorker, CodeTwoHundredAsNumberOrStringOnly) {
     for (const auto& c : cases) {
         service.simulator.setExportReplyJson(kBatch, c.json);
         TemporaryFolder folder;
-        RecordingExportView view(folder.localPath());
+        RecordingExportView view(folder.path());
         const ExportOutcome outcome = exportWorker(service.client(), kBatch, view, kNoPause);
         if (c.accepted) {
             EXPECT_EQ(outcome.result, ExportOutcome::Result::Written) << c.json;
@@ -119,18 +119,18 @@ TEST(ExportWorker, CodeTwoHundredAsNumberOrStringOnly) {
 
 TEST(ExportWorker, UnknownBatchWrongAccountAndNoServerShowTheReply) {
     SimulatedService service;
-    RecordingExportView unknown(std::string("/unused"));
+    RecordingExportView unknown(fs::path("/unused"));
     EXPECT_EQ(exportWorker(service.client(), "", unknown, kNoPause).result, ExportOutcome::Result::Refused);
     EXPECT_EQ(unknown.notices, (std::vector<std::string>{utf8ToLocal("{\"code\":404,\"msg\":\"批次不存在\"}")}));
     EXPECT_EQ(service.simulator.requests().back().values.at("number"), "");
 
-    RecordingExportView wrong(std::string("/unused"));
+    RecordingExportView wrong(fs::path("/unused"));
     exportWorker(service.clientWithPassword("x"), kBatch, wrong, kNoPause);
     EXPECT_EQ(wrong.notices, (std::vector<std::string>{utf8ToLocal("{\"code\":401,\"msg\":\"账号或密码错误\"}")}));
 
     const ServiceClient nowhere({"127.0.0.1", service.simulator.port()}, "a", "b");
     service.simulator.stop();
-    RecordingExportView silent(std::string("/unused"));
+    RecordingExportView silent(fs::path("/unused"));
     EXPECT_EQ(exportWorker(nowhere, kBatch, silent, kNoPause).result, ExportOutcome::Result::Refused);
     EXPECT_EQ(silent.notices, (std::vector<std::string>{""}));
     EXPECT_EQ(silent.exportEnabled, (std::vector<bool>{false, true}));
@@ -149,7 +149,7 @@ TEST(ExportWorker, EmptyDataStillSucceeds) {
     SimulatedService service;
     service.simulator.setExportItems(kBatch, {});
     TemporaryFolder folder;
-    RecordingExportView view(folder.localPath());
+    RecordingExportView view(folder.path());
     const ExportOutcome outcome = exportWorker(service.client(), kBatch, view, kNoPause);
     EXPECT_EQ(outcome.result, ExportOutcome::Result::Written);
     EXPECT_EQ(view.progressMaximum, 0u);
@@ -194,7 +194,7 @@ TEST(ExportWorker, OddItemsStayInsideTheFolder) {
     TemporaryFolder outer;
     const fs::path folder = outer.path() / "inner" / "chosen";
     fs::create_directories(folder);
-    RecordingExportView view(pathToLocal(folder));
+    RecordingExportView view(folder);
 
     const ExportOutcome outcome = exportWorker(service.client(), kBatch, view, kNoPause);
 
@@ -218,7 +218,7 @@ TEST(ExportWorker, NoticeCountsFilesThatCouldNotBeWritten) {
     TemporaryFolder folder;
     // A folder where the file should go: the write fails, and the loop goes on.
     fs::create_directory(folder.path() / "blocked.txt");
-    RecordingExportView view(folder.localPath());
+    RecordingExportView view(folder.path());
 
     const ExportOutcome outcome = exportWorker(service.client(), kBatch, view, kNoPause);
 
@@ -229,7 +229,7 @@ TEST(ExportWorker, NoticeCountsFilesThatCouldNotBeWritten) {
                                                       utf8ToLocal("]，有 1 个文件未能写入")}));
 
     // A folder that is gone: every file fails, and the notice says so.
-    RecordingExportView gone(folder.localPath() + "/missing");
+    RecordingExportView gone(folder.path() / "missing");
     EXPECT_EQ(exportWorker(service.client(), kBatch, gone, kNoPause).filesWritten, 0u);
     EXPECT_EQ(gone.notices, (std::vector<std::string>{utf8ToLocal("导出完成，已保存至[") + folder.localPath() +
                                                       "/missing" + utf8ToLocal("]，有 3 个文件未能写入")}));
@@ -241,7 +241,7 @@ TEST(ExportWorker, SubmittedLinksComeBackAsGoodsFiles) {
     client.submitLink("1001", kBatch);
     client.submitLink("1002", kBatch);
     TemporaryFolder folder;
-    RecordingExportView view(folder.localPath());
+    RecordingExportView view(folder.path());
     exportWorker(client, kBatch, view, kNoPause);
     EXPECT_EQ(filesIn(folder.path()), (std::set<std::string>{"1001.txt", "1002.txt"}));
     EXPECT_EQ(fileBytes(folder.path() / "1002.txt"), sim::sampleGoodsContent("1002"));

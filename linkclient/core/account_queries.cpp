@@ -1,0 +1,59 @@
+#include "linkclient/core/account_queries.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "common/text.h"
+#include "linkclient/core/client_texts.h"
+#include "linkclient/service/service_client.h"
+
+namespace goods {
+
+void queryPointsWorker(const ServiceClient& client, PointsView& view, std::stop_token stop) {
+    view.enablePoints(false);
+    const std::string reply = client.queryPoints(stop);
+    if (stop.stop_requested()) return;
+    view.showNotice(pointsNotice(reply));
+    view.enablePoints(true);
+}
+
+void RecordsQuery::run(const ServiceClient& client, RecordsView& view, std::stop_token stop) {
+    loading_ = true;
+    view.showLoading(true);
+    const std::string reply = client.queryRecords(stop);
+    if (stop.stop_requested()) {
+        loading_ = false;
+        return;
+    }
+    if (std::optional<std::vector<RecordRow>> rows = readRecords(reply)) {
+        for (std::size_t first = 0; first < rows->size(); first += kRecordsBatchRows) {
+            if (stop.stop_requested()) {
+                loading_ = false;
+                return;
+            }
+            const std::size_t count = std::min(kRecordsBatchRows, rows->size() - first);
+            view.appendRecords(std::span<const RecordRow>(rows->data() + first, count), first + 1);
+        }
+    } else {
+        view.showNotice(reply);
+    }
+    view.showLoading(false);
+    loading_ = false;
+}
+
+bool RecordsQuery::allowClose(RecordsView& view) const {
+    if (!loading_) return true;
+    view.showNotice(clientTexts().recordsLoadingNotice);
+    return false;
+}
+
+std::string batchNumberToCopy(const std::optional<RecordRow>& selected) {
+    return selected ? selected->number : std::string();
+}
+
+bool recordMatchesFilter(const RecordRow& row, std::string_view filterText) {
+    if (filterText.empty()) return true;
+    return findText(row.id, filterText, 1, true) > 0 || findText(row.number, filterText, 1, true) > 0;
+}
+
+}  // namespace goods

@@ -1,0 +1,399 @@
+#include "linkclient/ui/client_window.h"
+
+#include "common/ui/desktop.h"
+#include "common/ui/qt_text.h"
+#include "linkclient/core/account_queries.h"
+#include "linkclient/core/client_window_view.h"
+#include "linkclient/core/export_writer.h"
+#include "linkclient/core/link_list.h"
+#include "linkclient/core/link_paste.h"
+#include "linkclient/ui/export_window.h"
+#include "linkclient/ui/link_list_model.h"
+#include "linkclient/ui/records_window.h"
+#include "linkclient/ui/settings_dialog.h"
+#include "linkclient/ui/window_texts.h"
+
+#include <QCloseEvent>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QMenu>
+#include <QPushButton>
+#include <QTableView>
+
+#include <utility>
+
+namespace goods::linkclient {
+
+using ui::localToQString;
+
+// The link list as the paste and the run see it: every operation on the window thread.
+class ClientWindow::ListAccess final : public LinkList {
+public:
+    explicit ListAccess(ClientWindow& window) : window_(window) {}
+
+    using LinkList::writeCell;
+    std::size_t rowCount() override {
+        std::size_t count = 0;
+        window_.calls_.call([&] { count = window_.model_->size(); });
+        return count;
+    }
+    void appendLinks(std::span<const std::string> goodsIds) override {
+        window_.calls_.call([&] { window_.model_->appendLinks(goodsIds); });
+    }
+    std::string readCell(std::size_t row, int column) override {
+        std::string text;
+        window_.calls_.call([&] { text = window_.model_->cell(row, column); });
+        return text;
+    }
+    void writeCell(std::size_t row, int column, std::string_view text, const std::stop_token& stop) override {
+        // Tested again on the window thread: a stop clicked while this call was queued wins.
+        window_.calls_.call([&] {
+            if (!stop.stop_requested()) window_.model_->setCell(row, column, text);
+        });
+    }
+    void showRow(std::size_t row) override {
+        window_.calls_.call([&] {
+            if (row < window_.model_->size()) window_.list_->scrollTo(window_.model_->index(static_cast<int>(row), 0));
+        });
+    }
+    void deleteRow(std::size_t row) override {
+        window_.calls_.call([&] { window_.model_->removeRowAt(row); });
+    }
+    void deleteAllRows() override {
+        window_.calls_.call([&] { window_.model_->clearRows(); });
+    }
+    std::optional<std::size_t> selectedRow() override {
+        std::optional<std::size_t> selected;
+        window_.calls_.call([&] {
+            const QModelIndex current = window_.list_->selectionModel()->currentIndex();
+            if (current.isValid() && window_.list_->selectionModel()->isRowSelected(current.row(), {})) {
+                selected = static_cast<std::size_t>(current.row());
+            }
+        });
+        return selected;
+    }
+
+private:
+    ClientWindow& window_;
+};
+
+// The window's operations beyond its list, for the paste and the run.
+class ClientWindow::ViewAccess final : public ClientWindowView {
+public:
+    explicit ViewAccess(ClientWindow& window) : window_(window) {}
+
+    std::string clipboardText() override {
+        std::string text;
+        window_.calls_.call([&] { text = window_.desktop_.clipboardText(); });
+        return text;
+    }
+    void setClipboardText(std::string_view text) override {
+        window_.calls_.call([&] { window_.desktop_.setClipboardText(std::string(text)); });
+    }
+    void showMessage(std::string_view caption, std::string_view text) override {
+        window_.calls_.call([&] { window_.desktop_.message(&window_, std::string(text), std::string(caption)); });
+    }
+    void showNotice(std::string_view text) override {
+        window_.calls_.call([&] { window_.desktop_.notice(std::string(text)); });
+    }
+    void enableStart(bool enabled) override {
+        window_.calls_.call([&] { window_.startButton_->setEnabled(enabled); });
+    }
+    void enableStop(bool enabled) override {
+        window_.calls_.call([&] { window_.stopButton_->setEnabled(enabled); });
+    }
+
+private:
+    ClientWindow& window_;
+};
+
+class ClientWindow::PointsAccess final : public PointsView {
+public:
+    explicit PointsAccess(ClientWindow& window) : window_(window) {}
+
+    void enablePoints(bool enabled) override {
+        window_.calls_.call([&] { window_.pointsButton_->setEnabled(enabled); });
+    }
+    void showNotice(std::string_view text) override {
+        window_.calls_.call([&] { window_.desktop_.notice(std::string(text)); });
+    }
+
+private:
+    ClientWindow& window_;
+};
+
+// The export as its worker sees the window: the export window's button and progress bar while it
+// is open, the folder browser and the notices always.
+class ClientWindow::ExportAccess final : public ExportView {
+public:
+    explicit ExportAccess(ClientWindow& window) : window_(window) {}
+
+    std::optional<std::filesystem::path> chooseFolder(std::string_view prompt) override {
+        std::optional<std::filesystem::path> folder;
+        window_.calls_.call([&] {
+            QWidget* owner = window_.exportWindow_ ? static_cast<QWidget*>(window_.exportWindow_.data()) : &window_;
+            folder = window_.desktop_.chooseFolder(owner, std::string(prompt));
+        });
+        return folder;
+    }
+    void setProgressMaximum(std::size_t maximum) override {
+        window_.calls_.call([&] {
+            window_.exportProgress_.maximum = maximum;
+            window_.exportProgress_.position = 0;
+            if (window_.exportWindow_) window_.exportWindow_->showProgress(maximum, 0);
+        });
+    }
+    void setProgressPosition(std::size_t position) override {
+        window_.calls_.call([&] {
+            window_.exportProgress_.position = position;
+            if (window_.exportWindow_) window_.exportWindow_->showProgress(window_.exportProgress_.maximum, position);
+        });
+    }
+    void showNotice(std::string_view text) override {
+        window_.calls_.call([&] { window_.desktop_.notice(std::string(text)); });
+    }
+    void enableExport(bool enabled) override {
+        window_.calls_.call([&] {
+            if (window_.exportWindow_) window_.exportWindow_->enableExport(enabled);
+        });
+    }
+
+private:
+    ClientWindow& window_;
+};
+
+struct ClientWindow::ExportJob {
+    std::unique_ptr<ExportAccess> access;
+    std::atomic<bool> finished{false};
+    std::jthread worker;  // last: it goes first, so the rest outlives it
+};
+
+ClientWindow::ClientWindow(ClientWindowSettings settings, QWidget* parent)
+    : QWidget(parent),
+      client_(std::move(settings.client)),
+      settings_(std::move(settings.settings)),
+      environment_(std::move(settings.environment)),
+      desktop_(settings.desktop != nullptr ? *settings.desktop : ui::systemDesktop()),
+      exportPause_(settings.exportPause) {
+    buildControls();
+    listAccess_ = std::make_unique<ListAccess>(*this);
+    viewAccess_ = std::make_unique<ViewAccess>(*this);
+    pointsAccess_ = std::make_unique<PointsAccess>(*this);
+    // The run reads the client when it starts a request, so a changed setting applies to the next row.
+    run_ = std::make_unique<ParseRun>(
+        *listAccess_, *viewAccess_,
+        [this](std::string_view goodsId, std::string_view batch, std::stop_token stop) {
+            return currentClient().submitLink(goodsId, batch, std::move(stop));
+        },
+        settings.rowPause);
+}
+
+ClientWindow::~ClientWindow() {
+    stopEveryJob();
+    // A worker may be waiting for this thread; closing the calls releases it, and from then on its
+    // calls return at once, so it ends without this thread's help.
+    calls_.close();
+    run_.reset();
+    pasteWorkers_.clear();
+    if (pointsWorker_.joinable()) pointsWorker_.join();
+    exportJob_.reset();
+}
+
+LinkListModel& ClientWindow::links() { return *model_; }
+
+ServiceClient ClientWindow::currentClient() const {
+    std::lock_guard lock(clientMutex_);
+    return client_;
+}
+
+bool ClientWindow::isExporting() const { return exportJob_ != nullptr && !exportJob_->finished; }
+
+void ClientWindow::buildControls() {
+    const WindowTexts& texts = windowTexts();
+    setWindowTitle(localToQString(texts.mainTitle));
+    setGeometry(50, 50, 542, 659);
+    // The controls' places were laid out for 12-pixel text; larger text would not fit them.
+    QFont small = font();
+    small.setPixelSize(12);
+    setFont(small);
+
+    auto* account = new QGroupBox(localToQString(texts.accountGroup), this);
+    account->setObjectName(QStringLiteral("accountGroup"));
+    account->setGeometry(90, 8, 342, 48);
+    pointsButton_ = new QPushButton(localToQString(texts.pointsButton), account);
+    pointsButton_->setObjectName(QStringLiteral("pointsButton"));
+    pointsButton_->setGeometry(5, 17, 66, 23);
+    recordsButton_ = new QPushButton(localToQString(texts.recordsButton), account);
+    recordsButton_->setObjectName(QStringLiteral("recordsButton"));
+    recordsButton_->setGeometry(88, 17, 66, 23);
+    // In the gap between the records and the export buttons: where the service is and which
+    // links count.
+    settingsButton_ = new QPushButton(localToQString(texts.settingsButton), account);
+    settingsButton_->setObjectName(QStringLiteral("settingsButton"));
+    settingsButton_->setGeometry(175, 17, 66, 23);
+    exportButton_ = new QPushButton(localToQString(texts.exportButton), account);
+    exportButton_->setObjectName(QStringLiteral("exportButton"));
+    exportButton_->setGeometry(261, 16, 66, 23);
+
+    auto* linksGroup = new QGroupBox(localToQString(texts.linksGroup), this);
+    linksGroup->setObjectName(QStringLiteral("linksGroup"));
+    linksGroup->setGeometry(0, 61, 536, 520);
+    model_ = new LinkListModel(this);
+    list_ = new QTableView(linksGroup);
+    list_->setObjectName(QStringLiteral("linkList"));
+    list_->setModel(model_);
+    list_->setGeometry(8, 16, 520, 488);
+    list_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    list_->setSelectionMode(QAbstractItemView::SingleSelection);
+    list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    list_->verticalHeader()->hide();
+    list_->verticalHeader()->setDefaultSectionSize(18);
+    list_->horizontalHeader()->setHighlightSections(false);
+    const int widths[] = {50, 120, 340};
+    for (int column = 0; column < 3; ++column) list_->setColumnWidth(column, widths[column]);
+    list_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(list_, &QWidget::customContextMenuRequested, this, &ClientWindow::showLinksMenu);
+
+    startButton_ = new QPushButton(localToQString(texts.startButton), this);
+    startButton_->setObjectName(QStringLiteral("startButton"));
+    startButton_->setGeometry(65, 589, 88, 38);
+    stopButton_ = new QPushButton(localToQString(texts.stopButton), this);
+    stopButton_->setObjectName(QStringLiteral("stopButton"));
+    stopButton_->setGeometry(368, 589, 88, 38);
+
+    connect(pointsButton_, &QPushButton::clicked, this, &ClientWindow::queryPoints);
+    connect(recordsButton_, &QPushButton::clicked, this, &ClientWindow::openRecords);
+    connect(settingsButton_, &QPushButton::clicked, this, &ClientWindow::openSettings);
+    connect(exportButton_, &QPushButton::clicked, this, &ClientWindow::openExport);
+    connect(startButton_, &QPushButton::clicked, this, &ClientWindow::startRun);
+    connect(stopButton_, &QPushButton::clicked, this, &ClientWindow::stopRun);
+}
+
+void ClientWindow::showLinksMenu(const QPoint& at) {
+    const WindowTexts& texts = windowTexts();
+    QMenu menu(localToQString(texts.linksMenu), this);
+    menu.setObjectName(QStringLiteral("linksMenu"));
+    menu.addAction(localToQString(texts.pasteEntry), this, &ClientWindow::paste);
+    menu.addAction(localToQString(texts.clearEntry), this, &ClientWindow::clearLinks);
+    menu.addAction(localToQString(texts.deleteEntry), this, &ClientWindow::deleteSelectedLink);
+    menu.addSeparator();
+    menu.addAction(localToQString(texts.resumeEntry), this, &ClientWindow::resumeRun);
+    menu.exec(list_->viewport()->mapToGlobal(at));
+}
+
+void ClientWindow::paste() {
+    if (closing_) return;
+    joinFinishedWorkers();
+    auto finished = std::make_shared<std::atomic<bool>>(false);
+    std::jthread thread([this, finished, prefix = settings_.linkPrefix] {
+        pasteFromClipboard(*viewAccess_, *listAccess_, prefix);
+        *finished = true;
+        QMetaObject::invokeMethod(this, [this] { emit pasteFinished(); }, Qt::QueuedConnection);
+    });
+    pasteWorkers_.push_back({std::move(thread), std::move(finished)});
+}
+
+void ClientWindow::clearLinks() { model_->clearRows(); }
+
+void ClientWindow::deleteSelectedLink() {
+    // On the window thread, so the list cannot change between the deletion and the renumbering.
+    const QModelIndex current = list_->selectionModel()->currentIndex();
+    if (!current.isValid() || !list_->selectionModel()->isRowSelected(current.row(), {})) return;
+    model_->removeRowAt(static_cast<std::size_t>(current.row()));
+    model_->renumber();
+}
+
+void ClientWindow::startRun() {
+    if (closing_) return;
+    run_->start();
+}
+
+void ClientWindow::resumeRun() {
+    if (closing_) return;
+    run_->resume();
+}
+
+void ClientWindow::stopRun() { run_->stop(); }
+
+void ClientWindow::queryPoints() {
+    if (closing_) return;
+    if (pointsWorker_.joinable()) pointsWorker_.join();  // it has ended: the button was disabled until then
+    pointsWorker_ = std::jthread([this, client = currentClient()](std::stop_token stop) {
+        queryPointsWorker(client, *pointsAccess_, stop);
+        QMetaObject::invokeMethod(this, [this] { emit pointsFinished(); }, Qt::QueuedConnection);
+    });
+}
+
+void ClientWindow::openRecords() {
+    if (closing_) return;
+    RecordsWindow window(currentClient(), desktop_, this);
+    emit recordsWindowShown(&window);
+    window.exec();
+}
+
+void ClientWindow::openExport() {
+    if (closing_) return;
+    ExportWindow window(*this, this);
+    exportWindow_ = &window;
+    window.enableExport(!isExporting());
+    if (isExporting()) window.showProgress(exportProgress_.maximum, exportProgress_.position);
+    emit exportWindowShown(&window);
+    window.exec();
+    exportWindow_ = nullptr;
+}
+
+void ClientWindow::openSettings() {
+    if (closing_) return;
+    SettingsDialog dialog(settings_, environment_, desktop_, this);
+    if (dialog.exec() != QDialog::Accepted) return;
+    settings_ = dialog.settings();
+    std::lock_guard lock(clientMutex_);
+    client_ = client_.withEndpoint({settings_.host, settings_.port});
+}
+
+void ClientWindow::startExport(const std::string& batchNumberGbk) {
+    if (closing_ || isExporting()) return;
+    exportJob_.reset();  // the last one has ended
+    auto job = std::make_unique<ExportJob>();
+    job->access = std::make_unique<ExportAccess>(*this);
+    ExportJob* started = job.get();
+    const ExportSettings exportSettings{exportPause_};
+    started->worker = std::jthread([this, started, client = currentClient(), batchNumberGbk,
+                                    exportSettings](std::stop_token stop) {
+        exportWorker(client, batchNumberGbk, *started->access, exportSettings, stop);
+        started->finished = true;
+        QMetaObject::invokeMethod(this, [this] { emit exportFinished(); }, Qt::QueuedConnection);
+    });
+    exportJob_ = std::move(job);
+}
+
+void ClientWindow::closeEvent(QCloseEvent* event) {
+    const WindowTexts& texts = windowTexts();
+    if (!closing_ && !desktop_.confirm(this, texts.closeQuestion, texts.closeQuestion)) {
+        event->ignore();
+        return;
+    }
+    // Nothing is waited for here: this may run inside a notice that a worker is waiting on. The
+    // threads are joined when the window goes.
+    closing_ = true;
+    stopEveryJob();
+    event->accept();
+}
+
+void ClientWindow::stopEveryJob() {
+    closing_ = true;
+    run_->stop();
+    for (Worker& worker : pasteWorkers_) worker.thread.request_stop();
+    pointsWorker_.request_stop();
+    if (exportJob_) exportJob_->worker.request_stop();
+}
+
+void ClientWindow::joinFinishedWorkers() {
+    std::erase_if(pasteWorkers_, [](Worker& worker) {
+        if (!*worker.finished) return false;
+        if (worker.thread.joinable()) worker.thread.join();
+        return true;
+    });
+}
+
+}  // namespace goods::linkclient

@@ -1,0 +1,140 @@
+#pragma once
+// The link client's main window, "Quenvo实时": the account buttons, the link list with its menu
+// "导入链接", and start and stop of the parse run. The window only shows and forwards: the paste,
+// the run, the queries and the export are the core's workers, which reach the list and the
+// controls through the window's views, each operation carried out on the window thread while the
+// worker waits. Closing asks "是否关闭"; OK stops every job at once.
+
+#include "common/ui/window_calls.h"
+#include "linkclient/core/client_settings.h"
+#include "linkclient/core/parse_run.h"
+#include "linkclient/service/service_client.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
+
+class QMenu;
+class QPushButton;
+class QTableView;
+
+namespace goods::ui {
+class Desktop;
+}
+
+namespace goods::linkclient {
+
+class ExportWindow;
+class LinkListModel;
+
+struct ClientWindowSettings {
+    ServiceClient client;              // signed in
+    ClientSettings settings;           // the link prefix; host and port as the client has them
+    EnvironmentLookup environment;     // where the settings dialog saves
+    ui::Desktop* desktop = nullptr;    // notices, questions, folder browser, clipboard; the real one when null
+    std::chrono::milliseconds rowPause = kRowPause;
+    std::chrono::milliseconds exportPause{100};
+};
+
+class ClientWindow final : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit ClientWindow(ClientWindowSettings settings, QWidget* parent = nullptr);
+    // Stops every job and waits for its thread; by then none waits for this window.
+    ~ClientWindow() override;
+
+    LinkListModel& links();
+    // The client as the settings now say; jobs take a copy when they start.
+    ServiceClient currentClient() const;
+    // The batch number of the latest start ("" before the first).
+    std::string batchNumber() const { return run_->batchNumber(); }
+    bool isExporting() const;
+
+    // The actions behind the controls, as a click runs them.
+    void paste();
+    void clearLinks();
+    void deleteSelectedLink();
+    void resumeRun();
+    void startRun();
+    void stopRun();
+    void queryPoints();
+    void openRecords();
+    void openExport();
+    void openSettings();
+    // "导出" of the export window: the export runs on the main window's side, so closing the
+    // export window does not stop it.
+    void startExport(const std::string& batchNumberGbk);
+
+signals:
+    // A worker of the window has ended (emitted on the window thread).
+    void pasteFinished();
+    void pointsFinished();
+    void exportFinished();
+    void recordsWindowShown(QWidget* window);  // for tests: the modal records window is open
+    void exportWindowShown(QWidget* window);   // for tests: the modal export window is open
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    class ListAccess;
+    class ViewAccess;
+    class PointsAccess;
+    class ExportAccess;
+    struct ExportJob;
+
+    void buildControls();
+    void showLinksMenu(const QPoint& at);
+    void stopEveryJob();
+    void joinFinishedWorkers();
+
+    mutable std::mutex clientMutex_;  // the run's worker reads the client while settings may change it
+    ServiceClient client_;
+    ClientSettings settings_;
+    EnvironmentLookup environment_;
+    ui::Desktop& desktop_;
+    std::chrono::milliseconds exportPause_;
+
+    LinkListModel* model_ = nullptr;
+    QTableView* list_ = nullptr;
+    QPushButton* pointsButton_ = nullptr;
+    QPushButton* recordsButton_ = nullptr;
+    QPushButton* settingsButton_ = nullptr;
+    QPushButton* exportButton_ = nullptr;
+    QPushButton* startButton_ = nullptr;
+    QPushButton* stopButton_ = nullptr;
+    QPointer<ExportWindow> exportWindow_;
+    struct {
+        std::size_t maximum = 0;
+        std::size_t position = 0;
+    } exportProgress_;  // kept for an export window opened again while the export runs
+
+    std::unique_ptr<ListAccess> listAccess_;
+    std::unique_ptr<ViewAccess> viewAccess_;
+    std::unique_ptr<PointsAccess> pointsAccess_;
+    std::unique_ptr<ParseRun> run_;
+
+    struct Worker {
+        std::jthread thread;
+        std::shared_ptr<std::atomic<bool>> finished;
+    };
+    std::vector<Worker> pasteWorkers_;
+    std::jthread pointsWorker_;
+    // The current export last; one runs at a time, an ended one stays until it is joined.
+    std::unique_ptr<ExportJob> exportJob_;
+    bool closing_ = false;
+
+    QObject callReceiver_;  // before calls_, which must close before it goes
+    ui::WindowCalls calls_{callReceiver_};
+};
+
+}  // namespace goods::linkclient

@@ -1,0 +1,34 @@
+#pragma once
+// The export window, "导出数据(在记录 可查看批次编号)": the batch number as typed, "导出" and the
+// progress bar. The export itself belongs to the main window, so closing this window does not
+// stop it; the window shows its progress while it is open.
+
+#include <QDialog>
+
+#include <cstddef>
+
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+
+namespace goods::linkclient {
+
+class ClientWindow;
+
+class ExportWindow final : public QDialog {
+    Q_OBJECT
+
+public:
+    ExportWindow(ClientWindow& mainWindow, QWidget* parent = nullptr);
+
+    void enableExport(bool enabled);
+    void showProgress(std::size_t maximum, std::size_t position);
+
+private:
+    ClientWindow& mainWindow_;
+    QLineEdit* batchBox_ = nullptr;
+    QPushButton* exportButton_ = nullptr;
+    QProgressBar* progress_ = nullptr;
+};
+
+}  // namespace goods::linkclient

@@ -1,0 +1,136 @@
+#include "linkclient/ui/records_window.h"
+
+#include "common/ui/desktop.h"
+#include "common/ui/qt_text.h"
+#include "linkclient/ui/records_model.h"
+#include "linkclient/ui/window_texts.h"
+
+#include <QCloseEvent>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTableView>
+
+namespace goods::linkclient {
+
+using ui::localToQString;
+
+class RecordsWindow::ViewAccess final : public RecordsView {
+public:
+    explicit ViewAccess(RecordsWindow& window) : window_(window) {}
+
+    void showLoading(bool loading) override {
+        window_.calls_.call([&] { window_.list_->setVisible(!loading); });
+    }
+    void appendRecords(std::span<const RecordRow> rows, std::size_t firstSerial) override {
+        window_.calls_.call([&] { window_.model_->appendRecords(rows, firstSerial); });
+    }
+    void showNotice(std::string_view text) override {
+        window_.calls_.call([&] { window_.desktop_.notice(std::string(text)); });
+    }
+
+private:
+    RecordsWindow& window_;
+};
+
+RecordsWindow::RecordsWindow(ServiceClient client, ui::Desktop& desktop, QWidget* parent)
+    : QDialog(parent), desktop_(desktop) {
+    const WindowTexts& texts = windowTexts();
+    setWindowTitle(localToQString(texts.recordsTitle));
+    setModal(true);
+    setGeometry(50, 50, 648, 656);
+    setFixedSize(648, 656);
+    QFont small = font();
+    small.setPixelSize(12);
+    setFont(small);
+
+    loadingLabel_ = new QLabel(localToQString(texts.loadingLabel), this);
+    loadingLabel_->setObjectName(QStringLiteral("loadingLabel"));
+    loadingLabel_->setGeometry(61, 216, 504, 128);
+    loadingLabel_->setAlignment(Qt::AlignCenter);
+
+    // Above the list, which gives up the height it takes.
+    filter_ = new QLineEdit(this);
+    filter_->setObjectName(QStringLiteral("recordsFilter"));
+    filter_->setPlaceholderText(localToQString(texts.recordsFilterHint));
+    filter_->setClearButtonEnabled(true);
+    filter_->setGeometry(6, 8, 635, 22);
+
+    model_ = new RecordsModel(this);
+    list_ = new QTableView(this);
+    list_->setObjectName(QStringLiteral("recordsList"));
+    list_->setModel(model_);
+    list_->setGeometry(6, 34, 635, 590);
+    list_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    list_->setSelectionMode(QAbstractItemView::SingleSelection);
+    list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    list_->verticalHeader()->hide();
+    list_->verticalHeader()->setDefaultSectionSize(18);
+    const int widths[] = {80, 120, 100, 70, 130, 130};
+    for (int column = 0; column < 6; ++column) list_->setColumnWidth(column, widths[column]);
+    list_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(list_, &QWidget::customContextMenuRequested, this, &RecordsWindow::showMenu);
+    connect(filter_, &QLineEdit::textChanged, this,
+            [this](const QString& text) { model_->setFilter(ui::qStringToLocal(text)); });
+    // Drawn over the label, which shows through while the list is hidden.
+    list_->raise();
+
+    access_ = std::make_unique<ViewAccess>(*this);
+    worker_ = std::jthread([this, client = std::move(client)](std::stop_token stop) {
+        query_.run(client, *access_, stop);
+        QMetaObject::invokeMethod(this, [this] { emit loadingFinished(); }, Qt::QueuedConnection);
+    });
+}
+
+RecordsWindow::~RecordsWindow() {
+    worker_.request_stop();
+    calls_.close();
+    if (worker_.joinable()) worker_.join();
+}
+
+RecordsModel& RecordsWindow::records() { return *model_; }
+
+void RecordsWindow::copyBatchNumber() {
+    const QModelIndex current = list_->selectionModel()->currentIndex();
+    std::optional<RecordRow> selected;
+    if (current.isValid() && list_->selectionModel()->isRowSelected(current.row(), {})) {
+        selected = model_->recordAt(current.row());
+    }
+    desktop_.setClipboardText(batchNumberToCopy(selected));
+}
+
+void RecordsWindow::showMenu(const QPoint& at) {
+    const WindowTexts& texts = windowTexts();
+    QMenu menu(localToQString(texts.recordsMenu), this);
+    menu.setObjectName(QStringLiteral("recordsMenu"));
+    menu.addAction(localToQString(texts.copyBatchEntry), this, &RecordsWindow::copyBatchNumber);
+    menu.exec(list_->viewport()->mapToGlobal(at));
+}
+
+void RecordsWindow::reject() {
+    // Escape closes the window the same way as its close button.
+    close();
+}
+
+void RecordsWindow::closeEvent(QCloseEvent* event) {
+    // The close rule shows its notice here, on the window thread, not through the worker's calls.
+    class NoticeOnly final : public RecordsView {
+    public:
+        explicit NoticeOnly(ui::Desktop& desktop) : desktop_(desktop) {}
+        void showLoading(bool) override {}
+        void appendRecords(std::span<const RecordRow>, std::size_t) override {}
+        void showNotice(std::string_view text) override { desktop_.notice(std::string(text)); }
+
+    private:
+        ui::Desktop& desktop_;
+    } notices(desktop_);
+    if (!query_.allowClose(notices)) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    done(QDialog::Rejected);
+}
+
+}  // namespace goods::linkclient
