@@ -52,6 +52,9 @@ public:
     void run(const ServiceClient& client, RecordsView& view, std::stop_token stop = {});
 
     bool loading() const { return loading_.load(); }
+    // Marks the query as loading before its worker starts, so a close right after the window
+    // opened is refused as well.
+    void markStarting() { loading_ = true; }
 
     // The close request: refused, with the notice "数据加载中_", while the query runs.
     bool allowClose(RecordsView& view) const;

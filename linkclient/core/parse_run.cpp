@@ -46,8 +46,9 @@ void runParse(LinkList& list, ClientWindowView& window, const SubmitLink& submit
     window.enableStart(true);
 }
 
-ParseRun::ParseRun(LinkList& list, ClientWindowView& window, SubmitLink submit, std::chrono::milliseconds pause)
-    : list_(list), window_(window), submit_(std::move(submit)), pause_(pause) {}
+ParseRun::ParseRun(LinkList& list, ClientWindowView& window, SubmitLink submit, std::chrono::milliseconds pause,
+                   std::function<void()> runEnded)
+    : list_(list), window_(window), submit_(std::move(submit)), pause_(pause), runEnded_(std::move(runEnded)) {}
 
 ParseRun::~ParseRun() {
     for (Worker& worker : workers_) worker.thread.request_stop();
@@ -87,6 +88,7 @@ void ParseRun::startWorker(RunRows rows) {
     auto finished = std::make_shared<std::atomic<bool>>(false);
     std::jthread thread([this, batch = batchNumber_, finished, rows](std::stop_token stop) {
         runParse(list_, window_, submit_, batch, pause_, stop, rows);
+        if (runEnded_) runEnded_();
         *finished = true;
     });
     workers_.push_back({std::move(thread), std::move(finished)});

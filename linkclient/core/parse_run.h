@@ -45,7 +45,9 @@ void runParse(LinkList& list, ClientWindowView& window, const SubmitLink& submit
 // Starts and stops runs on a worker thread of their own, as the buttons do.
 class ParseRun {
 public:
-    ParseRun(LinkList& list, ClientWindowView& window, SubmitLink submit, std::chrono::milliseconds pause = kRowPause);
+    // runEnded, when given, is called on a run's worker as its last act, finished or stopped.
+    ParseRun(LinkList& list, ClientWindowView& window, SubmitLink submit, std::chrono::milliseconds pause = kRowPause,
+             std::function<void()> runEnded = {});
     // Stops every run and waits for its worker. The window must still answer the workers' calls
     // (or drop them) while this waits.
     ~ParseRun();
@@ -82,6 +84,7 @@ private:
     ClientWindowView& window_;
     SubmitLink submit_;
     std::chrono::milliseconds pause_;
+    std::function<void()> runEnded_;
     std::string batchNumber_;
     // The current run last; stopped runs stay until their worker has ended.
     std::vector<Worker> workers_;

@@ -185,7 +185,8 @@ ClientWindow::ClientWindow(ClientWindowSettings settings, QWidget* parent)
         [this](std::string_view goodsId, std::string_view batch, std::stop_token stop) {
             return currentClient().submitLink(goodsId, batch, std::move(stop));
         },
-        settings.rowPause);
+        settings.rowPause,
+        [this] { QMetaObject::invokeMethod(this, [this] { emit runEnded(); }, Qt::QueuedConnection); });
 }
 
 ClientWindow::~ClientWindow() {

@@ -77,6 +77,7 @@ public:
 signals:
     // A worker of the window has ended (emitted on the window thread).
     void pasteFinished();
+    void runEnded();  // a run's worker has ended, finished or stopped
     void pointsFinished();
     void exportFinished();
     void recordsWindowShown(QWidget* window);  // for tests: the modal records window is open

@@ -77,6 +77,8 @@ RecordsWindow::RecordsWindow(ServiceClient client, ui::Desktop& desktop, QWidget
     list_->raise();
 
     access_ = std::make_unique<ViewAccess>(*this);
+    query_.markStarting();
+    list_->hide();
     worker_ = std::jthread([this, client = std::move(client)](std::stop_token stop) {
         query_.run(client, *access_, stop);
         QMetaObject::invokeMethod(this, [this] { emit loadingFinished(); }, Qt::QueuedConnection);
