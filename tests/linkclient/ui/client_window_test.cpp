@@ -1,0 +1,494 @@
+// The link client's windows on the offscreen platform against the local service simulator: the
+// main window's controls and menu, paste, start and stop, the close question, the records and
+// export windows, and closing while jobs hang on a server that never answers.
+
+#include "linkclient/ui/client_window.h"
+
+#include "common/encoding.h"
+#include "common/ui/qt_text.h"
+#include "linkclient/core/link_list.h"
+#include "linkclient/core/parse_run.h"
+#include "linkclient/ui/export_window.h"
+#include "linkclient/ui/link_list_model.h"
+#include "linkclient/ui/records_model.h"
+#include "linkclient/ui/records_window.h"
+#include "linkclient/ui/settings_dialog.h"
+#include "linkclient/ui/sign_in_dialog.h"
+#include "tests/linkclient/ui/fake_desktop.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/simulated_service.h"
+#include "tests/support/temporary_folder.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTableView>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <set>
+
+namespace goods::linkclient {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using goods::test::SimulatedService;
+using goods::test::TemporaryFolder;
+using test::FakeDesktop;
+
+namespace {
+
+constexpr int patience = 60000;  // ms; only a hang ever waits this long
+
+QString qs(const char* utf8) { return QString::fromUtf8(utf8); }
+std::string gbk(const char* utf8) { return utf8ToLocal(utf8); }
+
+std::string link(const std::string& id) {
+    return "https://app.kwaixiaodian.com/page/kwaishop-goods-detail-h5-vue/detail?id=" + id;
+}
+
+std::vector<std::string> column(const LinkListModel& model, int column) {
+    std::vector<std::string> cells;
+    for (std::size_t row = 0; row < model.size(); ++row) cells.push_back(model.cell(row, column));
+    return cells;
+}
+
+// Runs check inside the next modal window's own event loop, then closes it.
+void whenShown(ClientWindow& window, void (ClientWindow::*shown)(QWidget*), std::function<void(QWidget&)> check) {
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    *connection = QObject::connect(&window, shown, &window, [connection, check](QWidget* dialog) {
+        QObject::disconnect(*connection);
+        QTimer::singleShot(0, dialog, [dialog, check] {
+            check(*dialog);
+            dialog->close();
+        });
+    });
+}
+
+}  // namespace
+
+class ClientWindowTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<SimulatedService> service_;
+    std::unique_ptr<FakeDesktop> desktop_;
+    std::unique_ptr<ClientWindow> window_;
+
+    ClientWindow& open(std::chrono::milliseconds rowPause = 1ms, std::chrono::milliseconds exportPause = 0ms) {
+        ClientSettings settings;
+        settings.host = "127.0.0.1";
+        settings.port = service_->simulator.port();
+        window_ = std::make_unique<ClientWindow>(ClientWindowSettings{
+            .client = service_->client(),
+            .settings = settings,
+            .environment = [](const char*) -> std::optional<std::string> { return std::nullopt; },
+            .desktop = desktop_.get(),
+            .rowPause = rowPause,
+            .exportPause = exportPause,
+        });
+        window_->show();
+        return *window_;
+    }
+
+    template <class T>
+    T* control(QWidget& window, const char* name) {
+        T* found = window.findChild<T*>(QString::fromLatin1(name));
+        if (found == nullptr) qFatal("no control %s", name);
+        return found;
+    }
+
+    void pasteAndWait(ClientWindow& window, const std::string& clipboard) {
+        desktop_->clipboard = clipboard;
+        QSignalSpy finished(&window, &ClientWindow::pasteFinished);
+        window.paste();
+        QVERIFY(finished.wait(patience));
+    }
+
+    void selectRow(ClientWindow& window, int row) {
+        auto* list = control<QTableView>(window, "linkList");
+        list->selectRow(row);
+    }
+
+private slots:
+    void init() {
+        service_ = std::make_unique<SimulatedService>(50);
+        desktop_ = std::make_unique<FakeDesktop>();
+    }
+
+    void cleanup() {
+        window_.reset();
+        service_.reset();
+        desktop_.reset();
+    }
+
+    void controlsSitAtTheirPlaces() {
+        ClientWindow& window = open();
+        QCOMPARE(window.windowTitle(), qs("Quenvo实时"));
+        QCOMPARE(window.geometry().size(), QSize(542, 659));
+        const struct {
+            const char* name;
+            const char* caption;
+            QRect place;
+        } buttons[] = {
+            {"pointsButton", "查询积分", {5, 17, 66, 23}}, {"recordsButton", "查询记录", {88, 17, 66, 23}},
+            {"exportButton", "导出数据", {261, 16, 66, 23}}, {"startButton", "开始工作", {65, 589, 88, 38}},
+            {"stopButton", "暂停工作", {368, 589, 88, 38}},
+        };
+        for (const auto& button : buttons) {
+            auto* found = control<QPushButton>(window, button.name);
+            QCOMPARE(found->text(), qs(button.caption));
+            QCOMPARE(found->geometry(), button.place);
+        }
+        QCOMPARE(control<QGroupBox>(window, "accountGroup")->title(), qs("我的账号"));
+        QCOMPARE(control<QGroupBox>(window, "accountGroup")->geometry(), QRect(90, 8, 342, 48));
+        QCOMPARE(control<QGroupBox>(window, "linksGroup")->title(), qs("需要解析链接(右键粘贴链接)"));
+        QCOMPARE(control<QGroupBox>(window, "linksGroup")->geometry(), QRect(0, 61, 536, 520));
+        auto* list = control<QTableView>(window, "linkList");
+        QCOMPARE(list->geometry(), QRect(8, 16, 520, 488));
+        const char* titles[] = {"序号", "商品id", "状态"};
+        const int widths[] = {50, 120, 340};
+        for (int i = 0; i < 3; ++i) {
+            QCOMPARE(list->model()->headerData(i, Qt::Horizontal).toString(), qs(titles[i]));
+            QCOMPARE(list->columnWidth(i), widths[i]);
+        }
+    }
+
+    void pasteAddsGoodsLinksAndShowsTheFormatMessageWhenDue() {
+        ClientWindow& window = open();
+        // Three good lines and a line without the prefix: three rows, no message; bare line feeds work.
+        pasteAndWait(window, link("1") + "\r\n" + link("22") + "\n" + link("1&x=1?id=333") + "\r\nother text\r\n");
+        QCOMPARE(column(window.links(), kGoodsIdColumn), (std::vector<std::string>{"1", "22", "333"}));
+        QCOMPARE(column(window.links(), kSerialColumn), (std::vector<std::string>{"1", "2", "3"}));
+        QVERIFY(desktop_->messages.empty());
+        QVERIFY(control<QPushButton>(window, "startButton")->isEnabled());
+        QVERIFY(control<QPushButton>(window, "stopButton")->isEnabled());
+
+        // The same link again adds a row; a last link line with nothing after "?id=" shows the message.
+        pasteAndWait(window, link("1") + "\r\n" + link(""));
+        QCOMPARE(column(window.links(), kGoodsIdColumn), (std::vector<std::string>{"1", "22", "333", "1"}));
+        QCOMPARE(desktop_->messages.size(), std::size_t{1});
+        const std::string example = link("XXXXXXXXXX");
+        QCOMPARE(desktop_->messages[0].caption, gbk("信息："));
+        QCOMPARE(desktop_->messages[0].text, gbk("格式错误\r\nks格式：") + example + gbk("\r\n已自动复制格式"));
+        QCOMPARE(desktop_->clipboard, gbk("ks格式：") + example);
+
+        // "删除本行" on row 2 of 4 numbers the rest 1, 2, 3; without a selection nothing goes.
+        selectRow(window, 1);
+        window.deleteSelectedLink();
+        QCOMPARE(column(window.links(), kGoodsIdColumn), (std::vector<std::string>{"1", "333", "1"}));
+        QCOMPARE(column(window.links(), kSerialColumn), (std::vector<std::string>{"1", "2", "3"}));
+        control<QTableView>(window, "linkList")->clearSelection();
+        window.deleteSelectedLink();
+        QCOMPARE(window.links().size(), std::size_t{3});
+        window.clearLinks();
+        QCOMPARE(window.links().size(), std::size_t{0});
+    }
+
+    void startOnAnEmptyListOnlyShowsTheNotice() {
+        ClientWindow& window = open();
+        desktop_->clipboard = "untouched";
+        control<QPushButton>(window, "startButton")->click();
+        QTest::qWait(50);
+        QCOMPARE(desktop_->notices, (std::vector<std::string>{gbk("请先导入链接")}));
+        QVERIFY(desktop_->messages.empty());
+        QVERIFY(!desktop_->clipboardWritten);
+        QCOMPARE(window.batchNumber(), std::string());
+        QVERIFY(service_->simulator.requests().empty());
+    }
+
+    void runSubmitsEveryRowAndAStopDuringTheSecondRequestKeepsItInProgress() {
+        // The second goods id's reply is held back until the simulator stops.
+        service_->simulator.setBehaviour({.delay = 1h, .delayedGoodsIds = {"102"}});
+        ClientWindow& window = open();
+        pasteAndWait(window, link("101") + "\r\n" + link("102") + "\r\n" + link("103"));
+        QSignalSpy ended(&window, &ClientWindow::runEnded);
+        control<QPushButton>(window, "startButton")->click();
+
+        const std::string batch = window.batchNumber();
+        QCOMPARE(batch.size(), std::size_t{13});
+        QCOMPARE(desktop_->clipboard, batch);
+        QCOMPARE(desktop_->messages.size(), std::size_t{1});
+        QCOMPARE(desktop_->messages[0].caption, gbk("温馨提醒"));
+        QVERIFY(desktop_->messages[0].text.find(batch) != std::string::npos);
+        QVERIFY(QTest::qWaitFor([&] { return window.links().cell(1, kStatusColumn) == "....._"; }, patience));
+        QVERIFY(!control<QPushButton>(window, "startButton")->isEnabled());
+
+        control<QPushButton>(window, "stopButton")->click();
+        QVERIFY(ended.wait(patience));
+        QCOMPARE(column(window.links(), kStatusColumn),
+                 (std::vector<std::string>{gbk("提交成功 101"), "....._", ""}));
+        QVERIFY(control<QPushButton>(window, "startButton")->isEnabled());
+        const auto submissions = service_->simulator.submissions();
+        QVERIFY(submissions.size() >= 1);
+        for (const auto& submission : submissions) QCOMPARE(submission.batchNumber, batch);
+
+        // "继续未完成": only the rows without a reply, under the same batch number.
+        service_->simulator.setBehaviour({});
+        const std::size_t before = service_->simulator.submissions().size();
+        window.resumeRun();
+        QVERIFY(ended.wait(patience));
+        QCOMPARE(column(window.links(), kStatusColumn),
+                 (std::vector<std::string>{gbk("提交成功 101"), gbk("提交成功 102"), gbk("提交成功 103")}));
+        const auto after = service_->simulator.submissions();
+        QCOMPARE(after.size(), before + 2);
+        QCOMPARE(after[before].goodsId, std::string("102"));
+        QCOMPARE(after[before + 1].goodsId, std::string("103"));
+        QCOMPARE(after[before + 1].batchNumber, batch);
+        QCOMPARE(desktop_->messages.size(), std::size_t{1});  // no second batch message
+    }
+
+    void closeAsksAndCancelKeepsTheRunGoing() {
+        service_->simulator.setBehaviour({.delay = 1h, .delayedGoodsIds = {"2"}});
+        ClientWindow& window = open();
+        pasteAndWait(window, link("1") + "\r\n" + link("2"));
+        window.startRun();
+        QVERIFY(QTest::qWaitFor([&] { return window.links().cell(1, kStatusColumn) == "....._"; }, patience));
+
+        desktop_->answer = false;
+        QVERIFY(!window.close());
+        QVERIFY(window.isVisible());
+        QCOMPARE(desktop_->questions.size(), std::size_t{1});
+        QCOMPARE(desktop_->questions[0].text, gbk("是否关闭"));
+        QCOMPARE(desktop_->questions[0].caption, gbk("是否关闭"));
+        QVERIFY(!control<QPushButton>(window, "startButton")->isEnabled());  // the run goes on
+
+        desktop_->answer = true;
+        QVERIFY(window.close());
+        // The window goes while the request still hangs: destroying it must not wait for the server.
+        window_.reset();
+        QCOMPARE(service_->simulator.submissions().size(), std::size_t{1});
+    }
+
+    void closingDuringAHangingExportAndPointsQueryEndsAtOnce() {
+        service_->simulator.setBehaviour({.delay = 1h});
+        ClientWindow& window = open();
+        window.startExport("ABC0123456789");
+        window.queryPoints();
+        // The workers reach the window before they send: wait with its event loop running.
+        QVERIFY(QTest::qWaitFor([&] { return service_->simulator.requests().size() >= 2; }, patience));
+        QVERIFY(window.isExporting());
+        QVERIFY(!control<QPushButton>(window, "pointsButton")->isEnabled());
+        QVERIFY(window.close());
+        window_.reset();  // returns although both requests still hang
+        QVERIFY(desktop_->notices.empty());
+    }
+
+    void pointsQueryShowsTheRemainingPoints() {
+        ClientWindow& window = open();
+        QSignalSpy finished(&window, &ClientWindow::pointsFinished);
+        control<QPushButton>(window, "pointsButton")->click();
+        QVERIFY(finished.wait(patience));
+        QCOMPARE(desktop_->notices, (std::vector<std::string>{gbk("剩余积分：50")}));
+        QVERIFY(control<QPushButton>(window, "pointsButton")->isEnabled());
+    }
+
+    void recordsWindowListsTheRecordsAndCopiesABatchNumber() {
+        ClientWindow& window = open();
+        // Goods ids longer than a batch number's digits, so the filter cannot find one in the other.
+        pasteAndWait(window, link("71111111111") + "\r\n" + link("82222222222"));
+        QSignalSpy ended(&window, &ClientWindow::runEnded);
+        window.startRun();
+        QVERIFY(ended.wait(patience));
+        const std::string batch = window.batchNumber();
+
+        bool checked = false;
+        whenShown(window, &ClientWindow::recordsWindowShown, [&](QWidget& dialog) {
+            auto& records = static_cast<RecordsWindow&>(dialog);
+            QCOMPARE(records.windowTitle(), qs("记录"));
+            QCOMPARE(records.size(), QSize(648, 656));
+            if (records.isLoading()) QVERIFY(QSignalSpy(&records, &RecordsWindow::loadingFinished).wait(patience));
+            auto* list = records.findChild<QTableView*>(QStringLiteral("recordsList"));
+            QVERIFY(list->isVisible());
+            QCOMPARE(records.records().rowCount(), 2);
+            const char* titles[] = {"序号", "商品id", "状态", "排队状态", "时间", "批次编号"};
+            const int widths[] = {80, 120, 100, 70, 130, 130};
+            for (int i = 0; i < 6; ++i) {
+                QCOMPARE(list->model()->headerData(i, Qt::Horizontal).toString(), qs(titles[i]));
+                QCOMPARE(list->columnWidth(i), widths[i]);
+            }
+            QCOMPARE(list->model()->index(0, 0).data().toString(), QStringLiteral("1"));
+            QCOMPARE(list->model()->index(1, 1).data().toString(), QStringLiteral("82222222222"));
+
+            // "复制 批次编号": the selected row's batch number; no selection gives the empty text.
+            list->selectRow(1);
+            records.copyBatchNumber();
+            QCOMPARE(desktop_->clipboard, batch);
+            list->clearSelection();
+            records.copyBatchNumber();
+            QCOMPARE(desktop_->clipboard, std::string());
+
+            // The filter finds a goods id; the serial numbers stay those of the reply.
+            records.findChild<QLineEdit*>(QStringLiteral("recordsFilter"))->setText(QStringLiteral("82222222222"));
+            QCOMPARE(list->model()->rowCount(), 1);
+            QCOMPARE(list->model()->index(0, 0).data().toString(), QStringLiteral("2"));
+            checked = true;
+        });
+        window.openRecords();
+        QVERIFY(checked);
+        QVERIFY(desktop_->notices.empty());
+    }
+
+    void recordsWindowRefusesToCloseWhileLoadingAndShowsARefusalWhole() {
+        // Every reply is held back a moment, and the account's password is wrong: the refusal
+        // text is no JSON.
+        service_->simulator.setBehaviour({.delay = 300ms});
+        ClientSettings settings;
+        settings.host = "127.0.0.1";
+        settings.port = service_->simulator.port();
+        window_ = std::make_unique<ClientWindow>(ClientWindowSettings{
+            .client = service_->clientWithPassword("wrong"),
+            .settings = settings,
+            .environment = [](const char*) -> std::optional<std::string> { return std::nullopt; },
+            .desktop = desktop_.get(),
+        });
+        bool checked = false;
+        whenShown(*window_, &ClientWindow::recordsWindowShown, [&](QWidget& dialog) {
+            auto& records = static_cast<RecordsWindow&>(dialog);
+            QVERIFY(records.isLoading());
+            QVERIFY(!records.close());
+            QCOMPARE(desktop_->notices, (std::vector<std::string>{gbk("数据加载中_")}));
+            QVERIFY(records.findChild<QLabel*>(QStringLiteral("loadingLabel"))->isVisible());
+            QVERIFY(QSignalSpy(&records, &RecordsWindow::loadingFinished).wait(patience));
+            QCOMPARE(desktop_->notices.size(), std::size_t{2});
+            QCOMPARE(desktop_->notices[1], gbk("账号或密码错误"));
+            QCOMPARE(records.records().rowCount(), 0);
+            checked = true;
+        });
+        window_->openRecords();
+        QVERIFY(checked);
+    }
+
+    void exportWindowWritesEveryItemAndSaysWhere() {
+        TemporaryFolder folder;
+        service_->simulator.setExportItems("ABC0123456789", {{"1", "one"}, {"2", "two"}, {"3", "three"}});
+        desktop_->folder = folder.path();
+        ClientWindow& window = open();
+        bool checked = false;
+        whenShown(window, &ClientWindow::exportWindowShown, [&](QWidget& dialog) {
+            QCOMPARE(dialog.windowTitle(), qs("导出数据(在记录 可查看批次编号)"));
+            QCOMPARE(dialog.size(), QSize(387, 96));
+            QCOMPARE(dialog.findChild<QLabel*>(QStringLiteral("batchPrompt"))->text(), qs("请输入批次编号："));
+            dialog.findChild<QLineEdit*>(QStringLiteral("batchBox"))->setText(QStringLiteral("ABC0123456789"));
+            QSignalSpy finished(&window, &ClientWindow::exportFinished);
+            auto* button = dialog.findChild<QPushButton*>(QStringLiteral("exportButton"));
+            button->click();
+            QVERIFY(finished.wait(patience));
+            auto* progress = dialog.findChild<QProgressBar*>(QStringLiteral("exportProgress"));
+            QCOMPARE(progress->maximum(), 3);
+            QCOMPARE(progress->value(), 3);
+            QVERIFY(button->isEnabled());
+            checked = true;
+        });
+        window.openExport();
+        QVERIFY(checked);
+        QCOMPARE(desktop_->browseTitles, (std::vector<std::string>{gbk("请选择储存数据的文件夹")}));
+        QCOMPARE(goods::test::fileBytes(folder.path() / "1.txt"), std::string("one"));
+        QCOMPARE(goods::test::fileBytes(folder.path() / "3.txt"), std::string("three"));
+        QCOMPARE(desktop_->notices, (std::vector<std::string>{gbk("导出成功，已保存至[") + folder.localPath() + "]"}));
+    }
+
+    void exportWindowCancelledBrowserAndClosingItDoesNotStopTheExport() {
+        service_->simulator.setExportItems("B1", {{"1", "one"}});
+        desktop_->folder.reset();
+        ClientWindow& window = open();
+        QSignalSpy finished(&window, &ClientWindow::exportFinished);
+        whenShown(window, &ClientWindow::exportWindowShown, [&](QWidget& dialog) {
+            dialog.findChild<QLineEdit*>(QStringLiteral("batchBox"))->setText(QStringLiteral("B1"));
+            dialog.findChild<QPushButton*>(QStringLiteral("exportButton"))->click();
+            QVERIFY(finished.wait(patience));
+        });
+        window.openExport();
+        QCOMPARE(desktop_->notices, (std::vector<std::string>{gbk("请选择保存的文件夹")}));
+
+        // Closed right after "导出", the window leaves the export running: its files and notice come.
+        TemporaryFolder folder;
+        desktop_->folder = folder.path();
+        desktop_->notices.clear();
+        service_->simulator.setBehaviour({.delay = 300ms});
+        whenShown(window, &ClientWindow::exportWindowShown, [&](QWidget& dialog) {
+            dialog.findChild<QLineEdit*>(QStringLiteral("batchBox"))->setText(QStringLiteral("B1"));
+            dialog.findChild<QPushButton*>(QStringLiteral("exportButton"))->click();
+        });
+        window.openExport();
+        QVERIFY(window.isExporting());
+        QVERIFY(finished.wait(patience));
+        QCOMPARE(goods::test::fileBytes(folder.path() / "1.txt"), std::string("one"));
+        QCOMPARE(desktop_->notices, (std::vector<std::string>{gbk("导出成功，已保存至[") + folder.localPath() + "]"}));
+    }
+
+    void signInAsksForWhatIsMissingAndRemembersOnlyTheName() {
+        TemporaryFolder folder;
+        const fs::path settingsFile = folder.path() / "config" / "settings.ini";
+        const EnvironmentLookup environment = [&](const char* name) -> std::optional<std::string> {
+            if (std::string(name) == "LINKCLIENT_SETTINGS") return settingsFile.string();
+            return std::nullopt;
+        };
+        SignInDialog dialog(ClientSettings{}, environment, *desktop_);
+        auto* host = dialog.findChild<QLineEdit*>(QStringLiteral("hostBox"));
+        auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("accountBox"));
+        auto* password = dialog.findChild<QLineEdit*>(QStringLiteral("passwordBox"));
+        QCOMPARE(password->echoMode(), QLineEdit::Password);
+
+        dialog.signIn();  // no host yet
+        QCOMPARE(desktop_->notices, (std::vector<std::string>{gbk("服务器地址无效")}));
+        host->setText(QStringLiteral("127.0.0.1"));
+        name->setText(qs("店铺 张三"));
+        dialog.signIn();  // no password
+        QCOMPARE(desktop_->notices.back(), gbk("请输入账号和密码"));
+        QCOMPARE(dialog.result(), int(QDialog::Rejected));
+
+        password->setText(qs("secret&中"));
+        dialog.findChild<QCheckBox*>(QStringLiteral("rememberAccount"))->setChecked(true);
+        dialog.signIn();
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QCOMPARE(dialog.accountName(), gbk("店铺 张三"));
+        QCOMPARE(dialog.password(), gbk("secret&中"));
+        QVERIFY(password->text().isEmpty());
+        const std::string saved = goods::test::fileBytes(settingsFile);
+        QVERIFY(saved.find("host = 127.0.0.1") != std::string::npos);
+        QVERIFY(saved.find("account = 店铺 张三") != std::string::npos);
+        QVERIFY(saved.find("secret") == std::string::npos);
+    }
+
+    void settingsDialogSavesWhatTheCommandsRead() {
+        TemporaryFolder folder;
+        const fs::path settingsFile = folder.path() / "settings.ini";
+        const EnvironmentLookup environment = [&](const char* name) -> std::optional<std::string> {
+            if (std::string(name) == "LINKCLIENT_SETTINGS") return settingsFile.string();
+            return std::nullopt;
+        };
+        ClientSettings start;
+        start.host = "old.example";
+        SettingsDialog dialog(start, environment, *desktop_);
+        dialog.findChild<QLineEdit*>(QStringLiteral("portBox"))->setText(QStringLiteral("70000"));
+        dialog.save();
+        QCOMPARE(desktop_->notices, (std::vector<std::string>{gbk("端口无效（1 到 65535）")}));
+        QVERIFY(!fs::exists(settingsFile));
+
+        dialog.findChild<QLineEdit*>(QStringLiteral("hostBox"))->setText(QStringLiteral("service.example"));
+        dialog.findChild<QLineEdit*>(QStringLiteral("portBox"))->setText(QStringLiteral("6000"));
+        dialog.findChild<QLineEdit*>(QStringLiteral("linkPrefixBox"))->setText(QStringLiteral("https://shop.example"));
+        dialog.save();
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        std::vector<std::string> problems;
+        const ClientSettings loaded = loadClientSettings(environment, problems);
+        QVERIFY(problems.empty());
+        QCOMPARE(loaded.host, std::string("service.example"));
+        QCOMPARE(loaded.port, 6000);
+        QCOMPARE(loaded.linkPrefix, std::string("https://shop.example"));
+    }
+};
+
+}  // namespace goods::linkclient
+
+QTEST_MAIN(goods::linkclient::ClientWindowTest)
+#include "client_window_test.moc"
