@@ -7,49 +7,16 @@ set -euo pipefail
 
 build=${1:?usage: linkclient-demo.sh BUILD_DIR [LINKS_FILE]}
 links_file=${2:-}
-simulator="$build/tools/service-sim/service-sim"
 client="$build/linkclient/app/linkclient"
-for program in "$simulator" "$client"; do
-  if [ ! -x "$program" ]; then
-    echo "linkclient-demo: $program is missing; build first (scripts/run builds it)" >&2
-    exit 1
-  fi
-done
-
-work=$(mktemp -d "${TMPDIR:-/tmp}/linkclient-demo.XXXXXX")
-simulator_pid=
-stop_simulator() {
-  if [ -n "$simulator_pid" ]; then
-    kill "$simulator_pid" 2>/dev/null || true
-    wait "$simulator_pid" 2>/dev/null || true
-  fi
-}
-trap stop_simulator EXIT
-
-# A password made for this run alone, handed over in the environment, never on a command line.
-password=$(od -An -N12 -tx1 /dev/urandom | tr -d ' \n')
-SERVICE_SIM_USER=demo SERVICE_SIM_PASSWORD="$password" \
-  "$simulator" --host 127.0.0.1 --port 0 --port-file "$work/port" >"$work/simulator.log" 2>&1 &
-simulator_pid=$!
-for _ in $(seq 100); do
-  [ -s "$work/port" ] && break
-  if ! kill -0 "$simulator_pid" 2>/dev/null; then
-    echo "linkclient-demo: the simulator did not start:" >&2
-    cat "$work/simulator.log" >&2
-    exit 1
-  fi
-  sleep 0.1
-done
-if [ ! -s "$work/port" ]; then
-  echo "linkclient-demo: the simulator did not report its port" >&2
+if [ ! -x "$client" ]; then
+  echo "linkclient-demo: $client is missing; build first (scripts/run builds it)" >&2
   exit 1
 fi
-port=$(cat "$work/port")
 
-export LINKCLIENT_HOST=127.0.0.1 LINKCLIENT_PORT="$port" LINKCLIENT_USER=demo LINKCLIENT_PASSWORD="$password"
-# An empty settings file of its own, so a settings file of the user's cannot point elsewhere.
-: >"$work/settings.ini"
-export LINKCLIENT_SETTINGS="$work/settings.ini"
+work=$(mktemp -d "${TMPDIR:-/tmp}/linkclient-demo.XXXXXX")
+# shellcheck source=scripts/lib/service-sim.sh
+. "$(dirname "$0")/service-sim.sh"
+start_service_sim "$build" "$work"
 
 if [ -z "$links_file" ]; then
   links_file="$work/links.txt"
