@@ -178,5 +178,35 @@ TEST(MergeCookieLists, ReceivedFirstSentAfterDeletedDropped) {
     }
 }
 
+// The edges where the merge steps decide: names looked up in the list as it grows, and empty
+// items, which the splits keep everywhere but last.
+TEST(MergeCookieLists, EdgesFollowTheSteps) {
+    const struct {
+        const char* what;
+        std::string sent;
+        std::string received;
+        std::string merged;
+    } cases[] = {
+        {"the documented example", "a=1; b=2;", "b=3; c=deleted", "b=3; a=1"},
+        {"a name the sent text repeats: the first counts", "a=1; a=2", "", "a=1"},
+        {"repeats after other names, behind the received ones", "a=1; x=0; a=2", "b=9", "b=9; a=1; x=0"},
+        {"a deleted sent item still claims its name", "a=deleted; a=1", "", ""},
+        {"received repeats of a name stay, equal items once", "", "b=1; b=2; b=1", "b=1; b=2"},
+        {"an empty first sent item keeps its separator", "; e=5", "", "; e=5"},
+        {"an empty first received item keeps its separator", "", "; e=5", "; e=5"},
+        {"an empty item between two others stays", "a=1; ; b=2", "", "a=1; ; b=2"},
+        {"empty items are one name: the first stays", "; a=1; ; b=2", "", "; a=1; b=2"},
+        {"an empty sent item is not appended after an empty received one", "; s=1", "; r=1", "; r=1; s=1"},
+        {"an item \"=x\" has the empty name too", "; e=5", "=x", "=x; e=5"},
+        {"an empty item left last falls away", "a=1; ; ", "", "a=1"},
+        {"also when a deleted item came after it", "; x=deleted", "", ""},
+        {"two empty items last leave one, and a final separator", "", "a=1; ; ;", "a=1; "},
+        {"separators alone give nothing", ";", "; ", ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(mergeCookieLists(c.sent, c.received), c.merged) << c.what;
+    }
+}
+
 }  // namespace
 }  // namespace goods
