@@ -6,6 +6,7 @@
 #include <array>
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <limits>
 #include <new>
 #include <utility>
@@ -229,29 +230,35 @@ std::string mergeCookieLists(std::string_view sentCookies, std::string_view rece
     };
 
     std::vector<std::string> received = splitText(prepared(receivedCookies), "; ");
-    std::vector<std::string> receivedNames;
-    receivedNames.reserve(received.size());
-    for (const std::string& item : received) receivedNames.push_back(cookieName(item));
+    std::vector<std::string> names;
+    names.reserve(received.size());
+    for (const std::string& item : received) names.push_back(cookieName(item));
     for (const std::string& item : splitText(prepared(sentCookies), "; ")) {
-        if (std::find(receivedNames.begin(), receivedNames.end(), cookieName(item)) == receivedNames.end()) {
-            received.push_back(item);
-        }
+        std::string name = cookieName(item);
+        if (std::find(names.begin(), names.end(), name) != names.end()) continue;
+        // An appended item is looked up like a received one: a later sent item of its name is not taken.
+        names.push_back(std::move(name));
+        received.push_back(item);
     }
 
+    // Each item not marked deleted is followed by "; ", then the last "; " goes. Joining and
+    // splitting again is what decides the empty items: one before a kept item keeps its place,
+    // an empty last one falls away with the split's empty last piece.
     constexpr std::string_view kDeleted = "=deleted";
-    std::vector<std::string> kept;
-    for (std::string& item : received) {
-        if (item.size() >= kDeleted.size() &&
-            std::string_view(item).substr(item.size() - kDeleted.size()) == kDeleted) {
-            continue;
-        }
-        kept.push_back(std::move(item));
+    std::string joined;
+    for (const std::string& item : received) {
+        if (item.ends_with(kDeleted)) continue;
+        joined += item;
+        joined += "; ";
     }
-    distinctTexts(kept);
+    if (!joined.empty()) joined.resize(joined.size() - 2);
+
+    std::vector<std::string> items = splitText(joined, "; ");
+    distinctTexts(items);
     std::string result;
-    for (const std::string& item : kept) {
-        if (!result.empty()) result += "; ";
-        result += item;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (i > 0) result += "; ";
+        result += items[i];
     }
     return result;
 }
@@ -265,6 +272,9 @@ using Clock = std::chrono::steady_clock;
 // Large enough for any reply a service sends in one piece; a stated length above it is not
 // trusted for reserving memory ahead.
 constexpr curl_off_t kLargestReservation = curl_off_t{256} << 20;
+// The only schemes requested, for the URL and for every redirect: anything else (file, ftp, dict,
+// gopher, ...) would let a server's redirect read local files or reach other services.
+constexpr const char* kAllowedSchemes = "http,https";
 constexpr long kPollMilliseconds = 1000;
 constexpr long kMaximumRedirects = 10;
 
@@ -303,9 +313,11 @@ bool sameNameIgnoringCase(std::string_view a, std::string_view b) {
 // What the callbacks fill while the transfer runs.
 struct Transfer {
     CURL* easy = nullptr;
+    std::size_t maximumBodyBytes = kDefaultMaximumReplyBytes;
     std::string body;
     std::string headers;
     bool reserved = false;
+    bool tooLarge = false;  // the body passed its budget or did not fit in memory
     Clock::time_point lastActivity = Clock::now();
 };
 
@@ -313,18 +325,26 @@ std::size_t receiveBody(char* data, std::size_t size, std::size_t count, void* c
     auto* transfer = static_cast<Transfer*>(context);
     const std::size_t length = size * count;
     transfer->lastActivity = Clock::now();
+    // Counted here as well as by the stated length: a body sent without one (chunked, or up to the
+    // connection's end) has no other bound.
+    if (length > transfer->maximumBodyBytes - transfer->body.size()) {
+        transfer->tooLarge = true;
+        return 0;  // ends the transfer as failed
+    }
     try {
         if (!transfer->reserved) {
             transfer->reserved = true;
             curl_off_t stated = -1;
             if (curl_easy_getinfo(transfer->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &stated) == CURLE_OK &&
                 stated > 0) {
-                transfer->body.reserve(static_cast<std::size_t>(std::min(stated, kLargestReservation)));
+                transfer->body.reserve(std::min(static_cast<std::size_t>(std::min(stated, kLargestReservation)),
+                                                transfer->maximumBodyBytes));
             }
         }
         transfer->body.append(data, length);
     } catch (const std::bad_alloc&) {
-        return 0;  // ends the transfer as failed
+        transfer->tooLarge = true;
+        return 0;
     }
     return length;
 }
@@ -362,6 +382,8 @@ bool configure(CURL* easy, const WebRequest& request, const std::string& body, c
     };
 
     set(CURLOPT_URL, request.url.c_str());
+    set(CURLOPT_PROTOCOLS_STR, kAllowedSchemes);
+    set(CURLOPT_REDIR_PROTOCOLS_STR, kAllowedSchemes);
     set(CURLOPT_NOSIGNAL, 1L);
     set(CURLOPT_WRITEFUNCTION, &receiveBody);
     set(CURLOPT_WRITEDATA, static_cast<void*>(&transfer));
@@ -381,6 +403,11 @@ bool configure(CURL* easy, const WebRequest& request, const std::string& body, c
     }
 
     const std::string_view method = detail::methodName(request.method);
+    // A stated length over the budget ends the transfer before any of the body is read; 0 sets no
+    // limit, for HEAD, whose reply states the length of a body that never comes.
+    const auto largestOffset = static_cast<std::uintmax_t>(std::numeric_limits<curl_off_t>::max());
+    const auto budget = static_cast<curl_off_t>(std::min<std::uintmax_t>(request.maximumReplyBytes, largestOffset));
+    set(CURLOPT_MAXFILESIZE_LARGE, method == "HEAD" ? curl_off_t{0} : budget);
     if (method == "HEAD") {
         set(CURLOPT_NOBODY, 1L);
     } else if (method == "POST") {
@@ -414,11 +441,29 @@ bool configure(CURL* easy, const WebRequest& request, const std::string& body, c
     return ok;
 }
 
-// Runs the transfer until it ends, stalls past the time-out, or is stopped. True when it completed.
-bool perform(WebSession::Handles& handles, Transfer& transfer, std::optional<std::int64_t> timeout,
-             const std::stop_token& stop) {
-    if (curl_multi_add_handle(handles.multi, handles.easy) != CURLM_OK) return false;
-    bool completed = false;
+// libcurl gives one code both for a scheme it refused and for a reply that is not HTTP at all; the
+// URL it stopped at (the refused one, for a redirect) tells them apart.
+bool stoppedAtOtherScheme(CURL* easy) {
+    const char* url = nullptr;
+    if (curl_easy_getinfo(easy, CURLINFO_EFFECTIVE_URL, &url) != CURLE_OK || url == nullptr) return false;
+    return findText(url, "http://", 1, true) != 1 && findText(url, "https://", 1, true) != 1;
+}
+
+// Why a finished transfer gave no reply; None when it completed.
+WebFailure failureOf(CURLcode result, const Transfer& transfer) {
+    if (result == CURLE_OK) return WebFailure::None;
+    if (result == CURLE_UNSUPPORTED_PROTOCOL && stoppedAtOtherScheme(transfer.easy)) {
+        return WebFailure::SchemeRefused;
+    }
+    if (result == CURLE_FILESIZE_EXCEEDED || transfer.tooLarge) return WebFailure::TooLarge;
+    return WebFailure::Transport;
+}
+
+// Runs the transfer until it ends, stalls past the time-out, or is stopped. None when it completed.
+WebFailure perform(WebSession::Handles& handles, Transfer& transfer, std::optional<std::int64_t> timeout,
+                   const std::stop_token& stop) {
+    if (curl_multi_add_handle(handles.multi, handles.easy) != CURLM_OK) return WebFailure::Transport;
+    WebFailure failure = WebFailure::Transport;
     {
         CURLM* multi = handles.multi;
         // Wakes the wait below at once when the stop comes from another thread.
@@ -431,7 +476,7 @@ bool perform(WebSession::Handles& handles, Transfer& transfer, std::optional<std
             if (running == 0) {
                 int queued = 0;
                 while (CURLMsg* message = curl_multi_info_read(handles.multi, &queued)) {
-                    if (message->msg == CURLMSG_DONE) completed = message->data.result == CURLE_OK;
+                    if (message->msg == CURLMSG_DONE) failure = failureOf(message->data.result, transfer);
                 }
                 break;
             }
@@ -454,13 +499,14 @@ bool perform(WebSession::Handles& handles, Transfer& transfer, std::optional<std
         }
     }
     curl_multi_remove_handle(handles.multi, handles.easy);
-    return completed && !stop.stop_requested();
+    return stop.stop_requested() ? WebFailure::Stopped : failure;
 }
 
 }  // namespace
 
 WebReply sendWebRequest(const WebRequest& request, std::stop_token stop) {
     WebReply reply;
+    reply.failure = WebFailure::Transport;  // until a reply arrives
     try {
         std::optional<WebSession> ownSession;
         WebSession* session = request.requestObject;
@@ -502,10 +548,12 @@ WebReply sendWebRequest(const WebRequest& request, std::stop_token stop) {
 
         Transfer transfer;
         transfer.easy = handles->easy;
+        transfer.maximumBodyBytes = request.maximumReplyBytes;
         if (!listed || !configure(handles->easy, request, body, serverHeaders, proxyHeaders, transfer, timeout)) {
             return reply;
         }
-        if (!perform(*handles, transfer, timeout, stop)) return reply;
+        reply.failure = perform(*handles, transfer, timeout, stop);
+        if (reply.failure != WebFailure::None) return reply;
 
         long status = 0;
         curl_easy_getinfo(handles->easy, CURLINFO_RESPONSE_CODE, &status);
@@ -519,7 +567,7 @@ WebReply sendWebRequest(const WebRequest& request, std::stop_token stop) {
         }
         return reply;
     } catch (const std::bad_alloc&) {
-        return WebReply{};
+        return WebReply{.failure = WebFailure::Transport};
     }
 }
 

@@ -1,10 +1,12 @@
 // One synchronous HTTP request: the only way linkclient talks to the network.
 //
-// Texts are GBK byte strings throughout and are sent as they are. The call never throws: a request
-// that cannot be completed (no route, refused, timed out, certificate or protocol failure, stopped)
-// gives an empty reply with status 0.
+// Texts are GBK byte strings throughout and are sent as they are. Only http and https are requested,
+// also where a redirect points. The call never throws: a request that cannot be completed (no
+// route, refused, timed out, certificate or protocol failure, another scheme, a reply over its size
+// budget, stopped) gives an empty reply with status 0, and WebReply::failure says which.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -45,6 +47,19 @@ private:
     std::unique_ptr<Handles> handles_;
 };
 
+// The most body bytes a reply may have unless a request says otherwise: far above any reply the
+// service sends, yet a bound on the memory one request can take.
+inline constexpr std::size_t kDefaultMaximumReplyBytes = std::size_t{1} << 30;  // 1 GiB
+
+// Why a request gave the empty reply, so that a caller can tell the user more than "nothing came".
+enum class WebFailure {
+    None,           // a reply arrived (of any status)
+    SchemeRefused,  // the URL, or a redirect, asked for a scheme other than http or https
+    TooLarge,       // the body passed WebRequest::maximumReplyBytes, or did not fit in memory
+    Stopped,        // a stop was requested
+    Transport,      // anything else: no route, refused connection, time-out, TLS or protocol failure
+};
+
 // The settings of one request. Only url is required; the rest keeps the defaults below.
 struct WebRequest {
     std::string url{};
@@ -66,6 +81,9 @@ struct WebRequest {
     bool mergeCookies = true;             // only when cookies is given
     bool completeHeaders = true;          // add the standard lines extraHeaders lacks
     bool capitaliseHeaderNames = true;    // "accept-language" -> "Accept-Language"
+    // The transfer is abandoned (TooLarge) as soon as the body would pass this many bytes, or at
+    // once when the reply states a longer Content-Length. Header lines are bounded by libcurl.
+    std::size_t maximumReplyBytes = kDefaultMaximumReplyBytes;
 };
 
 struct WebReply {
@@ -76,14 +94,19 @@ struct WebReply {
     // The request's cookie text as the call rewrote it (every "Cookie:" removed, then merged);
     // none when the request gave none.
     std::optional<std::string> cookies{};
+    // None when a reply arrived; otherwise why the reply is empty (status 0, no headers, no body).
+    WebFailure failure = WebFailure::None;
 };
 
 // Sends the request and waits for the whole reply. A stop requested on the token, from any thread,
 // abandons the transfer at once and gives the empty reply.
 WebReply sendWebRequest(const WebRequest& request, std::stop_token stop = {});
 
-// Received cookies first (they win by name), then the sent ones the server did not mention;
-// items ending in "=deleted" and repeated items are dropped. Items are separated by "; ".
+// Received cookies first (they win by name), then the sent ones whose name is not yet in the list
+// (so of a name the sent text repeats, the first counts); items ending in "=deleted" are dropped,
+// and of equal items the first is kept. Both texts are trimmed and split at "; " (a final ";"
+// ends the text), and the result is joined with "; ". Empty items count as items: one before a
+// kept item stays, so "; e=5" stays "; e=5"; the last item of the list falls away when it is empty.
 std::string mergeCookieLists(std::string_view sentCookies, std::string_view receivedCookies);
 
 }  // namespace goods

@@ -3,8 +3,6 @@
 #include <utility>
 
 #include "common/encoding.h"
-#include "linkclient/http/web_request.h"
-#include "linkclient/service/service_replies.h"
 
 namespace goods {
 namespace {
@@ -17,9 +15,12 @@ bool isUnreserved(unsigned char c) {
            c == '_' || c == '~';
 }
 
-std::string get(const std::string& url, std::int64_t timeoutSeconds, std::stop_token stop) {
-    return sendWebRequest({.url = url, .timeoutSeconds = timeoutSeconds}, std::move(stop)).body;
+WebReply get(const std::string& url, std::int64_t timeoutSeconds, std::size_t budgetBytes, std::stop_token stop) {
+    return sendWebRequest({.url = url, .timeoutSeconds = timeoutSeconds, .maximumReplyBytes = budgetBytes},
+                          std::move(stop));
 }
+
+ServiceReply textReply(const WebReply& reply) { return {decodeTextReply(reply.body), reply.failure}; }
 
 }  // namespace
 
@@ -45,10 +46,12 @@ std::string encodeQueryValue(std::string_view textGbk) {
     return encoded;
 }
 
-ServiceClient::ServiceClient(ServiceEndpoint endpoint, std::string accountNameGbk, std::string accountPasswordGbk)
+ServiceClient::ServiceClient(ServiceEndpoint endpoint, std::string accountNameGbk, std::string accountPasswordGbk,
+                             std::size_t replyBudgetBytes)
     : endpoint_(std::move(endpoint)),
       accountName_(std::move(accountNameGbk)),
-      accountPassword_(std::move(accountPasswordGbk)) {}
+      accountPassword_(std::move(accountPasswordGbk)),
+      replyBudgetBytes_(replyBudgetBytes) {}
 
 std::string ServiceClient::baseUrl(std::string_view type) const {
     return "http://" + endpointText(endpoint_) + "/?type=" + std::string(type) +
@@ -69,19 +72,33 @@ std::string ServiceClient::exportBatchUrl(std::string_view batchNumber) const {
 
 std::string ServiceClient::submitLink(std::string_view goodsId, std::string_view batchNumber,
                                       std::stop_token stop) const {
-    return decodeTextReply(get(submitLinkUrl(goodsId, batchNumber), 0, std::move(stop)));
+    return submitLinkReply(goodsId, batchNumber, std::move(stop)).text;
 }
 
-std::string ServiceClient::queryPoints(std::stop_token stop) const {
-    return decodeTextReply(get(queryPointsUrl(), 0, std::move(stop)));
-}
+std::string ServiceClient::queryPoints(std::stop_token stop) const { return queryPointsReply(std::move(stop)).text; }
 
-std::string ServiceClient::queryRecords(std::stop_token stop) const {
-    return decodeTextReply(get(queryRecordsUrl(), 0, std::move(stop)));
-}
+std::string ServiceClient::queryRecords(std::stop_token stop) const { return queryRecordsReply(std::move(stop)).text; }
 
 std::string ServiceClient::exportBatch(std::string_view batchNumber, std::stop_token stop) const {
-    return decodeExportReply(get(exportBatchUrl(batchNumber), kExportTimeoutSeconds, std::move(stop)));
+    return exportBatchReply(batchNumber, std::move(stop)).text;
+}
+
+ServiceReply ServiceClient::submitLinkReply(std::string_view goodsId, std::string_view batchNumber,
+                                            std::stop_token stop) const {
+    return textReply(get(submitLinkUrl(goodsId, batchNumber), 0, replyBudgetBytes_, std::move(stop)));
+}
+
+ServiceReply ServiceClient::queryPointsReply(std::stop_token stop) const {
+    return textReply(get(queryPointsUrl(), 0, replyBudgetBytes_, std::move(stop)));
+}
+
+ServiceReply ServiceClient::queryRecordsReply(std::stop_token stop) const {
+    return textReply(get(queryRecordsUrl(), 0, replyBudgetBytes_, std::move(stop)));
+}
+
+ServiceReply ServiceClient::exportBatchReply(std::string_view batchNumber, std::stop_token stop) const {
+    const WebReply reply = get(exportBatchUrl(batchNumber), kExportTimeoutSeconds, replyBudgetBytes_, std::move(stop));
+    return {decodeExportReply(reply.body, replyBudgetBytes_), reply.failure};
 }
 
 }  // namespace goods

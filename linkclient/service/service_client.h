@@ -5,10 +5,14 @@
 // percent-encoded UTF-8, so a "&", "#", "%" or space inside one cannot change the request.
 #pragma once
 
+#include <cstddef>
 #include <stop_token>
 #include <string>
 #include <string_view>
 #include <utility>
+
+#include "linkclient/http/web_request.h"
+#include "linkclient/service/service_replies.h"
 
 namespace goods {
 
@@ -19,6 +23,13 @@ struct ServiceEndpoint {
     int port = kServicePort;
 };
 
+// A decoded reply and, when the request gave the empty reply, why: so that a caller can say "the
+// reply was too large" or "stopped" where the text alone would only be empty.
+struct ServiceReply {
+    std::string text{};
+    WebFailure failure = WebFailure::None;
+};
+
 // host + ":" + port, as the request URLs carry it.
 std::string endpointText(const ServiceEndpoint& endpoint);
 
@@ -26,12 +37,14 @@ std::string endpointText(const ServiceEndpoint& endpoint);
 // (letters, digits, "-", ".", "_", "~") written as "%" and two upper-case hex digits.
 std::string encodeQueryValue(std::string_view textGbk);
 
-// Holds the endpoint and the account, which are set before the first request and only read
-// afterwards, so any number of threads may send requests through one client at once. The
-// password is kept only here and in the URLs sent; it is never logged or shown.
+// Holds the endpoint, the account and the reply size budget, which are set before the first
+// request and only read afterwards, so any number of threads may send requests through one client
+// at once. The password is kept only here and in the URLs sent; it is never logged or shown.
 class ServiceClient {
 public:
-    ServiceClient(ServiceEndpoint endpoint, std::string accountNameGbk, std::string accountPasswordGbk);
+    // replyBudgetBytes bounds every raw reply and the decompressed export reply alike.
+    ServiceClient(ServiceEndpoint endpoint, std::string accountNameGbk, std::string accountPasswordGbk,
+                  std::size_t replyBudgetBytes = kServiceReplyBudgetBytes);
 
     const ServiceEndpoint& endpoint() const { return endpoint_; }
     // The same account at another endpoint (the settings changed).
@@ -39,6 +52,7 @@ public:
         return ServiceClient(std::move(endpoint), accountName_, accountPassword_);
     }
     const std::string& accountName() const { return accountName_; }
+    std::size_t replyBudgetBytes() const { return replyBudgetBytes_; }
 
     // The request URLs.
     std::string submitLinkUrl(std::string_view goodsId, std::string_view batchNumber) const;
@@ -53,12 +67,23 @@ public:
     std::string queryRecords(std::stop_token stop = {}) const;
     std::string exportBatch(std::string_view batchNumber, std::stop_token stop = {}) const;
 
+    // The same four requests, each also telling why its reply is empty when the request failed
+    // (WebFailure::TooLarge for a raw reply over the budget). Decoding failures are not request
+    // failures: an export whose gzip is damaged, or decompresses past the budget, gives "" with
+    // WebFailure::None.
+    ServiceReply submitLinkReply(std::string_view goodsId, std::string_view batchNumber,
+                                 std::stop_token stop = {}) const;
+    ServiceReply queryPointsReply(std::stop_token stop = {}) const;
+    ServiceReply queryRecordsReply(std::stop_token stop = {}) const;
+    ServiceReply exportBatchReply(std::string_view batchNumber, std::stop_token stop = {}) const;
+
 private:
     std::string baseUrl(std::string_view type) const;
 
     ServiceEndpoint endpoint_;
     std::string accountName_;
     std::string accountPassword_;
+    std::size_t replyBudgetBytes_;
 };
 
 }  // namespace goods

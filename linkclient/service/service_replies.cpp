@@ -23,9 +23,9 @@ bool isGzip(std::string_view body) {
 
 std::string decodeTextReply(std::string_view body) { return utf8ToLocal(body); }
 
-std::string decodeExportReply(std::string_view body) {
+std::string decodeExportReply(std::string_view body, std::size_t limitBytes) {
     if (!isGzip(body)) return upToFirstZero(std::string(body));
-    std::optional<std::string> text = gzipDecompress(body, kExportReplyLimitBytes);
+    std::optional<std::string> text = gzipDecompress(body, limitBytes);
     if (!text) return {};
     return upToFirstZero(std::move(*text));
 }

@@ -7,19 +7,26 @@
 #include <string_view>
 #include <vector>
 
+#include "linkclient/http/web_request.h"
+
 namespace goods {
 
-// The export reply and each item are decompressed up to these sizes; beyond them the data counts
-// as broken (a small hostile reply must not take all the memory).
-inline constexpr std::size_t kExportReplyLimitBytes = std::size_t{1} << 30;
+// One size budget for what the service sends: the raw reply of every request and the export reply
+// once decompressed are held to it (a small hostile reply must not take all the memory). Each
+// export item, decompressed, is held to a smaller limit; beyond these limits the data counts
+// as broken.
+inline constexpr std::size_t kServiceReplyBudgetBytes = kDefaultMaximumReplyBytes;
+inline constexpr std::size_t kExportReplyLimitBytes = kServiceReplyBudgetBytes;
 inline constexpr std::size_t kExportItemLimitBytes = std::size_t{256} << 20;
+static_assert(kExportItemLimitBytes <= kServiceReplyBudgetBytes);
 
 // A text reply (submit, points, records): UTF-8 up to the first zero byte, as GBK.
 std::string decodeTextReply(std::string_view body);
 
 // The export reply: the gzip body decompressed and taken as GBK text up to the first zero byte.
-// A body that is not gzip at all (a plain refusal) is taken as it is; damaged gzip gives "".
-std::string decodeExportReply(std::string_view body);
+// A body that is not gzip at all (a plain refusal) is taken as it is; damaged gzip, or gzip that
+// would decompress to more than limitBytes, gives "".
+std::string decodeExportReply(std::string_view body, std::size_t limitBytes = kExportReplyLimitBytes);
 
 // One submitted link in the account's records; every field as text, "" for a missing key.
 struct RecordRow {

@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <charconv>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <future>
 #include <string>
 #include <thread>
@@ -13,6 +16,8 @@
 
 #include "common/text.h"
 #include "tests/support/raw_http_server.h"
+#include "tests/support/temporary_folder.h"
+#include "tests/support/web_failure_printer.h"
 
 namespace goods {
 namespace {
@@ -35,12 +40,32 @@ std::string requestLine(const std::string& raw) { return raw.substr(0, raw.find(
 
 std::string bodyOf(const std::string& raw) { return raw.substr(raw.find("\r\n\r\n") + 4); }
 
+// The request lines the server saw, in order.
+std::vector<std::string> requestLines(const RawHttpServer& server) {
+    std::vector<std::string> lines;
+    for (const std::string& raw : server.requests()) lines.push_back(requestLine(raw));
+    return lines;
+}
+
+// A gopher path that gopher would send as it stands: an HTTP request smuggled to the server.
+const std::string kSmuggledRequest = "/_GET%20/smuggled%20HTTP/1.1%0D%0A%0D%0A";
+
+// A file outside any server, which no request may read.
+struct LocalFile {
+    LocalFile() { std::ofstream(path, std::ios::binary) << content; }
+
+    test::TemporaryFolder folder;
+    std::filesystem::path path = folder.path() / "local.txt";
+    std::string content = "local file content";
+};
+
 TEST(WebRequest, OnlyUrlSendsTheStandardHeadersInOrder) {
     RawHttpServer server([](const std::string&) { return okResponse("hello"); });
     const std::string url = server.url("/?type=cxjf&usename=a");
     const WebReply reply = sendWebRequest({.url = url});
     EXPECT_EQ(reply.status, 200);
     EXPECT_EQ(reply.body, "hello");
+    EXPECT_EQ(reply.failure, WebFailure::None);
     ASSERT_EQ(server.requests().size(), 1u);
     const std::string raw = server.requests()[0];
     EXPECT_EQ(requestLine(raw), "GET /?type=cxjf&usename=a HTTP/1.1");
@@ -108,6 +133,7 @@ TEST(WebRequest, ReplyHeadersStatusAndBodyOfAnyStatus) {
     });
     const WebReply reply = sendWebRequest({.url = server.url("/missing")});
     EXPECT_EQ(reply.status, 404);
+    EXPECT_EQ(reply.failure, WebFailure::None);
     EXPECT_EQ(reply.body, std::string("gone\0!", 6));
     EXPECT_EQ(reply.replyHeaders, "X-Reason: none\r\nContent-Length: 6\r\nConnection: close\r\n");
 }
@@ -133,6 +159,139 @@ TEST(WebRequest, FollowsRedirectsUnlessTold) {
     EXPECT_EQ(stopped.body, "moved");
     EXPECT_EQ(stopped.replyCookies, "r=1");
     EXPECT_EQ(server.requests().size(), 3u);
+}
+
+// Any other scheme is refused before anything is opened, read or sent.
+TEST(WebRequest, OnlyHttpAndHttpsAreRequested) {
+    const LocalFile file;
+    RawHttpServer server([](const std::string&) { return okResponse("served"); });
+    const std::string local = "127.0.0.1:" + std::to_string(server.port());
+    const std::string urls[] = {
+        "file://" + file.path.string(),
+        "ftp://" + local + "/",
+        "dict://" + local + "/d:word",
+        "gopher://" + local + kSmuggledRequest,
+        "tftp://" + local + "/file",
+        "smtp://" + local,
+        "ldap://" + local,
+        "scp://" + local + file.path.string(),
+        "nosuchscheme://" + local + "/",
+    };
+    for (const std::string& url : urls) {
+        // The short time-out only bounds a client that would connect after all.
+        const WebReply reply = sendWebRequest({.url = url, .timeoutSeconds = 1});
+        EXPECT_EQ(reply.failure, WebFailure::SchemeRefused) << url;
+        EXPECT_EQ(reply.status, 0) << url;
+        EXPECT_EQ(reply.body, "") << url;
+        EXPECT_EQ(reply.replyHeaders, "") << url;
+    }
+    // The scheme is compared without letter case, and none of the above reached the server.
+    EXPECT_EQ(sendWebRequest({.url = "HTTP://" + local + "/after"}).body, "served");
+    EXPECT_EQ(requestLines(server), (std::vector<std::string>{"GET /after HTTP/1.1"}));
+
+    // An http server that answers without a status line fails the transfer; its scheme was fine.
+    RawHttpServer notHttp([](const std::string&) { return std::string("no status line\r\n\r\n"); });
+    EXPECT_EQ(sendWebRequest({.url = notHttp.url()}).failure, WebFailure::Transport);
+}
+
+TEST(WebRequest, RedirectsOnlyToHttpOrHttps) {
+    const LocalFile file;
+    RawHttpServer server([&](const std::string& raw) {
+        const std::string line = requestLine(raw);
+        const std::string local = "127.0.0.1:" + std::to_string(server.port());
+        const auto redirect = [](const std::string& location) {
+            return RawHttpServer::response("HTTP/1.1 302 Found", "Location: " + location + "\r\n", "moved");
+        };
+        if (line.starts_with("GET /to-file ")) return redirect("file://" + file.path.string());
+        if (line.starts_with("GET /to-ftp ")) return redirect("ftp://" + local + "/");
+        if (line.starts_with("GET /to-dict ")) return redirect("dict://" + local + "/d:word");
+        if (line.starts_with("GET /to-gopher ")) return redirect("gopher://" + local + kSmuggledRequest);
+        if (line.starts_with("GET /to-http ")) return redirect("http://" + local + "/final");
+        return okResponse("arrived");
+    });
+    const struct {
+        std::string path;
+        bool noRedirect;
+        int status;
+        std::string body;
+        WebFailure failure;
+    } cases[] = {
+        {"/to-file", false, 0, "", WebFailure::SchemeRefused},
+        {"/to-ftp", false, 0, "", WebFailure::SchemeRefused},
+        {"/to-dict", false, 0, "", WebFailure::SchemeRefused},
+        {"/to-gopher", false, 0, "", WebFailure::SchemeRefused},
+        {"/to-http", false, 200, "arrived", WebFailure::None},
+        // Not followed, a redirect is an ordinary reply whatever it points to.
+        {"/to-file", true, 302, "moved", WebFailure::None},
+    };
+    for (const auto& c : cases) {
+        const WebReply reply =
+            sendWebRequest({.url = server.url(c.path), .noRedirect = c.noRedirect, .timeoutSeconds = 1});
+        EXPECT_EQ(reply.status, c.status) << c.path;
+        EXPECT_EQ(reply.body, c.body) << c.path;
+        EXPECT_EQ(reply.failure, c.failure) << c.path;
+    }
+    // Only the redirect to http went anywhere.
+    EXPECT_EQ(requestLines(server),
+              (std::vector<std::string>{"GET /to-file HTTP/1.1", "GET /to-ftp HTTP/1.1", "GET /to-dict HTTP/1.1",
+                                        "GET /to-gopher HTTP/1.1", "GET /to-http HTTP/1.1", "GET /final HTTP/1.1",
+                                        "GET /to-file HTTP/1.1"}));
+}
+
+// A body ends the transfer as soon as it would pass the request's budget, whether its length is
+// stated, streamed in chunks or runs up to the connection's end.
+TEST(WebRequest, RepliesOverTheSizeBudgetAreAbandoned) {
+    constexpr std::size_t kBudget = 1000;
+    const std::string atBudget(kBudget, 'x');
+    const std::string untilClosed = "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n";
+    const std::string statesTooMuch = "HTTP/1.1 200 OK\r\nContent-Length: 100000\r\nConnection: close\r\n\r\n";
+    const auto chunked = [](std::size_t chunks, std::size_t chunkBytes) {
+        char size[16];
+        const auto written = std::to_chars(size, size + sizeof size, chunkBytes, 16);
+        std::string response = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\n";
+        for (std::size_t i = 0; i < chunks; ++i) {
+            response += std::string(size, written.ptr) + "\r\n" + std::string(chunkBytes, 'x') + "\r\n";
+        }
+        return response + "0\r\n\r\n";
+    };
+    const struct {
+        const char* what;
+        int method;
+        std::string response;
+        int status;
+        std::string body;
+        WebFailure failure;
+    } cases[] = {
+        {"stated length at the budget", 0, okResponse(atBudget), 200, atBudget, WebFailure::None},
+        {"stated length one byte over", 0, okResponse(atBudget + "x"), 0, "", WebFailure::TooLarge},
+        // Refused on the stated length alone: the few bytes that follow are never waited for.
+        {"stated length over, short body", 0, statesTooMuch + "xxxxxxxxxx", 0, "", WebFailure::TooLarge},
+        {"no length, at the budget", 0, untilClosed + atBudget, 200, atBudget, WebFailure::None},
+        {"no length, over", 0, untilClosed + std::string(5 * kBudget, 'x'), 0, "", WebFailure::TooLarge},
+        {"chunks at the budget", 0, chunked(10, 100), 200, atBudget, WebFailure::None},
+        {"small chunks over together", 0, chunked(20, 100), 0, "", WebFailure::TooLarge},
+        // HEAD: the stated length belongs to a body that never comes.
+        {"HEAD with a stated length over", 2, statesTooMuch, 200, "", WebFailure::None},
+    };
+    std::vector<std::string> responses;
+    for (const auto& c : cases) responses.push_back(c.response);
+    // "/<case number>" picks the response.
+    RawHttpServer server([&responses](const std::string& raw) {
+        const std::string line = requestLine(raw);
+        const std::size_t begin = line.find('/') + 1;
+        return responses.at(std::stoul(line.substr(begin, line.find(' ', begin) - begin)));
+    });
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const auto& c = cases[i];
+        const WebReply reply = sendWebRequest(
+            {.url = server.url("/" + std::to_string(i)), .method = c.method, .maximumReplyBytes = kBudget});
+        EXPECT_EQ(reply.status, c.status) << c.what;
+        EXPECT_EQ(reply.body, c.body) << c.what;
+        EXPECT_EQ(reply.failure, c.failure) << c.what;
+        if (c.failure != WebFailure::None) {
+            EXPECT_EQ(reply.replyHeaders, "") << c.what;
+        }
+    }
 }
 
 TEST(WebRequest, CookiesSentRewrittenAndMerged) {
@@ -182,6 +341,7 @@ TEST(WebRequest, UnreachableServerGivesEmptyReplyAndStatusZero) {
         EXPECT_EQ(reply.body, "") << url;
         EXPECT_EQ(reply.replyHeaders, "") << url;
         EXPECT_EQ(reply.replyCookies, "") << url;
+        EXPECT_EQ(reply.failure, WebFailure::Transport) << url;
     }
 }
 
@@ -194,6 +354,7 @@ TEST(WebRequest, ServerThatDoesNotAnswerInTimeGivesEmptyReply) {
     const WebReply reply = sendWebRequest({.url = slow.url(), .timeoutSeconds = 1});
     EXPECT_EQ(reply.status, 0);
     EXPECT_EQ(reply.body, "");
+    EXPECT_EQ(reply.failure, WebFailure::Transport);
 
     // A session keeps the time-out last set on it for a request that leaves time-outs alone (-1).
     WebSession session;
@@ -220,11 +381,13 @@ TEST(WebRequest, StopFromAnotherThreadAbandonsTheRequestAtOnce) {
     EXPECT_FALSE(replied);
     EXPECT_EQ(reply.status, 0);
     EXPECT_EQ(reply.body, "");
+    EXPECT_EQ(reply.failure, WebFailure::Stopped);
     server.release();
 
     // A stop requested before the call sends nothing.
     const WebReply early = sendWebRequest({.url = server.url()}, stop.get_token());
     EXPECT_EQ(early.status, 0);
+    EXPECT_EQ(early.failure, WebFailure::Stopped);
     EXPECT_EQ(server.requests().size(), 1u);
 }
 
@@ -244,6 +407,7 @@ TEST(WebRequest, CertificatesAreVerified) {
     const WebReply reply = sendWebRequest({.url = "https://127.0.0.1:" + std::to_string(port) + "/"});
     EXPECT_EQ(reply.status, 0);
     EXPECT_EQ(reply.body, "");
+    EXPECT_EQ(reply.failure, WebFailure::Transport);
     EXPECT_EQ(served, 0);
     server.stop();
     thread.join();
@@ -268,6 +432,36 @@ TEST(MergeCookieLists, ReceivedFirstSentAfterDeletedDropped) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(mergeCookieLists(c.sent, c.received), c.merged) << c.sent << " | " << c.received;
+    }
+}
+
+// The edges where the merge steps decide: names looked up in the list as it grows, and empty
+// items, which the splits keep everywhere but last.
+TEST(MergeCookieLists, EdgesFollowTheSteps) {
+    const struct {
+        const char* what;
+        std::string sent;
+        std::string received;
+        std::string merged;
+    } cases[] = {
+        {"the documented example", "a=1; b=2;", "b=3; c=deleted", "b=3; a=1"},
+        {"a name the sent text repeats: the first counts", "a=1; a=2", "", "a=1"},
+        {"repeats after other names, behind the received ones", "a=1; x=0; a=2", "b=9", "b=9; a=1; x=0"},
+        {"a deleted sent item still claims its name", "a=deleted; a=1", "", ""},
+        {"received repeats of a name stay, equal items once", "", "b=1; b=2; b=1", "b=1; b=2"},
+        {"an empty first sent item keeps its separator", "; e=5", "", "; e=5"},
+        {"an empty first received item keeps its separator", "", "; e=5", "; e=5"},
+        {"an empty item between two others stays", "a=1; ; b=2", "", "a=1; ; b=2"},
+        {"empty items are one name: the first stays", "; a=1; ; b=2", "", "; a=1; b=2"},
+        {"an empty sent item is not appended after an empty received one", "; s=1", "; r=1", "; r=1; s=1"},
+        {"an item \"=x\" has the empty name too", "; e=5", "=x", "=x; e=5"},
+        {"an empty item left last falls away", "a=1; ; ", "", "a=1"},
+        {"also when a deleted item came after it", "; x=deleted", "", ""},
+        {"two empty items last leave one, and a final separator", "", "a=1; ; ;", "a=1; "},
+        {"separators alone give nothing", ";", "; ", ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(mergeCookieLists(c.sent, c.received), c.merged) << c.what;
     }
 }
 

@@ -2,12 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <mutex>
+#include <stop_token>
 #include <string>
 #include <vector>
 
+#include "common/compression.h"
 #include "common/encoding.h"
 #include "linkclient/service/service_replies.h"
+#include "tests/support/raw_http_server.h"
 #include "tests/support/simulated_service.h"
+#include "tests/support/web_failure_printer.h"
 
 namespace goods {
 namespace {
@@ -18,6 +24,44 @@ const std::string kBatch = "ABC0123456789";
 
 // The path and query of a request URL, as the server receives it.
 std::string target(const std::string& url) { return url.substr(url.find('/', std::string("http://").size())); }
+
+// A stand-in for the service that answers every request with the body it was last given.
+class FixedReplyService {
+public:
+    void reply(std::string body) {
+        std::lock_guard lock(mutex_);
+        body_ = std::move(body);
+    }
+    ServiceClient client(std::size_t replyBudgetBytes) const {
+        return ServiceClient({"127.0.0.1", server_.port()}, "a", "b", replyBudgetBytes);
+    }
+
+private:
+    std::mutex mutex_;
+    std::string body_;
+    test::RawHttpServer server_{[this](const std::string&) {
+        std::lock_guard lock(mutex_);
+        return test::RawHttpServer::response("HTTP/1.1 200 OK", "", body_);
+    }};
+};
+
+// The four requests, each as the call that tells why a reply is empty and as the plain call.
+const struct {
+    const char* what;
+    std::function<ServiceReply(const ServiceClient&, std::stop_token)> reply;
+    std::function<std::string(const ServiceClient&)> text;
+} kRequests[] = {
+    {"submitLink",
+     [](const ServiceClient& client, std::stop_token stop) { return client.submitLinkReply("123", kBatch, stop); },
+     [](const ServiceClient& client) { return client.submitLink("123", kBatch); }},
+    {"queryPoints", [](const ServiceClient& client, std::stop_token stop) { return client.queryPointsReply(stop); },
+     [](const ServiceClient& client) { return client.queryPoints(); }},
+    {"queryRecords", [](const ServiceClient& client, std::stop_token stop) { return client.queryRecordsReply(stop); },
+     [](const ServiceClient& client) { return client.queryRecords(); }},
+    {"exportBatch",
+     [](const ServiceClient& client, std::stop_token stop) { return client.exportBatchReply(kBatch, stop); },
+     [](const ServiceClient& client) { return client.exportBatch(kBatch); }},
+};
 
 TEST(ServiceClient, SendsExactlyTheComposedUrls) {
     SimulatedService service;
@@ -54,7 +98,7 @@ TEST(ServiceClient, TextRepliesArriveAsGbk) {
     const ServiceClient client = service.client();
     EXPECT_EQ(client.submitLink("123", kBatch), utf8ToLocal("提交成功 123"));
     EXPECT_EQ(client.queryPoints(), "6");
-        ASSERT_EQ(service.simulator.submissions().size(), 1u);
+    ASSERT_EQ(service.simulator.submissions().size(), 1u);
     EXPECT_EQ(service.simulator.submissions()[0].batchNumber, kBatch);
 }
 
@@ -138,6 +182,65 @@ TEST(ServiceClientUrls, AreComposedInTheServicesOrder) {
     // Empty account values and an empty batch number still send their keys.
     const ServiceClient unset({"h", 1}, "", "");
     EXPECT_EQ(unset.exportBatchUrl(""), "http://h:1/?type=dc&usename=&password=&number=");
+}
+
+TEST(ServiceClient, EveryRawReplyIsHeldToTheClientsBudget) {
+    constexpr std::size_t kBudget = 1000;
+    FixedReplyService service;
+    const ServiceClient client = service.client(kBudget);
+    const std::string atBudget(kBudget, 'x');
+    for (const auto& request : kRequests) {
+        service.reply(atBudget);
+        const ServiceReply within = request.reply(client, {});
+        EXPECT_EQ(within.text, atBudget) << request.what;
+        EXPECT_EQ(within.failure, WebFailure::None) << request.what;
+
+        service.reply(atBudget + "x");
+        const ServiceReply over = request.reply(client, {});
+        EXPECT_EQ(over.text, "") << request.what;
+        EXPECT_EQ(over.failure, WebFailure::TooLarge) << request.what;
+        // The plain call gives the empty text; a client with the usual budget takes the reply whole.
+        EXPECT_EQ(request.text(client), "") << request.what;
+        EXPECT_EQ(request.text(service.client(kServiceReplyBudgetBytes)), atBudget + "x") << request.what;
+    }
+}
+
+TEST(ServiceClient, TheDecompressedExportIsHeldToTheSameBudget) {
+    constexpr std::size_t kBudget = 1000;
+    FixedReplyService service;
+    const std::string atBudget(kBudget, 'x');
+    service.reply(gzipCompress(atBudget));
+    EXPECT_EQ(service.client(kBudget).exportBatch(kBatch), atBudget);
+
+    // Small on the wire, past the budget once decompressed: broken data, not a failed request.
+    const std::string large(5 * kBudget, 'x');
+    service.reply(gzipCompress(large));
+    const ServiceReply held = service.client(kBudget).exportBatchReply(kBatch);
+    EXPECT_EQ(held.text, "");
+    EXPECT_EQ(held.failure, WebFailure::None);
+    EXPECT_EQ(service.client(kServiceReplyBudgetBytes).exportBatch(kBatch), large);
+}
+
+TEST(ServiceClient, EmptyRepliesSayWhy) {
+    FixedReplyService service;
+    service.reply("fine");
+    const ServiceClient client = service.client(kServiceReplyBudgetBytes);
+    const ServiceClient nowhere({"127.0.0.1", test::closedPort()}, "a", "b");
+    std::stop_source stopped;
+    stopped.request_stop();
+    for (const auto& request : kRequests) {
+        const ServiceReply answered = request.reply(client, {});
+        EXPECT_EQ(answered.text, "fine") << request.what;
+        EXPECT_EQ(answered.failure, WebFailure::None) << request.what;
+
+        const ServiceReply stop = request.reply(client, stopped.get_token());
+        EXPECT_EQ(stop.text, "") << request.what;
+        EXPECT_EQ(stop.failure, WebFailure::Stopped) << request.what;
+
+        const ServiceReply unreachable = request.reply(nowhere, {});
+        EXPECT_EQ(unreachable.text, "") << request.what;
+        EXPECT_EQ(unreachable.failure, WebFailure::Transport) << request.what;
+    }
 }
 
 }  // namespace
