@@ -262,6 +262,11 @@ int exportCommand(const Arguments& arguments, const ServiceClient& client, Comma
     }
     HeadlessExportView view(context, folder);
     const ExportOutcome outcome = exportWorker(client, utf8ToLocal(arguments.batchNumber), view, kNoPause);
+    if (outcome.result == ExportOutcome::Result::TooLarge) {
+        context.errors << "linkclient: the service's reply is larger than " << (client.replyBudgetBytes() >> 20)
+                       << " MiB; it was abandoned and nothing was written\n";
+        return kFailed;
+    }
     if (view.notice().empty()) {
         context.errors << noReplyMessage(client);
         return kFailed;

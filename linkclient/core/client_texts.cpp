@@ -24,6 +24,8 @@ const ClientTexts& clientTexts() {
         .exportPartlySavedStart = utf8ToLocal("导出完成，已保存至["),
         .exportUnwrittenStart = utf8ToLocal("]，有 "),
         .exportUnwrittenEnd = utf8ToLocal(" 个文件未能写入"),
+        .replyTooLargeStart = utf8ToLocal("服务器回复超过 "),
+        .replyTooLargeEnd = utf8ToLocal(" MB，已停止接收"),
     };
     return texts;
 }
@@ -45,6 +47,11 @@ std::string exportSavedNotice(std::string_view folder, std::size_t unwritten) {
     if (unwritten == 0) return texts.exportSavedStart + std::string(folder) + "]";
     return texts.exportPartlySavedStart + std::string(folder) + texts.exportUnwrittenStart + std::to_string(unwritten) +
            texts.exportUnwrittenEnd;
+}
+
+std::string replyTooLargeNotice(std::size_t budgetBytes) {
+    const ClientTexts& texts = clientTexts();
+    return texts.replyTooLargeStart + std::to_string(budgetBytes >> 20) + texts.replyTooLargeEnd;
 }
 
 }  // namespace goods

@@ -25,6 +25,8 @@ struct ClientTexts {
     std::string exportPartlySavedStart; // 导出完成，已保存至[
     std::string exportUnwrittenStart;   // ]，有
     std::string exportUnwrittenEnd;     //  个文件未能写入
+    std::string replyTooLargeStart;     // 服务器回复超过
+    std::string replyTooLargeEnd;       //  MB，已停止接收
 };
 
 const ClientTexts& clientTexts();
@@ -37,5 +39,7 @@ std::string batchMessage(std::string_view batchNumber);
 std::string pointsNotice(std::string_view pointsReply);
 // "导出成功，已保存至[" + folder + "]"; with unwritten files "导出完成，已保存至[" + folder + "]，有 N 个文件未能写入".
 std::string exportSavedNotice(std::string_view folder, std::size_t unwritten);
+// "服务器回复超过 N MB，已停止接收": a reply abandoned at the size budget.
+std::string replyTooLargeNotice(std::size_t budgetBytes);
 
 }  // namespace goods

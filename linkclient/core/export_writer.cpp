@@ -115,7 +115,15 @@ ExportOutcome writeExportReply(std::string replyText, ExportView& view, const Ex
 ExportOutcome exportWorker(const ServiceClient& client, std::string_view batchNumber, ExportView& view,
                            const ExportSettings& settings, std::stop_token stop) {
     view.enableExport(false);
-    ExportOutcome outcome = writeExportReply(client.exportBatch(batchNumber, stop), view, settings, stop);
+    ServiceReply reply = client.exportBatchReply(batchNumber, stop);
+    if (reply.failure == WebFailure::TooLarge && !stop.stop_requested()) {
+        view.showNotice(replyTooLargeNotice(client.replyBudgetBytes()));
+        view.enableExport(true);
+        ExportOutcome outcome;
+        outcome.result = ExportOutcome::Result::TooLarge;
+        return outcome;
+    }
+    ExportOutcome outcome = writeExportReply(std::move(reply.text), view, settings, stop);
     if (!stop.stop_requested()) view.enableExport(true);
     return outcome;
 }

@@ -33,7 +33,7 @@ struct ExportSettings {
 };
 
 struct ExportOutcome {
-    enum class Result { Refused, NoFolder, Written, Stopped };
+    enum class Result { Refused, NoFolder, Written, Stopped, TooLarge };
     Result result = Result::Refused;
     std::size_t itemCount = 0;
     std::size_t filesWritten = 0;
@@ -54,7 +54,8 @@ ExportOutcome writeExportReply(std::string replyText, ExportView& view, const Ex
                                std::stop_token stop = {});
 
 // The whole export: disables the button, fetches the batch (a stop cancels the request in
-// flight), writes it, enables the button.
+// flight), writes it, enables the button. A reply past the client's size budget is abandoned and
+// said so in the notice (TooLarge) instead of showing as an empty reply.
 ExportOutcome exportWorker(const ServiceClient& client, std::string_view batchNumber, ExportView& view,
                            const ExportSettings& settings = {}, std::stop_token stop = {});
 
