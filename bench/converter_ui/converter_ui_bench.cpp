@@ -8,6 +8,7 @@
 // The event loop is probed from another thread: every 2 ms a probe is queued to the window thread,
 // and the time from queueing to handling is how long a click would have waited.
 
+#include "bench/event_loop_probe.h"
 #include "bench/goods_corpus.h"
 #include "common/encoding.h"
 #include "common/ui/desktop.h"
@@ -39,6 +40,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
+using goods::bench::EventLoopProbe;
 using goods::converter::ConverterWindow;
 
 double milliseconds(Clock::duration duration) { return std::chrono::duration<double, std::milli>(duration).count(); }
@@ -49,43 +51,6 @@ public:
     bool confirm(QWidget*, const std::string&, const std::string&) override { return true; }
     std::optional<fs::path> chooseFolder(QWidget*, const std::string&) override { return std::nullopt; }
     bool openPath(const fs::path&) override { return true; }
-};
-
-// Measures how long events wait on the window thread while it is busy.
-class EventLoopProbe {
-public:
-    explicit EventLoopProbe(QObject& windowThreadObject) : target_(windowThreadObject) {
-        thread_ = std::jthread([this](std::stop_token stop) {
-            while (!stop.stop_requested()) {
-                const Clock::time_point sent = Clock::now();
-                QMetaObject::invokeMethod(
-                    &target_,
-                    [this, sent] {
-                        // Probes queued before the last reset measure the benchmark's own work.
-                        if (sent < resetAt_.load()) return;
-                        const auto waited = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - sent);
-                        long long longest = longest_.load();
-                        while (waited.count() > longest && !longest_.compare_exchange_weak(longest, waited.count())) {
-                        }
-                    },
-                    Qt::QueuedConnection);
-                std::this_thread::sleep_for(std::chrono::milliseconds(2));
-            }
-        });
-    }
-    ~EventLoopProbe() { thread_.request_stop(); }
-    // Window thread only, like the probes' handling.
-    void reset() {
-        longest_ = 0;
-        resetAt_ = Clock::now();
-    }
-    double longestMilliseconds() const { return static_cast<double>(longest_.load()) / 1000.0; }
-
-private:
-    QObject& target_;
-    std::atomic<long long> longest_{0};
-    std::atomic<Clock::time_point> resetAt_{Clock::now()};
-    std::jthread thread_;
 };
 
 template <class Signal>

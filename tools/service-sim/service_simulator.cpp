@@ -85,6 +85,7 @@ struct ServiceSimulator::State {
     std::map<std::string, std::vector<Record>> records;  // by account name
     std::map<std::string, std::vector<ExportItem>> exportItems;
     std::map<std::string, std::string> exportJson;    // batch -> GBK JSON set by hand
+    std::string recordsReply;                         // set by hand; empty: the accounts' records
     std::map<std::string, std::string> exportBodies;  // batch -> gzip body, built on demand
     std::vector<ReceivedRequest> requests;
     std::vector<Submission> submissions;
@@ -127,6 +128,11 @@ void ServiceSimulator::setExportReplyJson(const std::string& batchNumber, const 
     std::lock_guard lock(state_->mutex);
     state_->exportJson[batchNumber] = jsonGbk;
     state_->exportBodies.erase(batchNumber);
+}
+
+void ServiceSimulator::setRecordsReply(const std::string& textUtf8) {
+    std::lock_guard lock(state_->mutex);
+    state_->recordsReply = textUtf8;
 }
 
 int ServiceSimulator::start(const std::string& host, int port) {
@@ -264,6 +270,7 @@ void ServiceSimulator::State::handle(const httplib::Request& request, httplib::R
     }
     if (type == "cxjl") {
         if (!known) return text(kWrongAccount);
+        if (!recordsReply.empty()) return response.set_content(recordsReply, "application/json; charset=utf-8");
         std::string json = "[";
         for (const Record& record : records[account->first]) {
             if (json.size() > 1) json += ',';

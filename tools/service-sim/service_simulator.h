@@ -69,6 +69,9 @@ public:
     // The whole export reply of a batch as GBK JSON text (gzipped on the way out), for replies the
     // items cannot describe (odd "code" values, missing keys).
     void setExportReplyJson(const std::string& batchNumber, const std::string& jsonGbk);
+    // The records reply of every known account from now on, as UTF-8 text sent as it is (a large
+    // list for benchmarks, or text that is no JSON); empty gives the accounts' own records again.
+    void setRecordsReply(const std::string& textUtf8);
 
     // Listens on the host and port (0: any free port) in a thread of its own; the port, or -1.
     int start(const std::string& host = "127.0.0.1", int port = 0);
