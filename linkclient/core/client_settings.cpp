@@ -140,10 +140,16 @@ std::optional<std::filesystem::path> settingsFilePath(const EnvironmentLookup& e
 
 std::string settingsText(const ClientSettings& settings) {
     std::string text = "# linkclient settings: the parsing service and the links it takes. No password is kept here.\n";
-    if (!settings.host.empty()) text += "host = " + settings.host + "\n";
-    text += "port = " + std::to_string(settings.port) + "\n";
-    if (!settings.linkPrefix.empty()) text += "linkPrefix = " + localToUtf8(settings.linkPrefix) + "\n";
-    if (!settings.accountName.empty()) text += "account = " + localToUtf8(settings.accountName) + "\n";
+    // A value with a line break would end its line early, and its rest would be read as a line of
+    // its own (a password line, say): such a value is left out like an empty one.
+    const auto addLine = [&text](std::string_view key, std::string_view value) {
+        if (value.empty() || value.find_first_of("\r\n") != std::string_view::npos) return;
+        text += std::string(key) + " = " + std::string(value) + "\n";
+    };
+    addLine("host", settings.host);
+    addLine("port", std::to_string(settings.port));
+    addLine("linkPrefix", localToUtf8(settings.linkPrefix));
+    addLine("account", localToUtf8(settings.accountName));
     return text;
 }
 

@@ -40,7 +40,7 @@ std::optional<std::filesystem::path> settingsFilePath(const EnvironmentLookup& e
 ClientSettings loadClientSettings(const EnvironmentLookup& environment, std::vector<std::string>& problems);
 
 // The settings as the lines of a settings file (UTF-8), which readSettingsText reads back to the
-// same values; empty values are left out.
+// same values; empty values, and values holding a line break, are left out.
 std::string settingsText(const ClientSettings& settings);
 
 // Writes the settings file (its folder made when missing) through a temporary file and a rename,

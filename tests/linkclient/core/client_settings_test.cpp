@@ -1,11 +1,16 @@
 #include "linkclient/core/client_settings.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <csignal>
+#include <filesystem>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "common/encoding.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/temporary_folder.h"
 
@@ -109,6 +114,126 @@ TEST(ClientSettings, FileThenEnvironment) {
     EXPECT_EQ(problems.size(), 1u);
     loadClientSettings(environmentOf({{"LINKCLIENT_PORT", "x"}}), problems);
     EXPECT_EQ(problems.size(), 2u);
+}
+
+void expectSameSettings(const ClientSettings& read, const ClientSettings& expected, const std::string& what) {
+    EXPECT_EQ(read.host, expected.host) << what;
+    EXPECT_EQ(read.port, expected.port) << what;
+    EXPECT_EQ(read.linkPrefix, expected.linkPrefix) << what;
+    EXPECT_EQ(read.accountName, expected.accountName) << what;
+}
+
+std::set<std::string> filesIn(const std::filesystem::path& folder) {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.insert(entry.path().filename().string());
+    return names;
+}
+
+TEST(SettingsText, ReadsBackToTheSameValues) {
+    const ClientSettings cases[] = {
+        {"svc.example", 6001, utf8ToLocal("https://店铺.example/商品"), utf8ToLocal("店铺 张三")},
+        {"[::1]", 5488, std::string(kDefaultLinkPrefix), ""},
+        {"10.0.0.5", 65535, "https://m.example.com/a?b=c=d", utf8ToLocal("李四")},
+        {"", 1, "https://x", "name = with # and ; inside"},
+    };
+    for (const ClientSettings& settings : cases) {
+        std::vector<std::string> problems;
+        const std::string text = settingsText(settings);
+        expectSameSettings(readSettingsText(text, {}, problems), settings, text);
+        EXPECT_TRUE(problems.empty()) << text;
+        // The file is UTF-8, whatever the program holds inside.
+        EXPECT_TRUE(isValidUtf8(text)) << text;
+    }
+}
+
+TEST(SaveClientSettings, WritesTheNamedFileWholeAndLeavesNoTemporaryFile) {
+    test::TemporaryFolder folder;
+    const std::filesystem::path file = folder.path() / "made" / "for it" / "settings.ini";
+    const EnvironmentLookup environment = environmentOf({{"LINKCLIENT_SETTINGS", file.string()}});
+    const ClientSettings first{"first.example", 6001, utf8ToLocal("https://店铺.example"), utf8ToLocal("店铺 张三")};
+    const ClientSettings second{"second.example", 7002, "https://short", ""};
+
+    for (const ClientSettings& settings : {first, second}) {
+        ASSERT_EQ(saveClientSettings(environment, settings), "") << settings.host;
+        std::vector<std::string> problems;
+        // The second save leaves nothing of the first behind: its account line is gone too.
+        expectSameSettings(loadClientSettings(environment, problems), settings, settings.host);
+        EXPECT_TRUE(problems.empty()) << settings.host;
+        EXPECT_EQ(filesIn(file.parent_path()), (std::set<std::string>{"settings.ini"})) << settings.host;
+    }
+}
+
+// Files this process writes may grow to at most the given size while it lives: a write past it fails
+// for every user, root as well, as on a full disk.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &before_);
+        const rlimit limited{bytes, before_.rlim_max};
+        setrlimit(RLIMIT_FSIZE, &limited);
+        // The write is to fail, not to end the test program.
+        signalBefore_ = std::signal(SIGXFSZ, SIG_IGN);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &before_);
+        std::signal(SIGXFSZ, signalBefore_);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit before_{};
+    void (*signalBefore_)(int) = nullptr;
+};
+
+TEST(SaveClientSettings, FailedSaveNamesTheProblemAndKeepsTheOldFile) {
+    const ClientSettings settings{"new.example", 6001, "https://new.example", utf8ToLocal("店铺 张三")};
+    const std::string oldText = "host = old.example\nport = 7000\n";
+
+    {
+        // The folder cannot be made: a file stands where it should be.
+        test::TemporaryFolder folder;
+        test::writeBytes(folder.path() / "blocker", oldText);
+        const std::filesystem::path file = folder.path() / "blocker" / "settings.ini";
+        EXPECT_NE(saveClientSettings(environmentOf({{"LINKCLIENT_SETTINGS", file.string()}}), settings), "");
+        EXPECT_EQ(test::fileBytes(folder.path() / "blocker"), oldText);
+        EXPECT_EQ(filesIn(folder.path()), (std::set<std::string>{"blocker"}));
+    }
+    {
+        // The new text cannot be written whole.
+        test::TemporaryFolder folder;
+        const std::filesystem::path file = folder.path() / "settings.ini";
+        test::writeBytes(file, oldText);
+        std::string problem;
+        {
+            const FileSizeLimit limit(8);
+            problem = saveClientSettings(environmentOf({{"LINKCLIENT_SETTINGS", file.string()}}), settings);
+        }
+        EXPECT_NE(problem.find("settings.ini"), std::string::npos) << problem;
+        EXPECT_EQ(test::fileBytes(file), oldText);
+        EXPECT_EQ(filesIn(folder.path()), (std::set<std::string>{"settings.ini"}));
+    }
+}
+
+TEST(ClientSettings, PasswordLinesAreRefusedAndNeverWritten) {
+    std::vector<std::string> problems;
+    const ClientSettings read = readSettingsText("account = someone\npassword = x\n", {}, problems);
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_NE(problems[0].find("passwords are never read"), std::string::npos);
+    EXPECT_EQ(read.accountName, "someone");
+
+    // No value may carry a line of its own into the file, whatever the program was handed.
+    ClientSettings smuggling = read;
+    smuggling.accountName = "someone\npassword = x";
+    ClientSettings smugglingPrefix = read;
+    smugglingPrefix.linkPrefix = "https://shop.example\r\npassword = x";
+    for (const ClientSettings& settings : {read, smuggling, smugglingPrefix}) {
+        const std::string text = settingsText(settings);
+        std::vector<std::string> readBack;
+        readSettingsText(text, {}, readBack);
+        EXPECT_TRUE(readBack.empty()) << text;
+        EXPECT_EQ(text.find("= x"), std::string::npos) << text;
+    }
 }
 
 }  // namespace

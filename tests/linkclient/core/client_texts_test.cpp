@@ -19,6 +19,8 @@ TEST(ClientTexts, MessagesPutTheirPartsInPlace) {
          "本次 批次编号 为：ABC0123456789\r\n已自动复制\r\n用于提取本次导入链接的数据 建议您保存 当然你也可以在记录查看"},
         {exportSavedNotice("/tmp/out", 0), "导出成功，已保存至[/tmp/out]"},
         {exportSavedNotice("/tmp/out", 3), "导出完成，已保存至[/tmp/out]，有 3 个文件未能写入"},
+        {clientTexts().noRunToResumeNotice, "请先开始工作"},
+        {clientTexts().recordsLoadingNotice, "数据加载中_"},
     };
     for (const auto& c : cases) EXPECT_EQ(c.made, utf8ToLocal(c.expectedUtf8)) << c.expectedUtf8;
 }

@@ -2,9 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
+#include <mutex>
 #include <set>
+#include <stop_token>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/base64.h"
@@ -13,6 +19,7 @@
 #include "common/file_system.h"
 #include "linkclient/service/service_client.h"
 #include "tests/support/file_bytes.h"
+#include "tests/support/raw_http_server.h"
 #include "tests/support/simulated_service.h"
 #include "tests/support/temporary_folder.h"
 
@@ -271,6 +278,119 @@ TEST(ExportFileName, KeepsEveryNameInsideTheFolder) {
         {"\xFF", "_.txt"},
     };
     for (const auto& c : cases) EXPECT_EQ(exportFileName(c.id), c.name) << c.id;
+}
+
+// The export window as a worker on another thread sees it: it records under a lock and lets the test
+// wait for a progress position.
+class WatchedExportView : public ExportView {
+public:
+    explicit WatchedExportView(std::optional<fs::path> folder) : folder_(std::move(folder)) {}
+
+    std::optional<fs::path> chooseFolder(std::string_view) override { return folder_; }
+    void setProgressMaximum(std::size_t) override {}
+    void setProgressPosition(std::size_t position) override {
+        {
+            std::lock_guard lock(mutex_);
+            positions_.push_back(position);
+        }
+        changed_.notify_all();
+    }
+    void showNotice(std::string_view text) override {
+        std::lock_guard lock(mutex_);
+        notices_.emplace_back(text);
+    }
+    void enableExport(bool enabled) override {
+        std::lock_guard lock(mutex_);
+        exportEnabled_.push_back(enabled);
+    }
+
+    bool waitForPosition(std::size_t position, std::chrono::milliseconds bound = std::chrono::seconds(10)) {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, bound, [&] {
+            return std::find(positions_.begin(), positions_.end(), position) != positions_.end();
+        });
+    }
+    std::vector<std::string> notices() const {
+        std::lock_guard lock(mutex_);
+        return notices_;
+    }
+    std::vector<bool> exportEnabled() const {
+        std::lock_guard lock(mutex_);
+        return exportEnabled_;
+    }
+
+private:
+    std::optional<fs::path> folder_;
+    mutable std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<std::size_t> positions_;
+    std::vector<std::string> notices_;
+    std::vector<bool> exportEnabled_;
+};
+
+TEST(ExportWorker, StopEndsARequestTheServerNeverAnswers) {
+    test::RawHttpServer server([&server](const std::string&) {
+        server.holdUntilReleased(std::chrono::hours(1));
+        return test::RawHttpServer::response("HTTP/1.1 200 OK", "", "");
+    });
+    const ServiceClient client({"127.0.0.1", server.port()}, "a", "b");
+    TemporaryFolder folder;
+    WatchedExportView view(folder.path());
+    ExportOutcome outcome;
+    std::jthread worker([&](std::stop_token stop) { outcome = exportWorker(client, kBatch, view, {}, stop); });
+
+    ASSERT_TRUE(server.waitForRequests(1));
+    worker.request_stop();
+    // The server still holds its reply: only the stop can end the worker.
+    worker.join();
+
+    EXPECT_EQ(outcome.result, ExportOutcome::Result::Stopped);
+    EXPECT_TRUE(view.notices().empty());
+    EXPECT_EQ(view.exportEnabled(), (std::vector<bool>{false}));
+    EXPECT_TRUE(filesIn(folder.path()).empty());
+}
+
+TEST(ExportWorker, StopDuringThePauseAfterTheFirstFile) {
+    SimulatedService service;
+    service.simulator.setExportItems(kBatch, {{"1", "one"}, {"2", "two"}, {"3", "three"}});
+    const ServiceClient client = service.client();
+    TemporaryFolder folder;
+    WatchedExportView view(folder.path());
+    ExportOutcome outcome;
+    std::jthread worker([&](std::stop_token stop) {
+        outcome = exportWorker(client, kBatch, view, ExportSettings{std::chrono::hours(1)}, stop);
+    });
+
+    ASSERT_TRUE(view.waitForPosition(1));
+    worker.request_stop();
+    worker.join();
+
+    EXPECT_EQ(outcome.result, ExportOutcome::Result::Stopped);
+    EXPECT_EQ(outcome.filesWritten, 1u);
+    EXPECT_EQ(filesIn(folder.path()), (std::set<std::string>{"1.txt"}));
+    EXPECT_EQ(fileBytes(folder.path() / "1.txt"), "one");
+    EXPECT_TRUE(view.notices().empty());
+    EXPECT_EQ(view.exportEnabled(), (std::vector<bool>{false}));
+}
+
+TEST(ExportWorker, FolderNameGbkCannotHoldIsWrittenIntoAsItIs) {
+    SimulatedService service;
+    service.simulator.setExportItems(kBatch, {{"1", "one"}, {"2", "two"}});
+    TemporaryFolder outer;
+    const fs::path folder = outer.path() / fs::path(u8"导出😀");
+    fs::create_directory(folder);
+    RecordingExportView view(folder);
+
+    const ExportOutcome outcome = exportWorker(service.client(), kBatch, view, kNoPause);
+
+    EXPECT_EQ(outcome.result, ExportOutcome::Result::Written);
+    EXPECT_EQ(outcome.filesWritten, 2u);
+    // No twin folder whose name has a "?" where the emoji was.
+    EXPECT_EQ(filesIn(outer.path()), (std::set<std::string>{"导出😀", "导出😀/1.txt", "导出😀/2.txt"}));
+    EXPECT_EQ(fileBytes(folder / "2.txt"), "two");
+    // Only the notice shows the name as GBK text, the emoji as "?".
+    EXPECT_EQ(view.notices,
+              (std::vector<std::string>{successNotice(outer.localPath() + "/" + utf8ToLocal("导出") + "?")}));
 }
 
 }  // namespace

@@ -2,8 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <latch>
+#include <set>
+#include <stop_token>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include "linkclient/core/link_paste.h"
 
 namespace goods {
 namespace {
@@ -56,6 +64,112 @@ TEST(LinkList, DeletingTheSelectedRowNumbersTheRestAgain) {
     EXPECT_EQ(list.rowCount(), 0u);
     appendLink(list, "9");
     EXPECT_EQ(serials(list), (std::vector<std::string>{"1"}));
+}
+
+TEST(LinkList, WriteAfterAStopDoesNothing) {
+    MemoryLinkList list;
+    appendLink(list, "1");
+    std::stop_source running;
+    std::stop_source stopped;
+    stopped.request_stop();
+
+    list.writeCell(0, kStatusColumn, "written", running.get_token());
+    list.writeCell(0, kStatusColumn, "too late", stopped.get_token());
+    list.writeCell(0, kSerialColumn, "9", stopped.get_token());
+
+    EXPECT_EQ(list.rows(), (std::vector<LinkRow>{{"1", "1", "written"}}));
+}
+
+const std::string kPrefix = "https://shop.example";
+
+// A paste's goods ids are its tag followed by its line number, so that the rows of each paste can
+// be told apart and their order read back.
+std::string pasteId(char tag, std::size_t line) { return std::string(1, tag) + std::to_string(100000 + line); }
+
+std::string clipboardOf(char tag, std::size_t lines) {
+    std::string text;
+    for (std::size_t line = 0; line < lines; ++line) text += kPrefix + "/detail?id=" + pasteId(tag, line) + "\r\n";
+    return text;
+}
+
+// Several batches per paste, the last one partial, so that the pastes interleave.
+constexpr std::size_t kLinesPerPaste = 20 * kPasteBatchRows + 17;
+constexpr char kPasteTags[] = {'1', '2', '3'};
+
+void expectSerialsOneToN(const MemoryLinkList& list) {
+    const std::vector<std::string> shown = serials(list);
+    std::set<std::string> distinct(shown.begin(), shown.end());
+    EXPECT_EQ(distinct.size(), shown.size()) << "two rows share a serial number";
+    for (std::size_t row = 0; row < shown.size(); ++row) {
+        ASSERT_EQ(shown[row], std::to_string(row + 1)) << "row " << row;
+    }
+}
+
+// Every paste's rows that are left stand in the order of its lines, and no id appears twice.
+void expectEachPasteInItsOwnOrder(const MemoryLinkList& list) {
+    const std::vector<std::string> ids = goodsIds(list);
+    EXPECT_EQ(std::set<std::string>(ids.begin(), ids.end()).size(), ids.size());
+    for (const char tag : kPasteTags) {
+        std::string previous;
+        for (const std::string& id : ids) {
+            if (id.front() != tag) continue;
+            EXPECT_LT(previous, id) << "paste " << tag << " out of order";
+            previous = id;
+        }
+    }
+}
+
+// Starts one paste per tag, all at once, beside the extra work; waits for all of them.
+void pasteAtOnce(MemoryLinkList& list, const std::function<void(std::latch&)>& besideThePastes) {
+    std::latch begin(std::ssize(kPasteTags) + 1);
+    std::vector<std::jthread> pastes;
+    for (const char tag : kPasteTags) {
+        pastes.emplace_back([&list, &begin, tag] {
+            const std::string clipboard = clipboardOf(tag, kLinesPerPaste);
+            begin.arrive_and_wait();
+            pasteLinks(clipboard, kPrefix, list);
+        });
+    }
+    besideThePastes(begin);
+}
+
+TEST(LinkList, ConcurrentPastesNumberEveryRowOnce) {
+    MemoryLinkList list;
+    pasteAtOnce(list, [](std::latch& begin) { begin.arrive_and_wait(); });
+
+    ASSERT_EQ(list.rowCount(), std::size(kPasteTags) * kLinesPerPaste);
+    expectSerialsOneToN(list);
+    expectEachPasteInItsOwnOrder(list);
+    const std::vector<std::string> ids = goodsIds(list);
+    for (const char tag : kPasteTags) {
+        EXPECT_EQ(std::count_if(ids.begin(), ids.end(), [tag](const std::string& id) { return id.front() == tag; }),
+                  static_cast<std::ptrdiff_t>(kLinesPerPaste))
+            << "paste " << tag;
+    }
+}
+
+TEST(LinkList, PastesBesideDeletionsLeaveSerialsOneToN) {
+    constexpr std::size_t kDeletions = 300;
+    MemoryLinkList list;
+    pasteAtOnce(list, [&list](std::latch& begin) {
+        begin.arrive_and_wait();
+        // "删除本行" on a middle row, again and again while the pastes append: every row after it
+        // is numbered anew each time.
+        for (std::size_t deleted = 0; deleted < kDeletions;) {
+            const std::size_t count = list.rowCount();
+            if (count == 0) {
+                std::this_thread::yield();
+                continue;
+            }
+            list.select(count / 2);
+            deleteSelectedRow(list);
+            ++deleted;
+        }
+    });
+
+    ASSERT_EQ(list.rowCount(), std::size(kPasteTags) * kLinesPerPaste - kDeletions);
+    expectSerialsOneToN(list);
+    expectEachPasteInItsOwnOrder(list);
 }
 
 }  // namespace

@@ -4,8 +4,13 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <functional>
 #include <mutex>
+#include <optional>
+#include <stop_token>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/encoding.h"
@@ -279,6 +284,225 @@ TEST(ParseRun, NoServerAtAllGivesEmptyStatuses) {
     run.waitUntilFinished();
     EXPECT_EQ(statuses(list), (std::vector<std::string>{"", ""}));
     EXPECT_EQ(window.startEnabled(), (std::vector<bool>{false, true}));
+}
+
+// A point where a worker waits until the test lets it go, and that tells the test it is waiting.
+class Gate {
+public:
+    // Waits for release(), or for the stop when one is given.
+    void wait(const std::stop_token& stop = {}) {
+        std::unique_lock lock(mutex_);
+        waiting_ = true;
+        changed_.notify_all();
+        changed_.wait(lock, stop, [this] { return released_; });
+    }
+    bool waitUntilWaiting(std::chrono::milliseconds bound = 10s) {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, bound, [this] { return waiting_; });
+    }
+    void release() {
+        {
+            std::lock_guard lock(mutex_);
+            released_ = true;
+        }
+        changed_.notify_all();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable_any changed_;
+    bool waiting_ = false;
+    bool released_ = false;
+};
+
+// Releases the gate when the test ends early, so that the run's worker can end and be joined.
+struct ReleaseAtEnd {
+    Gate& gate;
+    ~ReleaseAtEnd() { gate.release(); }
+};
+
+// The list as a window serves it: every call may wait for the window thread, which is where the
+// hooks step in.
+class HookedList : public LinkList {
+public:
+    std::function<void(std::size_t row, int column)> beforeRead;
+    std::function<void(std::size_t row, int column, std::string_view text)> beforeWrite;
+
+    using LinkList::writeCell;
+    std::size_t rowCount() override { return rows.rowCount(); }
+    void appendLinks(std::span<const std::string> goodsIds) override { rows.appendLinks(goodsIds); }
+    std::string readCell(std::size_t row, int column) override {
+        if (beforeRead) beforeRead(row, column);
+        return rows.readCell(row, column);
+    }
+    void writeCell(std::size_t row, int column, std::string_view text, const std::stop_token& stop) override {
+        if (beforeWrite) beforeWrite(row, column, text);
+        rows.writeCell(row, column, text, stop);
+    }
+    void showRow(std::size_t row) override { rows.showRow(row); }
+    void deleteRow(std::size_t row) override { rows.deleteRow(row); }
+    void deleteAllRows() override { rows.deleteAllRows(); }
+    std::optional<std::size_t> selectedRow() override { return rows.selectedRow(); }
+
+    MemoryLinkList rows;
+};
+
+TEST(RunParse, StopsAtARowDeletedUnderItAndNeverSendsAnEmptyId) {
+    const struct {
+        const char* what;
+        bool deleteWhenFirstSubmitted;  // else just before the second goods id is read
+    } cases[] = {
+        // The run then finds the list shorter than it counted.
+        {"the first submit deletes the last two rows", true},
+        // The row was there when counted, its goods id reads empty: the window lost it meanwhile.
+        {"the last two rows go while the second id is read", false},
+    };
+    for (const auto& c : cases) {
+        RecordingWindow window;
+        HookedList list;
+        appendLinks(list.rows, {"1", "2", "3"});
+        const auto deleteLastTwo = [&list] {
+            list.rows.deleteRow(2);
+            list.rows.deleteRow(1);
+        };
+        bool deleted = false;
+        if (!c.deleteWhenFirstSubmitted) {
+            list.beforeRead = [&](std::size_t row, int column) {
+                if (row == 1 && column == kGoodsIdColumn && !std::exchange(deleted, true)) deleteLastTwo();
+            };
+        }
+        std::vector<std::string> requested;
+        const SubmitLink submit = [&](std::string_view goodsId, std::string_view, std::stop_token) {
+            if (c.deleteWhenFirstSubmitted && !std::exchange(deleted, true)) deleteLastTwo();
+            requested.emplace_back(goodsId);
+            return "r" + std::string(goodsId);
+        };
+
+        runParse(list, window, submit, "ABC0123456789", kShortPause, {});
+
+        EXPECT_TRUE(deleted) << c.what;
+        EXPECT_EQ(requested, (std::vector<std::string>{"1"})) << c.what;
+        EXPECT_EQ(statuses(list.rows), (std::vector<std::string>{"r1"})) << c.what;
+        EXPECT_EQ(window.startEnabled(), (std::vector<bool>{false, true})) << c.what;
+    }
+}
+
+TEST(ParseRun, StopWinsOverAReplyThatArrivesAfterIt) {
+    const struct {
+        const char* what;
+        bool holdTheRequest;  // else the write of the reply is held, as if the window thread were busy
+    } cases[] = {
+        {"the second request answers after the stop", true},
+        {"the second reply's write waits for the window while the stop comes", false},
+    };
+    for (const auto& c : cases) {
+        RecordingWindow window;
+        HookedList list;
+        appendLinks(list.rows, {"1", "2", "3"});
+        Gate gate;
+        if (!c.holdTheRequest) {
+            list.beforeWrite = [&](std::size_t, int, std::string_view text) {
+                if (text == "r2") gate.wait();
+            };
+        }
+        std::vector<std::string> requested;
+        ParseRun run(
+            list, window,
+            [&](std::string_view goodsId, std::string_view, std::stop_token) {
+                requested.emplace_back(goodsId);
+                // The stop is not obeyed here: the reply comes back all the same.
+                if (c.holdTheRequest && goodsId == "2") gate.wait();
+                return "r" + std::string(goodsId);
+            },
+            kShortPause);
+        const ReleaseAtEnd releaseAtEnd{gate};
+
+        ASSERT_TRUE(run.start());
+        ASSERT_TRUE(gate.waitUntilWaiting()) << c.what;
+        run.stop();
+        gate.release();
+        run.waitUntilFinished();
+
+        EXPECT_EQ(statuses(list.rows), (std::vector<std::string>{"r1", "....._", ""})) << c.what;
+        EXPECT_EQ(requested, (std::vector<std::string>{"1", "2"})) << c.what;
+        EXPECT_EQ(window.startEnabled(), (std::vector<bool>{false, true})) << c.what;
+    }
+}
+
+TEST(ParseRun, ResumeNeedsAnEarlierStartAndRows) {
+    RecordingWindow window;
+    MemoryLinkList list;
+    appendLinks(list, {"1", "2"});
+    std::atomic<int> calls{0};
+    ParseRun run(
+        list, window,
+        [&](auto, auto, auto) {
+            ++calls;
+            return std::string("ok");
+        },
+        kShortPause);
+
+    EXPECT_FALSE(run.resume());
+    run.waitUntilFinished();
+    EXPECT_EQ(window.notices(), (std::vector<std::string>{utf8ToLocal("请先开始工作")}));
+    EXPECT_EQ(calls, 0);
+    EXPECT_EQ(run.batchNumber(), "");
+    EXPECT_TRUE(window.messages().empty());
+    EXPECT_TRUE(window.startEnabled().empty());
+
+    ASSERT_TRUE(run.start());
+    run.waitUntilFinished();
+    ASSERT_EQ(calls, 2);
+    list.deleteAllRows();
+    EXPECT_FALSE(run.resume());
+    run.waitUntilFinished();
+    EXPECT_EQ(window.notices(), (std::vector<std::string>{utf8ToLocal("请先开始工作"), utf8ToLocal("请先导入链接")}));
+    EXPECT_EQ(calls, 2);
+}
+
+TEST(ParseRun, ResumeSubmitsOnlyTheUnansweredRowsUnderTheSameBatchNumber) {
+    RecordingWindow window;
+    MemoryLinkList list;
+    appendLinks(list, {"1", "2", "3"});
+    Gate gate;
+    std::mutex mutex;
+    std::vector<std::pair<std::string, std::string>> requests;  // goods id, batch number
+    bool holdSecond = true;
+    ParseRun run(
+        list, window,
+        [&](std::string_view goodsId, std::string_view batchNumber, std::stop_token stop) {
+            {
+                std::lock_guard lock(mutex);
+                requests.emplace_back(goodsId, batchNumber);
+            }
+            // The first request for row 2 hangs until the run is stopped.
+            if (goodsId == "2" && std::exchange(holdSecond, false)) {
+                gate.wait(stop);
+                return std::string();
+            }
+            return "r" + std::string(goodsId);
+        },
+        kShortPause);
+
+    ASSERT_TRUE(run.start());
+    ASSERT_TRUE(gate.waitUntilWaiting());
+    run.stop();
+    run.waitUntilFinished();
+    ASSERT_EQ(statuses(list), (std::vector<std::string>{"r1", "....._", ""}));
+    const std::string batch = run.batchNumber();
+    window.setClipboardText("copied since");
+
+    ASSERT_TRUE(run.resume());
+    run.waitUntilFinished();
+
+    EXPECT_EQ(requests, (std::vector<std::pair<std::string, std::string>>{
+                            {"1", batch}, {"2", batch}, {"2", batch}, {"3", batch}}));
+    EXPECT_EQ(statuses(list), (std::vector<std::string>{"r1", "r2", "r3"}));
+    EXPECT_EQ(run.batchNumber(), batch);
+    EXPECT_EQ(window.messages().size(), 1u);  // the start's batch message only
+    EXPECT_EQ(window.clipboard(), "copied since");
+    EXPECT_TRUE(window.notices().empty());
+    EXPECT_EQ(window.startEnabled(), (std::vector<bool>{false, true, false, true}));
 }
 
 }  // namespace
