@@ -24,6 +24,14 @@ const ClientTexts& clientTexts() {
         .exportPartlySavedStart = utf8ToLocal("导出完成，已保存至["),
         .exportUnwrittenStart = utf8ToLocal("]，有 "),
         .exportUnwrittenEnd = utf8ToLocal(" 个文件未能写入"),
+        .conversionConverted = utf8ToLocal("转换成功"),
+        .conversionFailed = utf8ToLocal("失败"),
+        .conversionUnit = utf8ToLocal("条"),
+        .conversionStopped = utf8ToLocal("已暂停"),
+        .conversionSeparator = utf8ToLocal("，"),
+        .conversionListStart = utf8ToLocal("："),
+        .conversionListSeparator = utf8ToLocal("；"),
+        .conversionSavedStart = utf8ToLocal("\r\n已保存至["),
     };
     return texts;
 }

@@ -25,6 +25,15 @@ struct ClientTexts {
     std::string exportPartlySavedStart; // 导出完成，已保存至[
     std::string exportUnwrittenStart;   // ]，有
     std::string exportUnwrittenEnd;     //  个文件未能写入
+    // The summary of converting an export, in the converter's own words.
+    std::string conversionConverted;      // 转换成功
+    std::string conversionFailed;         // 失败
+    std::string conversionUnit;           // 条
+    std::string conversionStopped;        // 已暂停
+    std::string conversionSeparator;      // ，
+    std::string conversionListStart;      // ：
+    std::string conversionListSeparator;  // ；
+    std::string conversionSavedStart;     // \r\n已保存至[
 };
 
 const ClientTexts& clientTexts();
