@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "common/encoding.h"
+#include "common/file_system.h"
 #include "common/text.h"
 #include "json/json_doc.h"
 #include "linkclient/core/batch_number.h"
@@ -20,6 +21,7 @@
 #include "linkclient/core/client_window_view.h"
 #include "linkclient/core/link_list.h"
 #include "linkclient/core/link_paste.h"
+#include "linkclient/core/export_conversion.h"
 #include "linkclient/core/export_writer.h"
 #include "linkclient/service/service_client.h"
 #include "linkclient/service/service_replies.h"
@@ -39,6 +41,7 @@ struct Arguments {
     std::optional<std::string> port;
     std::optional<std::string> folder;  // --to
     bool json = false;
+    bool convert = false;  // export --convert
 };
 
 // Program text (GBK) for the terminal: UTF-8 with plain line feeds.
@@ -251,6 +254,27 @@ int recordsCommand(const Arguments& arguments, const ServiceClient& client, Comm
 // The window pauses between files so its progress bar moves visibly; a script has no need to wait.
 const ExportSettings kNoPause{std::chrono::milliseconds(0)};
 
+// export --convert: the files this export wrote become records in the records folder inside it.
+// Prints the summary and where the records went; false when a file failed or no folder was made.
+bool convertExport(const ExportOutcome& exported, CommandContext& context) {
+    const ExportConversion conversion =
+        convertExportedFiles(exported.folder, exported.writtenFiles, {}, [&](const ConvertedFile& file) {
+            if (file.converted) return;
+            context.errors << "linkclient: " << forTerminal(pathToLocal(file.file.filename())) << ": "
+                           << forTerminal(file.status) << "\n";
+        });
+    if (!conversion.folderCreated) {
+        const std::u8string folder = conversion.recordsFolder.u8string();
+        context.errors << "linkclient: cannot make the records folder " << std::string(folder.begin(), folder.end())
+                       << "\n";
+        return false;
+    }
+    context.output << forTerminal(exportConversionNotice(conversion)) << "\n";
+    context.errors << "linkclient: " << conversion.converted << " of " << exported.writtenFiles.size()
+                   << " files converted\n";
+    return conversion.failed() == 0;
+}
+
 int exportCommand(const Arguments& arguments, const ServiceClient& client, CommandContext& context) {
     // The folder as the command line gave it, bytes and all: a name GBK cannot hold still works.
     const std::filesystem::path folder(*arguments.folder);
@@ -277,7 +301,9 @@ int exportCommand(const Arguments& arguments, const ServiceClient& client, Comma
     }
     context.output << forTerminal(view.notice()) << "\n";
     context.errors << "linkclient: " << outcome.filesWritten << " of " << outcome.itemCount << " files written\n";
-    return outcome.filesWritten == outcome.itemCount ? kDone : kFailed;
+    const bool everyFileWritten = outcome.filesWritten == outcome.itemCount;
+    if (!arguments.convert) return everyFileWritten ? kDone : kFailed;
+    return convertExport(outcome, context) && everyFileWritten ? kDone : kFailed;
 }
 
 // The whole command line; the options land in arguments.
@@ -312,11 +338,15 @@ struct CommandLine {
         points = program.add_subcommand("points", "Show the account's remaining points");
         records = program.add_subcommand("records", "List the account's submission records");
         records->add_flag("--json", arguments.json, "A JSON array instead of TAB-separated lines");
-        exporting = program.add_subcommand("export", "Save a batch's parsed data as one file per goods id");
+        exporting = program.add_subcommand(
+            "export", "Save a batch's parsed data as one file per goods id; with --convert, as product records too");
         exporting->add_option("BATCH", arguments.batchNumber, "The batch number")->type_name("")->required();
         exporting->add_option("--to", arguments.folder, "The folder (made when missing)")
             ->type_name("DIR")
             ->required();
+        exporting->add_flag("--convert", arguments.convert,
+                            "Then convert the files of this export into product records (layout detected per file)\n"
+                            "in DIR/转换成功目录, print the summary and that folder; exit status 1 when a file failed");
     }
 };
 

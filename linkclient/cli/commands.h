@@ -4,7 +4,9 @@
 //   linkclient submit FILE|-       links one per line; prints the batch number, then goods id TAB reply per row
 //   linkclient points
 //   linkclient records [--json]
-//   linkclient export BATCH --to DIR
+//   linkclient export BATCH --to DIR [--convert]
+//                                  --convert: the files of this export become product records in
+//                                  DIR/转换成功目录; prints the converter's summary and that folder
 //
 // Every command takes --host HOST and --port PORT (else LINKCLIENT_HOST / LINKCLIENT_PORT, else the
 // settings file; the port defaults to 5488). The account comes from LINKCLIENT_USER and

@@ -3,6 +3,7 @@
 #include <array>
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 #include "common/encoding.h"
 #include "common/file_system.h"
@@ -90,8 +91,10 @@ ExportOutcome writeExportReply(std::string replyText, ExportView& view, const Ex
         return outcome;
     }
     outcome.result = ExportOutcome::Result::Written;
+    outcome.folder = *folder;
     outcome.itemCount = doc.sizeAt("data");
     view.setProgressMaximum(outcome.itemCount);
+    std::set<std::filesystem::path> listed;
     for (std::size_t i = 0; i < outcome.itemCount; ++i) {
         const std::string item = "data/" + std::to_string(i);
         const std::filesystem::path name = pathFromLocal(exportFileName(doc.textAt(item + "/id")));
@@ -100,7 +103,11 @@ ExportOutcome writeExportReply(std::string replyText, ExportView& view, const Ex
             outcome.result = ExportOutcome::Result::Stopped;
             return outcome;
         }
-        if (!folder->empty() && !name.empty() && writeWholeFile(*folder / name, content)) ++outcome.filesWritten;
+        const std::filesystem::path file = *folder / name;
+        if (!folder->empty() && !name.empty() && writeWholeFile(file, content)) {
+            ++outcome.filesWritten;
+            if (listed.insert(file).second) outcome.writtenFiles.push_back(file);
+        }
         view.setProgressPosition(i + 1);
         if (!pauseUnlessStopped(settings.pauseBetweenFiles, stop)) {
             outcome.result = ExportOutcome::Result::Stopped;

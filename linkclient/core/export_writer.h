@@ -9,6 +9,7 @@
 #include <stop_token>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace goods {
 
@@ -37,6 +38,11 @@ struct ExportOutcome {
     Result result = Result::Refused;
     std::size_t itemCount = 0;
     std::size_t filesWritten = 0;
+    std::filesystem::path folder;  // the chosen folder, once one was chosen
+    // The files this export wrote, each once (an id that occurs twice is one file), in the order
+    // of the reply: what a later step may take as this export's files, whatever else the folder
+    // holds.
+    std::vector<std::filesystem::path> writtenFiles;
 };
 
 // The file name for an item's id: id + ".txt", with every character a file name cannot hold on

@@ -4,6 +4,7 @@
 #include "common/ui/qt_text.h"
 #include "linkclient/core/account_queries.h"
 #include "linkclient/core/client_window_view.h"
+#include "linkclient/core/export_conversion.h"
 #include "linkclient/core/export_writer.h"
 #include "linkclient/core/link_list.h"
 #include "linkclient/core/link_paste.h"
@@ -352,16 +353,20 @@ void ClientWindow::openSettings() {
     client_ = client_.withEndpoint({settings_.host, settings_.port});
 }
 
-void ClientWindow::startExport(const std::string& batchNumberGbk) {
+void ClientWindow::startExport(const std::string& batchNumberGbk, bool convertAfterwards) {
     if (closing_ || isExporting()) return;
     exportJob_.reset();  // the last one has ended
     auto job = std::make_unique<ExportJob>();
     job->access = std::make_unique<ExportAccess>(*this);
     ExportJob* started = job.get();
     const ExportSettings exportSettings{exportPause_};
-    started->worker = std::jthread([this, started, client = currentClient(), batchNumberGbk,
-                                    exportSettings](std::stop_token stop) {
-        exportWorker(client, batchNumberGbk, *started->access, exportSettings, stop);
+    started->worker = std::jthread([this, started, client = currentClient(), batchNumberGbk, exportSettings,
+                                    convertAfterwards](std::stop_token stop) {
+        if (convertAfterwards) {
+            exportAndConvert(client, batchNumberGbk, *started->access, exportSettings, stop);
+        } else {
+            exportWorker(client, batchNumberGbk, *started->access, exportSettings, stop);
+        }
         started->finished = true;
         QMetaObject::invokeMethod(this, [this] { emit exportFinished(); }, Qt::QueuedConnection);
     });

@@ -71,8 +71,9 @@ public:
     void openExport();
     void openSettings();
     // "导出" of the export window: the export runs on the main window's side, so closing the
-    // export window does not stop it.
-    void startExport(const std::string& batchNumberGbk);
+    // export window does not stop it. With convertAfterwards ("导出后转换") the same worker then
+    // converts the files it wrote and shows the summary after the export's notice.
+    void startExport(const std::string& batchNumberGbk, bool convertAfterwards = false);
 
 signals:
     // A worker of the window has ended (emitted on the window thread).

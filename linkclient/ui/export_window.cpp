@@ -4,6 +4,7 @@
 #include "linkclient/ui/client_window.h"
 #include "linkclient/ui/window_texts.h"
 
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -51,10 +52,16 @@ ExportWindow::ExportWindow(ClientWindow& mainWindow, QWidget* parent) : QDialog(
     progress_->setObjectName(QStringLiteral("exportProgress"));
     progress_->setGeometry(1, 40, 376, 24);
     showProgress(0, 0);
+    // Under the progress bar, flush right with it and the button, so the controls above keep
+    // their places; wide enough for its text with some room for larger system fonts.
+    convertBox_ = new QCheckBox(localToQString(texts.convertAfterExport), this);
+    convertBox_->setObjectName(QStringLiteral("convertAfterExport"));
+    convertBox_->setGeometry(280, 68, 96, 24);
 
     // The batch number exactly as typed: no trimming.
-    connect(exportButton_, &QPushButton::clicked, this,
-            [this] { mainWindow_.startExport(ui::qStringToLocal(batchBox_->text())); });
+    connect(exportButton_, &QPushButton::clicked, this, [this] {
+        mainWindow_.startExport(ui::qStringToLocal(batchBox_->text()), convertBox_->isChecked());
+    });
 }
 
 void ExportWindow::enableExport(bool enabled) { exportButton_->setEnabled(enabled); }

@@ -1,12 +1,14 @@
 #pragma once
-// The export window, "导出数据(在记录 可查看批次编号)": the batch number as typed, "导出" and the
-// progress bar. The export itself belongs to the main window, so closing this window does not
-// stop it; the window shows its progress while it is open.
+// The export window, "导出数据(在记录 可查看批次编号)": the batch number as typed, "导出", the
+// progress bar, and "导出后转换", which has the exported files converted into records. The export
+// itself belongs to the main window, so closing this window does not stop it; the window shows its
+// progress while it is open.
 
 #include <QDialog>
 
 #include <cstddef>
 
+class QCheckBox;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
@@ -29,6 +31,7 @@ private:
     QLineEdit* batchBox_ = nullptr;
     QPushButton* exportButton_ = nullptr;
     QProgressBar* progress_ = nullptr;
+    QCheckBox* convertBox_ = nullptr;
 };
 
 }  // namespace goods::linkclient

@@ -2,7 +2,8 @@
 # scripts/run linkclient [LINKS_FILE]: starts the local service simulator on 127.0.0.1 (a free
 # port, a one-off account), then runs the headless linkclient commands against it: submit a few
 # sample links (or the links of LINKS_FILE), points, records, and an export of the batch into a
-# fresh folder. The simulator stops when the script ends, however it ends.
+# fresh folder, converted into product records on the way (--convert). The simulator stops when the
+# script ends, however it ends.
 set -euo pipefail
 
 build=${1:?usage: linkclient-demo.sh BUILD_DIR [LINKS_FILE]}
@@ -36,7 +37,16 @@ echo "== linkclient points"
 "$client" points
 echo "== linkclient records"
 "$client" records
-echo "== linkclient export $batch --to $work/export"
-"$client" export "$batch" --to "$work/export"
+echo "== linkclient export $batch --to $work/export --convert"
+"$client" export "$batch" --to "$work/export" --convert
 echo "== the exported files are in $work/export:"
 ls -l "$work/export"
+records="$work/export/转换成功目录"
+echo "== their product records are in $records:"
+ls -l "$records"
+first=$(find "$records" -maxdepth 1 -type f -name '*.txt' | sort | head -n 1)
+if [ -n "$first" ]; then
+  echo "== $(basename "$first") (GBK JSON, shown as UTF-8):"
+  iconv -f CP936 -t UTF-8 "$first" || cat "$first"
+  echo
+fi

@@ -293,10 +293,25 @@ void ServiceSimulator::State::handle(const httplib::Request& request, httplib::R
 }
 
 std::string sampleGoodsContent(const std::string& goodsId) {
-    // "示例商品" and "包邮", as the parsed goods data of the real service would carry them.
-    return "{\"goods_id\":" + jsonString(goodsId, Charset::Gbk) +
+    // A Kuaishou goods-detail page dump (the layout whose goods sit under "productDetail"), the
+    // kind of parsed data the real service returns, so an export converts into records at once.
+    // The id goes in as a number when it is one JSON can hold as a 64-bit integer, else as text,
+    // so the file stays valid JSON whatever id it is made for.
+    const bool numericId = allDigits(goodsId) && goodsId.size() <= 18 && (goodsId == "0" || goodsId[0] != '0');
+    const std::string itemId = numericId ? goodsId : jsonString(goodsId, Charset::Gbk);
+    const auto text = [](const char* utf8) { return jsonString(utf8ToLocal(utf8), Charset::Gbk); };
+    const std::string pictures = "https://p2.a.yximgs.com/ufile/adsocial/sample-";
+    return "{\"productDetail\":{\"itemId\":" + itemId +
            ",\"title\":" + jsonString(utf8ToLocal("示例商品 " + goodsId), Charset::Gbk) +
-           ",\"price\":\"19.90\",\"tags\":[" + jsonString(utf8ToLocal("包邮"), Charset::Gbk) + "]}";
+           ",\"categoryId\":1425"
+           ",\"imageUrls\":[\"" + pictures + "main-1.jpg\",\"" + pictures + "main-2.jpg\"]"
+           ",\"detailImageUrls\":[\"" + pictures + "detail-1.jpg\"]"
+           ",\"skuInfoList\":["
+           "{\"imageUrl\":\"" + pictures + "sku-1.jpg\",\"skuStock\":120,\"skuSalePrice\":1990,"
+           "\"skuCouponPrice\":1790,\"skuNick\":\"SAMPLE-1\",\"skuDesc\":" + text("白色,均码") + "},"
+           "{\"imageUrl\":\"" + pictures + "sku-2.jpg\",\"skuStock\":0,\"skuSalePrice\":2190,"
+           "\"skuCouponPrice\":1990,\"skuNick\":\"SAMPLE-2\",\"skuDesc\":" + text("黑色,均码") + "}]}"
+           ",\"itemCategoryProps\":[{\"propName\":" + text("服务") + ",\"propValue\":" + text("包邮") + "}]}";
 }
 
 }  // namespace goods::sim

@@ -92,7 +92,9 @@ private:
     std::unique_ptr<State> state_;
 };
 
-// The goods file the simulator makes for a submitted id: a small GBK JSON text.
+// The goods file the simulator makes for a submitted id: a small GBK JSON source in the Kuaishou
+// goods-detail layout (goods under "productDetail"), titled "示例商品 " + the id, which the
+// converter recognises by itself.
 std::string sampleGoodsContent(const std::string& goodsId);
 
 }  // namespace goods::sim

@@ -191,6 +191,65 @@ TEST_F(LinkclientCommands, ExportWritesIntoTheFolderWithoutPausing) {
     EXPECT_FALSE(std::filesystem::exists(target.parent_path() / "outside.txt"));
 }
 
+TEST_F(LinkclientCommands, ExportConvertTurnsThisExportsFilesIntoRecords) {
+    const std::string batch = "ABC0123456789";
+    const std::string recordsName = "转换成功目录";
+    const struct {
+        const char* what;
+        std::vector<sim::ExportItem> items;
+        bool folderBlocked;
+        int exitStatus;
+        std::vector<std::string> outputAfterExport;  // {} when nothing more is printed
+        std::string errorsHold;
+    } cases[] = {
+        {"every file converts",
+         {{"1001", sim::sampleGoodsContent("1001")}, {"1002", sim::sampleGoodsContent("1002")}},
+         false,
+         0,
+         {"转换成功 2 条，失败 0 条", "已保存至[<records>]"},
+         "2 of 2 files converted"},
+        {"a file that is no goods data",
+         {{"1001", sim::sampleGoodsContent("1001")}, {"broken", "not json"}},
+         false,
+         1,
+         {"转换成功 1 条，失败 1 条：json分析失败 1 条", "已保存至[<records>]"},
+         "linkclient: broken.txt: json分析失败\n"},
+        {"the records folder cannot be made",
+         {{"1001", sim::sampleGoodsContent("1001")}},
+         true,
+         1,
+         {},
+         "cannot make the records folder <records>\n"},
+    };
+    for (const auto& c : cases) {
+        service.simulator.setExportItems(batch, c.items);
+        TemporaryFolder folder;
+        const std::filesystem::path records = folder.path() / recordsName;
+        // A file of an earlier export: the conversion leaves it alone.
+        test::writeBytes(folder.path() / "stale.txt", sim::sampleGoodsContent("7"));
+        if (c.folderBlocked) test::writeBytes(records, "in the way");
+
+        Invocation invocation = signedIn();
+        EXPECT_EQ(invocation.run({"export", batch, "--to", folder.path().string(), "--convert"}), c.exitStatus)
+            << c.what << "\n" << invocation.errors;
+
+        std::vector<std::string> expected = {"导出成功，已保存至[" + folder.path().string() + "]"};
+        for (const std::string& line : c.outputAfterExport) {
+            expected.push_back(replaceAll(line, "<records>", records.string(), true));
+        }
+        EXPECT_EQ(lines(invocation.output), expected) << c.what;
+        EXPECT_NE(invocation.errors.find(replaceAll(c.errorsHold, "<records>", records.string(), true)),
+                  std::string::npos)
+            << c.what << "\n" << invocation.errors;
+        EXPECT_FALSE(std::filesystem::exists(records / "stale.txt")) << c.what;
+        if (!c.folderBlocked) {
+            EXPECT_TRUE(test::fileBytes(records / "1001.txt").starts_with("{\"store\":{\"initDataObj\":{\"goods\":"))
+                << c.what;
+            EXPECT_FALSE(std::filesystem::exists(records / "broken.txt")) << c.what;
+        }
+    }
+}
+
 TEST_F(LinkclientCommands, AccountIsAskedOnTheTerminalAndNeverPrinted) {
     Invocation asked = signedIn();
     asked.environment.erase("LINKCLIENT_USER");
@@ -256,6 +315,7 @@ TEST_F(LinkclientCommands, HelpVersionAndTheWindow) {
     } cases[] = {
         {{"--help"}, "Usage: linkclient [OPTIONS] [SUBCOMMAND]"},
         {{"export", "--help"}, "Usage: linkclient export [OPTIONS] BATCH"},
+        {{"export", "--help"}, "--convert"},
         {{"records", "-h"}, "--json"},
         {{"--version"}, "linkclient "},
     };

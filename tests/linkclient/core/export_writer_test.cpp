@@ -18,6 +18,7 @@
 #include "common/encoding.h"
 #include "common/file_system.h"
 #include "linkclient/service/service_client.h"
+#include "tests/linkclient/core/recording_export_view.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/raw_http_server.h"
 #include "tests/support/simulated_service.h"
@@ -28,34 +29,11 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::fileBytes;
+using test::RecordingExportView;
 using test::SimulatedService;
 using test::TemporaryFolder;
 
 const std::string kBatch = "ABC0123456789";
-
-// The export window in memory: it answers the folder browser and records what it was told.
-class RecordingExportView : public ExportView {
-public:
-    explicit RecordingExportView(std::optional<fs::path> folder) : folder_(std::move(folder)) {}
-
-    std::optional<fs::path> chooseFolder(std::string_view prompt) override {
-        prompts.emplace_back(prompt);
-        return folder_;
-    }
-    void setProgressMaximum(std::size_t maximum) override { progressMaximum = maximum; }
-    void setProgressPosition(std::size_t position) override { positions.push_back(position); }
-    void showNotice(std::string_view text) override { notices.emplace_back(text); }
-    void enableExport(bool enabled) override { exportEnabled.push_back(enabled); }
-
-    std::vector<std::string> prompts;
-    std::optional<std::size_t> progressMaximum;
-    std::vector<std::size_t> positions;
-    std::vector<std::string> notices;
-    std::vector<bool> exportEnabled;
-
-private:
-    std::optional<fs::path> folder_;
-};
 
 const ExportSettings kNoPause{std::chrono::milliseconds(0)};
 
@@ -85,6 +63,9 @@ TEST(ExportWorker, WritesEveryItemByteForByte) {
     EXPECT_EQ(fileBytes(folder.path() / "1.txt"), "first");
     EXPECT_EQ(fileBytes(folder.path() / "2.txt"), binary);
     EXPECT_EQ(fileBytes(folder.path() / "3.txt"), "");
+    EXPECT_EQ(outcome.folder, folder.path());
+    EXPECT_EQ(outcome.writtenFiles,
+              (std::vector<fs::path>{folder.path() / "1.txt", folder.path() / "2.txt", folder.path() / "3.txt"}));
     EXPECT_EQ(view.prompts, (std::vector<std::string>{utf8ToLocal("请选择储存数据的文件夹")}));
     EXPECT_EQ(view.progressMaximum, 3u);
     EXPECT_EQ(view.positions, (std::vector<std::size_t>{1, 2, 3}));
@@ -147,9 +128,11 @@ TEST(ExportWorker, CancelledFolderWritesNothing) {
     SimulatedService service;
     service.simulator.setExportItems(kBatch, {{"1", "x"}});
     RecordingExportView view(std::nullopt);
-    EXPECT_EQ(exportWorker(service.client(), kBatch, view, kNoPause).result, ExportOutcome::Result::NoFolder);
+    const ExportOutcome outcome = exportWorker(service.client(), kBatch, view, kNoPause);
+    EXPECT_EQ(outcome.result, ExportOutcome::Result::NoFolder);
     EXPECT_EQ(view.notices, (std::vector<std::string>{utf8ToLocal("请选择保存的文件夹")}));
     EXPECT_EQ(view.progressMaximum, std::nullopt);
+    EXPECT_TRUE(outcome.writtenFiles.empty());
 }
 
 TEST(ExportWorker, EmptyDataStillSucceeds) {
@@ -217,6 +200,11 @@ TEST(ExportWorker, OddItemsStayInsideTheFolder) {
     EXPECT_EQ(fileBytes(folder / "bad64.txt"), "");
     EXPECT_EQ(fileBytes(folder / "notgzip.txt"), "");
     EXPECT_EQ(fileBytes(folder / "twice.txt"), "second");
+    // Each file once, where it was first written: "twice" is one file.
+    EXPECT_EQ(outcome.writtenFiles,
+              (std::vector<fs::path>{folder / ".._escape.txt", folder / ".._.._escape2.txt", folder / "sub_file.txt",
+                                     folder / "...txt", folder / ".txt", folder / "bad64.txt", folder / "notgzip.txt",
+                                     folder / "twice.txt", folder / "123.txt"}));
 }
 
 TEST(ExportWorker, NoticeCountsFilesThatCouldNotBeWritten) {
@@ -230,6 +218,8 @@ TEST(ExportWorker, NoticeCountsFilesThatCouldNotBeWritten) {
     const ExportOutcome outcome = exportWorker(service.client(), kBatch, view, kNoPause);
 
     EXPECT_EQ(outcome.filesWritten, 2u);
+    // The file that could not be written is none of this export's files.
+    EXPECT_EQ(outcome.writtenFiles, (std::vector<fs::path>{folder.path() / "1.txt", folder.path() / "3.txt"}));
     EXPECT_EQ(fileBytes(folder.path() / "3.txt"), "three");
     EXPECT_EQ(view.positions, (std::vector<std::size_t>{1, 2, 3}));
     EXPECT_EQ(view.notices, (std::vector<std::string>{utf8ToLocal("导出完成，已保存至[") + folder.localPath() +

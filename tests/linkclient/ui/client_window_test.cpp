@@ -394,6 +394,8 @@ private slots:
         QCOMPARE(goods::test::fileBytes(folder.path() / "1.txt"), std::string("one"));
         QCOMPARE(goods::test::fileBytes(folder.path() / "3.txt"), std::string("three"));
         QCOMPARE(desktop_->notices, (std::vector<std::string>{gbk("导出成功，已保存至[") + folder.localPath() + "]"}));
+        // "导出后转换" was left unchecked: no records.
+        QVERIFY(!fs::exists(folder.path() / "转换成功目录"));
     }
 
     void exportWindowCancelledBrowserAndClosingItDoesNotStopTheExport() {
@@ -423,6 +425,47 @@ private slots:
         QVERIFY(finished.wait(patience));
         QCOMPARE(goods::test::fileBytes(folder.path() / "1.txt"), std::string("one"));
         QCOMPARE(desktop_->notices, (std::vector<std::string>{gbk("导出成功，已保存至[") + folder.localPath() + "]"}));
+    }
+
+    void exportWindowConvertsAfterTheExportWhenAsked() {
+        TemporaryFolder folder;
+        service_->simulator.setExportItems("ABC0123456789",
+                                           {{"1", sim::sampleGoodsContent("1")}, {"2", "not goods data"}});
+        desktop_->folder = folder.path();
+        ClientWindow& window = open();
+        bool checked = false;
+        whenShown(window, &ClientWindow::exportWindowShown, [&](QWidget& dialog) {
+            auto* convert = control<QCheckBox>(dialog, "convertAfterExport");
+            QCOMPARE(convert->text(), qs("导出后转换"));
+            QVERIFY(!convert->isChecked());
+            // Under the progress bar, inside the window, its text not cut off; the described
+            // controls keep their places.
+            QCOMPARE(convert->geometry(), QRect(280, 68, 96, 24));
+            QVERIFY(QRect(QPoint(0, 0), dialog.size()).contains(convert->geometry()));
+            QVERIFY(convert->sizeHint().width() <= convert->width());
+            QVERIFY(convert->sizeHint().height() <= convert->height());
+            QCOMPARE(control<QPushButton>(dialog, "exportButton")->geometry(), QRect(320, 5, 56, 24));
+            QCOMPARE(control<QProgressBar>(dialog, "exportProgress")->geometry(), QRect(1, 40, 376, 24));
+            QVERIFY(!convert->geometry().intersects(control<QProgressBar>(dialog, "exportProgress")->geometry()));
+
+            convert->setChecked(true);
+            control<QLineEdit>(dialog, "batchBox")->setText(QStringLiteral("ABC0123456789"));
+            QSignalSpy finished(&window, &ClientWindow::exportFinished);
+            auto* button = control<QPushButton>(dialog, "exportButton");
+            button->click();
+            QVERIFY(finished.wait(patience));
+            QVERIFY(button->isEnabled());
+            checked = true;
+        });
+        window.openExport();
+        QVERIFY(checked);
+        const fs::path records = folder.path() / "转换成功目录";
+        QCOMPARE(desktop_->notices,
+                 (std::vector<std::string>{gbk("导出成功，已保存至[") + folder.localPath() + "]",
+                                           gbk("转换成功 1 条，失败 1 条：json分析失败 1 条\r\n已保存至[") +
+                                               folder.localPath() + gbk("/转换成功目录]")}));
+        QVERIFY(goods::test::fileBytes(records / "1.txt").starts_with("{\"store\":{\"initDataObj\":{\"goods\":"));
+        QVERIFY(!fs::exists(records / "2.txt"));
     }
 
     void signInAsksForWhatIsMissingAndRemembersOnlyTheName() {

@@ -1,0 +1,240 @@
+#include "linkclient/core/export_conversion.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <stop_token>
+#include <string>
+#include <vector>
+
+#include "common/encoding.h"
+#include "common/file_system.h"
+#include "converter/core/examples.h"
+#include "converter/core/layout_table.h"
+#include "converter/core/row_conversion.h"
+#include "tests/linkclient/core/recording_export_view.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/simulated_service.h"
+#include "tests/support/temporary_folder.h"
+
+namespace goods {
+namespace {
+
+namespace fs = std::filesystem;
+using test::fileBytes;
+using test::RecordingExportView;
+using test::SimulatedService;
+using test::TemporaryFolder;
+
+const std::string kBatch = "ABC0123456789";
+const ExportSettings kNoPause{std::chrono::milliseconds(0)};
+
+// Written out here rather than asked of the code under test.
+fs::path recordsFolderOf(const fs::path& exportFolder) { return exportFolder / pathFromLocal(utf8ToLocal("转换成功目录")); }
+
+std::set<std::string> filesIn(const fs::path& folder) {
+    std::set<std::string> names;
+    if (!fs::is_directory(folder)) return names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename().string());
+    return names;
+}
+
+// The record file the converter itself makes of a GBK source.
+std::string convertersRecord(const std::string& source) {
+    converter::ReaderWorkspace workspace;
+    const converter::RowConversion row = converter::convertRow(source, converter::automaticLayoutIndex, workspace);
+    EXPECT_EQ(row.outcome, converter::RowConversion::Outcome::Record) << localToUtf8(row.status);
+    return workspace.output;
+}
+
+TEST(ExportAndConvert, OnlyThisExportsFilesBecomeTheConvertersRecords) {
+    SimulatedService service;
+    const std::string sample = sim::sampleGoodsContent("1001");
+    const std::string ks4 = converter::exampleText(4);
+    service.simulator.setExportItems(kBatch, {{"1001", sample},
+                                              {"broken", "not json"},
+                                              {"ks4", ks4},
+                                              {"odd", "{\"a\":1}"},
+                                              {"empty", ""}});
+    TemporaryFolder folder;
+    // A file of an earlier export, in a layout the converter reads: it is not this export's.
+    test::writeBytes(folder.path() / "stale.txt", sim::sampleGoodsContent("999"));
+    RecordingExportView view(folder.path());
+
+    const ExportThenConversion result = exportAndConvert(service.client(), kBatch, view, kNoPause);
+
+    ASSERT_TRUE(result.conversionRan);
+    EXPECT_EQ(result.exported.filesWritten, 5u);
+    const fs::path records = recordsFolderOf(folder.path());
+    EXPECT_EQ(result.conversion.recordsFolder, records);
+    EXPECT_EQ(filesIn(records), (std::set<std::string>{"1001.txt", "ks4.txt"}));
+    EXPECT_EQ(fileBytes(records / "1001.txt"), convertersRecord(sample));
+    EXPECT_EQ(fileBytes(records / "ks4.txt"), convertersRecord(ks4));
+    EXPECT_EQ(result.conversion.converted, 2u);
+    EXPECT_EQ(result.conversion.failed(), 3u);
+
+    // The export's notice, then the conversion's; the button comes back only after both.
+    ASSERT_EQ(view.notices.size(), 2u);
+    EXPECT_EQ(view.notices[0], utf8ToLocal("导出成功，已保存至[") + folder.localPath() + "]");
+    EXPECT_EQ(view.notices[1],
+              utf8ToLocal("转换成功 2 条，失败 3 条：json分析失败 2 条；未识别格式|请手动选择转换格式 1 条\r\n已保存至[") +
+                  pathToLocal(records) + "]");
+    EXPECT_EQ(view.exportEnabled, (std::vector<bool>{false, true}));
+}
+
+TEST(ExportAndConvert, NothingIsConvertedUnlessTheExportWroteItsFiles) {
+    SimulatedService service;
+    service.simulator.setExportItems(kBatch, {{"1", sim::sampleGoodsContent("1")}});
+    TemporaryFolder folder;
+
+    RecordingExportView refused(folder.path());
+    EXPECT_FALSE(exportAndConvert(service.client(), "NOPE", refused, kNoPause).conversionRan);
+    EXPECT_EQ(refused.notices, (std::vector<std::string>{utf8ToLocal("{\"code\":404,\"msg\":\"批次不存在\"}")}));
+
+    RecordingExportView cancelled(std::nullopt);
+    EXPECT_FALSE(exportAndConvert(service.client(), kBatch, cancelled, kNoPause).conversionRan);
+    EXPECT_EQ(cancelled.notices, (std::vector<std::string>{utf8ToLocal("请选择保存的文件夹")}));
+    EXPECT_FALSE(fs::exists(recordsFolderOf(folder.path())));
+
+    // The window closes while the export's notice shows: the conversion never starts.
+    class StoppingView : public RecordingExportView {
+    public:
+        StoppingView(fs::path folder, std::stop_source& stop) : RecordingExportView(std::move(folder)), stop_(stop) {}
+        void showNotice(std::string_view text) override {
+            RecordingExportView::showNotice(text);
+            stop_.request_stop();
+        }
+
+    private:
+        std::stop_source& stop_;
+    };
+    std::stop_source stop;
+    StoppingView closing(folder.path(), stop);
+    EXPECT_FALSE(exportAndConvert(service.client(), kBatch, closing, kNoPause, stop.get_token()).conversionRan);
+    EXPECT_EQ(closing.notices.size(), 1u);
+    EXPECT_EQ(closing.exportEnabled, (std::vector<bool>{false}));
+    EXPECT_TRUE(fs::exists(folder.path() / "1.txt"));
+    EXPECT_FALSE(fs::exists(recordsFolderOf(folder.path())));
+}
+
+TEST(ExportConversion, StopsBetweenFiles) {
+    TemporaryFolder folder;
+    std::vector<fs::path> files;
+    for (const char* id : {"1", "2", "3"}) {
+        files.push_back(folder.path() / (std::string(id) + ".txt"));
+        test::writeBytes(files.back(), sim::sampleGoodsContent(id));
+    }
+
+    std::stop_source stop;
+    std::vector<std::string> reported;
+    const ExportConversion conversion =
+        convertExportedFiles(folder.path(), files, stop.get_token(), [&](const ConvertedFile& file) {
+            reported.push_back(file.file.filename().string());
+            EXPECT_TRUE(file.converted) << localToUtf8(file.status);
+            stop.request_stop();
+        });
+
+    EXPECT_TRUE(conversion.stopped);
+    EXPECT_EQ(conversion.converted, 1u);
+    EXPECT_EQ(reported, (std::vector<std::string>{"1.txt"}));
+    EXPECT_EQ(filesIn(recordsFolderOf(folder.path())), (std::set<std::string>{"1.txt"}));
+    EXPECT_EQ(exportConversionSummary(conversion), utf8ToLocal("已暂停，转换成功 1 条，失败 0 条"));
+
+    // Stopped before it starts: not a file.
+    const ExportConversion early = convertExportedFiles(folder.path() / "other", files, stop.get_token());
+    EXPECT_TRUE(early.stopped);
+    EXPECT_EQ(early.converted + early.failed(), 0u);
+    EXPECT_TRUE(filesIn(recordsFolderOf(folder.path() / "other")).empty());
+}
+
+TEST(ExportConversion, NothingIsWrittenWhereItCannotBeNamedOrMade) {
+    TemporaryFolder folder;
+    const fs::path source = folder.path() / "1.txt";
+    test::writeBytes(source, sim::sampleGoodsContent("1"));
+    const std::string folderNotice = utf8ToLocal("创建保存目录失败 可尝试右键管理员重新打开");
+
+    // A file already holds the folder's name.
+    test::writeBytes(recordsFolderOf(folder.path()), "in the way");
+    const ExportConversion blocked = convertExportedFiles(folder.path(), {source});
+    EXPECT_FALSE(blocked.folderCreated);
+    EXPECT_EQ(blocked.converted + blocked.failed(), 0u);
+    EXPECT_EQ(exportConversionNotice(blocked), folderNotice);
+
+    // A folder whose name GBK cannot hold: the converter would write into a "?" folder instead.
+    const fs::path unnamed = folder.path() / fs::path(u8"\U0001F600");
+    fs::create_directory(unnamed);
+    const ExportConversion unnameable = convertExportedFiles(unnamed, {source});
+    EXPECT_FALSE(unnameable.folderCreated);
+    EXPECT_EQ(exportConversionSummary(unnameable), folderNotice);
+    EXPECT_TRUE(filesIn(unnamed).empty());
+    EXPECT_FALSE(fs::exists(folder.path() / "?"));
+
+    // No folder at all.
+    EXPECT_FALSE(convertExportedFiles({}, {source}).folderCreated);
+
+    // A source whose name GBK cannot hold: its record is not saved under a "?" name.
+    TemporaryFolder other;
+    const fs::path odd = other.path() / fs::path(u8"\U0001F600.txt");
+    test::writeBytes(odd, sim::sampleGoodsContent("1"));
+    const ExportConversion oddName = convertExportedFiles(other.path(), {odd});
+    EXPECT_TRUE(oddName.folderCreated);
+    EXPECT_EQ(oddName.converted, 0u);
+    EXPECT_EQ(exportConversionSummary(oddName), utf8ToLocal("转换成功 0 条，失败 1 条：成功/保存失败 1 条"));
+    EXPECT_TRUE(filesIn(recordsFolderOf(other.path())).empty());
+}
+
+TEST(ExportConversion, SummaryInTheConvertersWords) {
+    const std::string noSkus = utf8ToLocal("无sku|可能转换格式选择错误");
+    const std::string jsonFailed = utf8ToLocal("json分析失败");
+    const struct {
+        ExportConversion conversion;
+        std::string summaryUtf8;
+    } cases[] = {
+        {{.folderCreated = true}, "转换成功 0 条，失败 0 条"},
+        {{.folderCreated = true, .converted = 12}, "转换成功 12 条，失败 0 条"},
+        {{.folderCreated = true, .converted = 1, .failures = {{jsonFailed, 2}, {noSkus, 1}}},
+         "转换成功 1 条，失败 3 条：json分析失败 2 条；无sku|可能转换格式选择错误 1 条"},
+        {{.folderCreated = true, .stopped = true, .converted = 4, .failures = {{noSkus, 1}}},
+         "已暂停，转换成功 4 条，失败 1 条：无sku|可能转换格式选择错误 1 条"},
+        {{.folderCreated = false, .converted = 4}, "创建保存目录失败 可尝试右键管理员重新打开"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(exportConversionSummary(c.conversion), utf8ToLocal(c.summaryUtf8)) << c.summaryUtf8;
+    }
+}
+
+// The simulator's goods files are what the demo converts: whatever the id, the converter detects
+// the Kuaishou goods-detail layout and builds a record with the id and its title.
+TEST(SimulatorGoods, EveryIdGivesARecordInTheKuaishouDetailLayout) {
+    const struct {
+        std::string id;
+        std::int64_t goodsId;  // as the record carries it
+    } cases[] = {
+        {"1", 1},
+        {"0", 0},
+        {"21483647001", 21483647001},
+        {"922337203685477580", 922337203685477580},
+        {"007", 7},
+        {"123456789012345678901234", 0},
+        {"a\"b\\c", 0},
+        {"", 0},
+    };
+    const std::optional<int> kuaishouDetail = converter::layoutIndexFromName("ks格式3");
+    ASSERT_TRUE(kuaishouDetail.has_value());
+    converter::ReaderWorkspace workspace;
+    for (const auto& c : cases) {
+        const converter::RowConversion row =
+            converter::convertRow(sim::sampleGoodsContent(c.id), converter::automaticLayoutIndex, workspace);
+        ASSERT_EQ(row.outcome, converter::RowConversion::Outcome::Record) << c.id << ": " << localToUtf8(row.status);
+        EXPECT_EQ(row.layoutIndex, *kuaishouDetail) << c.id;
+        EXPECT_EQ(workspace.record.textAt("goodsName"), utf8ToLocal("示例商品 " + c.id)) << c.id;
+        if (c.goodsId != 0) {
+            EXPECT_EQ(workspace.record.int64At("goodsID"), c.goodsId) << c.id;
+        }
+        EXPECT_EQ(workspace.record.sizeAt("skus"), 2u) << c.id;
+    }
+}
+
+}  // namespace
+}  // namespace goods
