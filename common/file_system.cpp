@@ -55,4 +55,12 @@ bool createDirectoryPath(std::string_view pathGbk) {
     return directoryExists(pathGbk);
 }
 
+bool createFolders(const std::filesystem::path& folder) {
+    if (folder.empty()) return false;
+    std::error_code error;
+    // Failures (a level that is a file, no permission) show in the test below.
+    std::filesystem::create_directories(folder, error);
+    return std::filesystem::is_directory(folder, error);
+}
+
 }  // namespace goods

@@ -23,4 +23,8 @@ bool directoryExists(std::string_view pathGbk);
 // left alone. Returns whether the directory exists afterwards.
 bool createDirectoryPath(std::string_view pathGbk);
 
+// Creates the folder and every missing level above it, whatever the length of its name (a folder
+// the user names on a command line may well be "o1"). Returns whether it is a folder afterwards.
+bool createFolders(const std::filesystem::path& folder);
+
 }  // namespace goods

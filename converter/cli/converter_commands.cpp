@@ -134,15 +134,17 @@ int convertCommand(const ConvertOptions& options, const CLI::App& command, std::
     const int jobs = options.jobs > 0 ? options.jobs : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     const RecordEncoding encoding = options.encoding == "gbk" ? RecordEncoding::Gbk : RecordEncoding::Utf8;
 
-    std::string outputFolder;
+    fs::path outputPath;
     if (options.outputFolder) {
-        outputFolder = pathToLocal(fs::path(*options.outputFolder));
+        outputPath = fs::path(*options.outputFolder);
     } else {
         const std::optional<fs::path> home = options.home ? std::optional<fs::path>(*options.home) : std::nullopt;
-        outputFolder = pathToLocal(programFolder(home) / pathFromLocal(converterTexts().resultFolderName) /
-                                   pathFromLocal(timeText(currentOleDate())));
+        outputPath = programFolder(home) / pathFromLocal(converterTexts().resultFolderName) /
+                     pathFromLocal(timeText(currentOleDate()));
     }
-    if (!createDirectoryPath(outputFolder)) {
+    const std::string outputFolder = pathToLocal(outputPath);
+    // Not the window's createDirectoryPath: that one leaves names shorter than three characters alone.
+    if (!createFolders(outputPath)) {
         err << "converter: cannot create the output folder " << localToUtf8(outputFolder) << "\n";
         return exitCode(ExitStatus::badUsage);
     }
@@ -167,7 +169,7 @@ int convertCommand(const ConvertOptions& options, const CLI::App& command, std::
 
 int examplesCommand(const ExamplesOptions& options, std::ostream& out, std::ostream& err) {
     const fs::path target = options.outputFolder ? fs::path(*options.outputFolder) : programFolder();
-    if (!createDirectoryPath(pathToLocal(target))) {
+    if (!createFolders(target)) {
         err << "converter: cannot create the folder " << target.string() << "\n";
         return exitCode(ExitStatus::badUsage);
     }

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace goods {
 namespace {
@@ -79,6 +80,22 @@ TEST_F(FileSystemTest, PathsShorterThanThreeCharactersAreLeftAlone) {
     EXPECT_TRUE(fs::is_directory(root_ / "abc"));
     EXPECT_TRUE(createDirectoryPath(kZhongWenGbk + "x"));
     EXPECT_TRUE(fs::is_directory(root_ / fs::path(u8"\u4E2D\u6587x")));
+}
+
+TEST_F(FileSystemTest, CreateFoldersTakesAnyNameEvenShortRelativeOnes) {
+    fs::current_path(root_);
+    // Names the GBK helper leaves alone, names GBK cannot hold, and nested new levels.
+    const std::vector<fs::path> folders = {"o1", "x", fs::path(u8"\U0001F600"), "n1/n2/n3", root_ / "abs" / "p"};
+    for (const fs::path& folder : folders) {
+        EXPECT_TRUE(createFolders(folder)) << folder;
+        EXPECT_TRUE(fs::is_directory(root_ / folder)) << folder;
+        EXPECT_TRUE(createFolders(folder)) << "an existing folder is fine: " << folder;
+    }
+    std::ofstream(root_ / "file") << "x";
+    EXPECT_FALSE(createFolders("file"));
+    EXPECT_FALSE(createFolders("file/sub"));
+    EXPECT_TRUE(fs::is_regular_file(root_ / "file"));
+    EXPECT_FALSE(createFolders(fs::path()));
 }
 
 #ifndef _WIN32

@@ -37,11 +37,12 @@ struct CommandResult {
 
 std::string quoted(const std::string& text) { return "'" + text + "'"; }
 
+// Runs in the scratch folder, so that relative paths are relative to it.
 CommandResult runConverter(const std::string& arguments, const fs::path& scratch) {
     const fs::path outFile = scratch / "stdout.txt";
     const fs::path errFile = scratch / "stderr.txt";
     // Without a display, so that no arguments print the usage instead of opening the window.
-    const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " + quoted(CONVERTER_EXECUTABLE) +
+    const std::string command = "cd " + quoted(scratch.string()) + " && env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " + quoted(CONVERTER_EXECUTABLE) +
                                 " " + arguments + " >" + quoted(outFile.string()) + " 2>" + quoted(errFile.string());
     const int status = std::system(command.c_str());
     CommandResult result;
@@ -184,6 +185,21 @@ TEST_F(ConverterCommandTest, BadUsageFailsClearlyAndWritesNothing) {
         EXPECT_NE(result.err.find(c.message), std::string::npos) << c.arguments << "\n" << result.err;
         EXPECT_EQ(result.out, "") << c.arguments;
     }
+}
+
+TEST_F(ConverterCommandTest, OutputFolderMayHaveAnyNameAndNewNestedLevels) {
+    // Relative to the working folder: a name shorter than three characters, nested new levels.
+    for (const std::string out : {"o1", "x", "n1/n2/n3"}) {
+        const CommandResult result = runConverter("convert --format 2 --out " + out + " inputs/gbk.txt", folder.path());
+        EXPECT_EQ(result.exitStatus, 0) << out << "\n" << result.err;
+        EXPECT_EQ(lines(result.out),
+                  std::vector<std::string>{"gbk.txt\t成功/保存成功→→[" + (fs::path(out) / "gbk.txt").string() +
+                                           "]\tpdd格式2"})
+            << out;
+        EXPECT_NE(fileBytes(folder.path() / out / "gbk.txt").find(gbk("保温杯乗")), std::string::npos) << out;
+    }
+    EXPECT_EQ(runConverter("examples --out e2", folder.path()).exitStatus, 0);
+    EXPECT_TRUE(fs::exists(folder.path() / "e2" / "格式1示例.txt"));
 }
 
 // The layout detection test compares every example's record under "auto" with its fixed layout;
