@@ -3,8 +3,16 @@
 #include "common/encoding.h"
 
 #include <atomic>
+#include <cerrno>
+#include <cstdio>
 #include <fstream>
 #include <system_error>
+
+#ifdef _WIN32
+#include <process.h>
+#else
+#include <unistd.h>
+#endif
 
 namespace goods::converter {
 
@@ -19,24 +27,48 @@ std::optional<std::string> readWholeFile(const std::filesystem::path& path) {
     return bytes;
 }
 
+std::string temporaryFileName(unsigned long long processId, unsigned long long serial) {
+    return ".~rec-" + std::to_string(processId) + "-" + std::to_string(serial) + ".tmp";
+}
+
+namespace {
+
+unsigned long long currentProcessId() {
+#ifdef _WIN32
+    return static_cast<unsigned long long>(_getpid());
+#else
+    return static_cast<unsigned long long>(getpid());
+#endif
+}
+
+// Creates a new file for writing; nothing when the name is taken (or cannot be created).
+std::FILE* createNewFile(const std::filesystem::path& path) {
+#ifdef _WIN32
+    return _wfopen(path.c_str(), L"wbx");
+#else
+    return std::fopen(path.c_str(), "wbx");
+#endif
+}
+
+}  // namespace
+
 bool writeFileReplacing(const std::filesystem::path& path, std::string_view bytes) {
-    static std::atomic<unsigned> counter{0};
-    std::filesystem::path temporary = path;
-    temporary += ".partial-" + std::to_string(counter.fetch_add(1)) + "~";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!out) return false;
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        out.close();
-        if (!out) {
-            std::error_code ignored;
-            std::filesystem::remove(temporary, ignored);
-            return false;
-        }
+    static std::atomic<unsigned long long> serial{0};
+    // A name can be taken by a file a killed process with a reused id left behind: take the next.
+    constexpr int attempts = 100;
+    std::filesystem::path temporary;
+    std::FILE* file = nullptr;
+    for (int attempt = 0; file == nullptr && attempt < attempts; ++attempt) {
+        temporary = path.parent_path() / temporaryFileName(currentProcessId(), serial.fetch_add(1));
+        file = createNewFile(temporary);
+        if (file == nullptr && errno != EEXIST) return false;
     }
+    if (file == nullptr) return false;
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    const bool closed = std::fclose(file) == 0;
     std::error_code error;
-    std::filesystem::rename(temporary, path, error);
-    if (error) {
+    if (written && closed) std::filesystem::rename(temporary, path, error);
+    if (!written || !closed || error) {
         std::error_code ignored;
         std::filesystem::remove(temporary, ignored);
         return false;

@@ -14,7 +14,13 @@ std::optional<std::string> readWholeFile(const std::filesystem::path& path);
 
 // Writes bytes to path through a temporary file in the same folder and a rename, so nobody ever
 // sees half a record; an existing file is replaced. False (and nothing left behind) on failure.
+// The temporary file is created exclusively under temporaryFileName, so writers in other threads
+// and processes never share one.
 bool writeFileReplacing(const std::filesystem::path& path, std::string_view bytes);
+
+// ".~rec-<process>-<serial>.tmp": short, so that a record name of up to 255 bytes can still be
+// written, and never an import name, so that one left by a killed run is never converted.
+std::string temporaryFileName(unsigned long long processId, unsigned long long serial);
 
 // A source file's data text: UTF-8 and UTF-16 files converted to GBK (a byte-order mark dropped),
 // anything else taken as GBK up to its first zero byte. Text that only looks like UTF-8 at its

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <string>
@@ -82,6 +85,61 @@ TEST(SourceFileBytes, ReadWholeAndWrittenByReplacingWithNothingLeftBehind) {
     EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()), 2)
         << "no temporary file is left behind";
     EXPECT_EQ(readWholeFile(folder.path() / "missing.txt"), std::nullopt);
+}
+
+TEST(TemporaryRecordFile, NameIsShortAndNeverAnImportName) {
+    const std::vector<std::pair<unsigned long long, unsigned long long>> cases = {
+        {0, 0}, {1, 2}, {4194304, 99}, {~0ULL, ~0ULL}};
+    for (const auto& [process, serial] : cases) {
+        const std::string name = temporaryFileName(process, serial);
+        EXPECT_FALSE(isImportFileName(name)) << name;
+        EXPECT_LE(name.size(), 64u) << name;
+    }
+    EXPECT_NE(temporaryFileName(1, 2), temporaryFileName(2, 1));
+    EXPECT_NE(temporaryFileName(1, 2), temporaryFileName(1, 3));
+}
+
+TEST(TemporaryRecordFile, LongestFileNamesAreWritten) {
+    const TemporaryFolder folder;
+    // 251 bytes: within the 255-byte limit, but not with a suffix added to it.
+    const fs::path longName = folder.path() / (std::string(247, 'n') + ".txt");
+    ASSERT_TRUE(writeFileReplacing(longName, "long"));
+    EXPECT_EQ(fileBytes(longName), "long");
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()), 1);
+}
+
+TEST(TemporaryRecordFile, TwoProcessesWritingOneRecordNeverShareATemporaryFile) {
+    const TemporaryFolder folder;
+    const fs::path record = folder.path() / "x.txt";
+    const std::string mine(256 * 1024, 'p');
+    const std::string theirs(256 * 1024, 'c');
+    constexpr int writes = 100;
+    // After the fork both processes count their temporary files from the same number, and they
+    // start together, as two commands started at once would.
+    int start[2];
+    ASSERT_EQ(pipe(start), 0);
+    const pid_t child = fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+        char go = 0;
+        const bool started = read(start[0], &go, 1) == 1;
+        bool allWritten = started;
+        for (int i = 0; i < writes; ++i) allWritten &= writeFileReplacing(record, theirs);
+        _exit(allWritten ? 0 : 1);
+    }
+    ASSERT_EQ(write(start[1], "g", 1), 1);
+    int failures = 0;
+    for (int i = 0; i < writes; ++i) failures += writeFileReplacing(record, mine) ? 0 : 1;
+    int childStatus = 0;
+    ASSERT_EQ(waitpid(child, &childStatus, 0), child);
+    close(start[0]);
+    close(start[1]);
+    EXPECT_EQ(failures, 0);
+    EXPECT_TRUE(WIFEXITED(childStatus) && WEXITSTATUS(childStatus) == 0) << "the other process failed a write";
+    const std::string last = fileBytes(record);
+    EXPECT_TRUE(last == mine || last == theirs) << "one whole record, not a mixture";
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()), 1)
+        << "no temporary file is left behind";
 }
 
 }  // namespace
