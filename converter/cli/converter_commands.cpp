@@ -6,6 +6,7 @@
 #include "common/file_system.h"
 #include "common/progress_bar.h"
 #include "common/time_text.h"
+#include "json/json_doc.h"
 #include "converter/core/conversion_run.h"
 #include "converter/core/converter_texts.h"
 #include "converter/core/examples.h"
@@ -21,6 +22,8 @@
 #include <map>
 #include <optional>
 #include <ostream>
+#include <set>
+#include <string_view>
 #include <thread>
 
 namespace goods::converter {
@@ -35,6 +38,7 @@ struct ConvertOptions {
     int jobs = 0;
     std::string encoding = "gbk";
     std::optional<std::string> home;
+    bool json = false;
     std::vector<std::string> paths;
 };
 
@@ -67,52 +71,95 @@ std::vector<SourceFile> sourceFiles(const std::vector<std::string>& given, std::
     return files;
 }
 
-// The file list of a headless run: rows are the files, read when the run asks for them.
-class CommandView : public ConversionView {
+// A text for one field of a "name TAB status TAB layout" line: a TAB or a line break in a file
+// name must not start a new field or a new line. A backslash, TAB, LF and CR become the two
+// characters \\, \t, \n and \r.
+std::string escapedField(std::string_view text) {
+    std::string escaped;
+    escaped.reserve(text.size());
+    for (const char c : text) {
+        switch (c) {
+            case '\\': escaped += "\\\\"; break;
+            case '\t': escaped += "\\t"; break;
+            case '\n': escaped += "\\n"; break;
+            case '\r': escaped += "\\r"; break;
+            default: escaped += c;
+        }
+    }
+    return escaped;
+}
+
+// One input's outcome as a line of stdout (UTF-8): the escaped fields, or one JSON object.
+class OutcomeLines {
 public:
-    CommandView(const std::vector<SourceFile>& files, int layoutIndex, std::ostream& out, std::ostream& err)
+    OutcomeLines(const std::vector<SourceFile>& files, bool json, std::ostream& out, std::ostream& err)
         : files_(files),
-          layoutIndex_(layoutIndex),
+          json_(json),
           out_(out),
-          err_(err),
           progress_(err, &err == &std::cerr && standardErrorIsTerminal() && files.size() > 1, "convert") {}
 
-    int rowCount() override { return static_cast<int>(files_.size()); }
-    std::string readCell(int row, int column) override {
-        const SourceFile& file = files_[static_cast<std::size_t>(row)];
-        if (column == nameColumn) return file.name;
-        if (column == dataColumn) return readSourceText(file.path);
-        return {};
-    }
-    void writeCell(int, int, const std::string&) override {}
-    void showRow(int) override {}
-    int layoutIndex() override { return layoutIndex_; }
-    void enableStart(bool) override {}
-    void showNotice(const std::string& text) override { err_ << localToUtf8(text) << '\n'; }
-    void openFolder(const std::string&) override {}
-    void rowLayout(int, int layoutIndex) override { rowLayout_ = layoutIndex; }
-    void rowFinished(int row, const std::string& status) override {
-        reportRow(static_cast<std::size_t>(row), {status, rowLayout_});
-    }
-
-    // "name TAB status TAB layout": the layout that was read, so that an automatic run shows its choice.
-    void reportRow(std::size_t index, const FileOutcome& outcome) {
+    void report(std::size_t index, const FileOutcome& outcome) {
         progress_.clear();
-        out_ << localToUtf8(files_[index].name) << '\t' << localToUtf8(outcome.status) << '\t'
-             << layoutName(outcome.layoutIndex) << '\n';
+        const std::string name = localToUtf8(files_[index].name);
+        const std::string status = localToUtf8(outcome.status);
+        const std::string layout(layoutName(outcome.layoutIndex));
+        if (json_) {
+            out_ << jsonLine(name, status, layout, outcome.record) << '\n';
+        } else {
+            out_ << escapedField(name) << '\t' << escapedField(status) << '\t' << escapedField(layout) << '\n';
+        }
         out_.flush();
         progress_.show(index + 1, files_.size());
     }
     void finish() { progress_.clear(); }
 
 private:
+    // {"name":...,"status":...,"layout":...,"record":path or null}, compact, UTF-8 as it is.
+    static std::string jsonLine(const std::string& name, const std::string& status, const std::string& layout,
+                                const std::string& recordGbk) {
+        JsonDoc line;
+        line.parse("{}");
+        line.setTextAt("name", name);
+        line.setTextAt("status", status);
+        line.setTextAt("layout", layout);
+        if (recordGbk.empty()) {
+            line.setJsonAt("record", "null", 0);
+        } else {
+            line.setTextAt("record", localToUtf8(recordGbk));
+        }
+        return line.toJson().value_or("{}");
+    }
+
     const std::vector<SourceFile>& files_;
-    int layoutIndex_;
+    bool json_;
     std::ostream& out_;
-    std::ostream& err_;
     ProgressBar progress_;
-    int rowLayout_ = -1;
 };
+
+// An input that the record of some input would replace: when the output folder is a folder of the
+// inputs. Paths compared as the file system resolves them (links, "..", relative names).
+std::optional<fs::path> inputReplacedByRecord(const std::vector<std::string>& given,
+                                              const std::vector<SourceFile>& files, const fs::path& outputFolder,
+                                              const std::string& outputFolderGbk) {
+    std::error_code error;
+    const fs::path output = fs::weakly_canonical(outputFolder, error);
+    if (error) return std::nullopt;
+    for (const std::string& text : given) {
+        std::error_code folderError;
+        if (fs::is_directory(text, folderError) && fs::weakly_canonical(text, folderError) == output) return fs::path(text);
+    }
+    std::set<fs::path> inputs;
+    for (const SourceFile& file : files) {
+        std::error_code inputError;
+        inputs.insert(fs::weakly_canonical(file.path, inputError));
+    }
+    for (const SourceFile& file : files) {
+        std::error_code recordError;
+        const fs::path record = fs::weakly_canonical(pathFromLocal(outputPathText(outputFolderGbk, file.name)), recordError);
+        if (!recordError && inputs.contains(record)) return record;
+    }
+    return std::nullopt;
+}
 
 void printSummary(const ConversionSummary& summary, std::ostream& err) {
     err << "converted " << summary.converted << " of " << summary.rows;
@@ -143,26 +190,24 @@ int convertCommand(const ConvertOptions& options, const CLI::App& command, std::
                      pathFromLocal(timeText(currentOleDate()));
     }
     const std::string outputFolder = pathToLocal(outputPath);
+    // Refused before anything is made or written: a record must never take a source's place.
+    if (const std::optional<fs::path> replaced = inputReplacedByRecord(options.paths, files, outputPath, outputFolder)) {
+        return usageError(command,
+                          "the output folder " + outputPath.string() + " holds the inputs (" + replaced->string() +
+                              "): records would replace them; choose another --out",
+                          err);
+    }
     // Not the window's createDirectoryPath: that one leaves names shorter than three characters alone.
     if (!createFolders(outputPath)) {
         err << "converter: cannot create the output folder " << localToUtf8(outputFolder) << "\n";
         return exitCode(ExitStatus::badUsage);
     }
 
-    CommandView view(files, options.layoutIndex, out, err);
-    ConversionSummary summary;
-    if (jobs == 1) {
-        ConversionRunSettings settings;
-        settings.outputFolder = outputFolder;
-        settings.encoding = encoding;
-        settings.openFolderAtEnd = false;
-        summary = ConversionRun(view, settings).run();
-    } else {
-        ParallelSettings settings{options.layoutIndex, outputFolder, encoding, jobs};
-        summary = convertFiles(files, settings,
-                               [&](std::size_t index, const FileOutcome& outcome) { view.reportRow(index, outcome); });
-    }
-    view.finish();
+    OutcomeLines lines(files, options.json, out, err);
+    const ParallelSettings settings{options.layoutIndex, outputFolder, encoding, jobs};
+    const ConversionSummary summary =
+        convertFiles(files, settings, [&](std::size_t index, const FileOutcome& outcome) { lines.report(index, outcome); });
+    lines.finish();
     printSummary(summary, err);
     return exitCode(summary.failed() == 0 ? ExitStatus::done : ExitStatus::someFailed);
 }
@@ -232,6 +277,9 @@ struct CommandLine {
         convert->add_option("--home", convertOptions.home,
                             "The program's folder for results (else CONVERTER_HOME, else beside the program)")
             ->type_name("DIR");
+        convert->add_flag("--json", convertOptions.json,
+                          "Print one JSON object per input (name, status, layout, record: its path or null) "
+                          "instead of the TAB-separated line, whose fields escape \\ TAB LF CR as \\\\ \\t \\n \\r");
         convert->add_option("PATH", convertOptions.paths, "Files, or folders (their *.txt* files, in name order)")
             ->type_name("");
 

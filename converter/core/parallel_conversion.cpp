@@ -13,10 +13,13 @@
 
 namespace goods::converter {
 
-std::string readSourceText(const std::filesystem::path& path) {
+std::optional<std::string> readSourceFile(const std::filesystem::path& path) {
     std::optional<std::string> bytes = readWholeFile(path);
-    return bytes ? importedText(std::move(*bytes)) : std::string();
+    if (!bytes) return std::nullopt;
+    return importedText(std::move(*bytes));
 }
+
+std::string readSourceText(const std::filesystem::path& path) { return readSourceFile(path).value_or(std::string()); }
 
 namespace {
 
@@ -47,18 +50,26 @@ std::vector<std::vector<std::size_t>> tasksOf(const std::vector<SourceFile>& fil
     return sorted;
 }
 
-FileOutcome convertFile(const SourceFile& file, const ParallelSettings& settings, ReaderWorkspace& workspace) {
-    const RowConversion conversion =
-        convertRow(readSourceText(file.path), settings.layoutIndex, workspace, settings.encoding);
+// sameNameSaved: an earlier input of the same name has saved its record, which must stay.
+FileOutcome convertFile(const SourceFile& file, const ParallelSettings& settings, ReaderWorkspace& workspace,
+                        bool sameNameSaved) {
+    const ConverterTexts& texts = converterTexts();
+    std::optional<std::string> data = readSourceFile(file.path);
+    if (!data) return {texts.readFailed, -1, {}};
+    const RowConversion conversion = convertRow(std::move(*data), settings.layoutIndex, workspace, settings.encoding);
     switch (conversion.outcome) {
-        case RowConversion::Outcome::Record:
-            return {saveRecord(settings.outputFolder, file.name, workspace.output), conversion.layoutIndex};
+        case RowConversion::Outcome::Record: {
+            if (sameNameSaved) return {texts.sameNameSaved, conversion.layoutIndex, {}};
+            std::string status = saveRecord(settings.outputFolder, file.name, workspace.output);
+            std::string record = isSavedStatus(status) ? outputPathText(settings.outputFolder, file.name) : "";
+            return {std::move(status), conversion.layoutIndex, std::move(record)};
+        }
         case RowConversion::Outcome::Failed:
-            return {conversion.status, conversion.layoutIndex};
+            return {conversion.status, conversion.layoutIndex, {}};
         case RowConversion::Outcome::NoReader:
             break;
     }
-    return {converterTexts().converting, conversion.layoutIndex};
+    return {texts.converting, conversion.layoutIndex, {}};
 }
 
 }  // namespace
@@ -75,9 +86,11 @@ ConversionSummary convertFiles(const std::vector<SourceFile>& files, const Paral
     const auto work = [&] {
         ReaderWorkspace workspace;
         for (std::size_t task = nextTask++; task < tasks.size() && !stop.stop_requested(); task = nextTask++) {
+            bool nameSaved = false;
             for (const std::size_t index : tasks[task]) {
                 if (stop.stop_requested()) break;
-                FileOutcome outcome = convertFile(files[index], settings, workspace);
+                FileOutcome outcome = convertFile(files[index], settings, workspace, nameSaved);
+                nameSaved = nameSaved || !outcome.record.empty();
                 const std::lock_guard lock(mutex);
                 outcomes[index] = std::move(outcome);
                 finished.notify_all();

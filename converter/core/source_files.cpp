@@ -17,6 +17,8 @@
 namespace goods::converter {
 
 std::optional<std::string> readWholeFile(const std::filesystem::path& path) {
+    std::error_code typeError;
+    if (!std::filesystem::is_regular_file(path, typeError)) return std::nullopt;
     std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in) return std::nullopt;
     const std::streamoff size = in.tellg();

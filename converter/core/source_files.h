@@ -9,7 +9,8 @@
 
 namespace goods::converter {
 
-// The whole file; nothing when it cannot be read.
+// The whole file; nothing when it cannot be read or is no regular file (a FIFO or a device would
+// block or never end).
 std::optional<std::string> readWholeFile(const std::filesystem::path& path);
 
 // Writes bytes to path through a temporary file in the same folder and a rename, so nobody ever

@@ -1,6 +1,7 @@
 // The headless command, run as a user runs it: a real process on a temporary folder.
 
 #include "common/encoding.h"
+#include "json/json_doc.h"
 #include "converter/core/examples.h"
 #include "converter/core/layout_table.h"
 #include "converter/core/row_conversion.h"
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <algorithm>
 #include <cstdio>
@@ -42,7 +44,8 @@ CommandResult runConverter(const std::string& arguments, const fs::path& scratch
     const fs::path outFile = scratch / "stdout.txt";
     const fs::path errFile = scratch / "stderr.txt";
     // Without a display, so that no arguments print the usage instead of opening the window.
-    const std::string command = "cd " + quoted(scratch.string()) + " && env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " + quoted(CONVERTER_EXECUTABLE) +
+    // A limit, so that a command that blocks fails its test instead of hanging the suite.
+    const std::string command = "cd " + quoted(scratch.string()) + " && timeout 120 env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " + quoted(CONVERTER_EXECUTABLE) +
                                 " " + arguments + " >" + quoted(outFile.string()) + " 2>" + quoted(errFile.string());
     const int status = std::system(command.c_str());
     CommandResult result;
@@ -112,11 +115,15 @@ TEST_F(ConverterCommandTest, ConvertsAFolderAndReportsEveryFileInOrder) {
 }
 
 TEST_F(ConverterCommandTest, ParallelJobsGiveTheSameLinesAndTheSameBytes) {
-    // Two inputs with the same name: the later one's record must stay, as in a one-by-one run.
+    // Inputs with the same name in two folders: the first one saved keeps the record name, a later
+    // one says why it was not saved (never two success lines for one file); a later one whose
+    // earlier namesake failed is saved.
     fs::create_directories(folder.path() / "again");
     writeBytes(folder.path() / "again" / "gbk.txt", "{broken");
     writeBytes(folder.path() / "again" / "utf8.txt",
                gbk(R"({"result":{"goods_name":"第二","gallery":[{"type":1},{"type":2}],"sku_list":[{}]}})"));
+    writeBytes(folder.path() / "again" / "bad.txt",
+               gbk(R"({"result":{"goods_name":"第三","gallery":[{"type":1},{"type":2}],"sku_list":[{}]}})"));
     const std::string sources = path(inputs) + " " + path(folder.path() / "again");
 
     const fs::path one = folder.path() / "one" / "records";
@@ -127,18 +134,122 @@ TEST_F(ConverterCommandTest, ParallelJobsGiveTheSameLinesAndTheSameBytes) {
         runConverter("convert --format pdd格式2 --jobs 2 --out " + path(two) + " " + sources, folder.path());
     ASSERT_EQ(sequential.exitStatus, 1);
     ASSERT_EQ(parallel.exitStatus, 1);
+    const std::vector<std::string> expectedLines = {
+        "bad.txt\tjson分析失败\tpdd格式2",
+        "bom.TXT\t成功/保存成功→→[" + (one / "bom.TXT").string() + "]\tpdd格式2",
+        "gbk.txt\t成功/保存成功→→[" + (one / "gbk.txt").string() + "]\tpdd格式2",
+        "utf16.txt\t成功/保存成功→→[" + (one / "utf16.txt").string() + "]\tpdd格式2",
+        "utf8.txt\t成功/保存成功→→[" + (one / "utf8.txt").string() + "]\tpdd格式2",
+        "bad.txt\t成功/保存成功→→[" + (one / "bad.txt").string() + "]\tpdd格式2",
+        "gbk.txt\tjson分析失败\tpdd格式2",
+        "utf8.txt\t成功/保存失败|与前面的文件同名\tpdd格式2",
+    };
+    EXPECT_EQ(lines(sequential.out), expectedLines);
 
     std::string expected = sequential.out;
     for (std::size_t at = expected.find(one.string()); at != std::string::npos; at = expected.find(one.string(), at)) {
         expected.replace(at, one.string().size(), two.string());
     }
     EXPECT_EQ(parallel.out, expected);
-    for (const char* name : {"gbk.txt", "utf8.txt", "bom.TXT", "utf16.txt"}) {
+    for (const char* name : {"gbk.txt", "utf8.txt", "bom.TXT", "utf16.txt", "bad.txt"}) {
         EXPECT_EQ(fileBytes(two / name), fileBytes(one / name)) << name;
     }
-    EXPECT_NE(fileBytes(two / "utf8.txt").find(gbk("第二")), std::string::npos);
+    EXPECT_NE(fileBytes(two / "utf8.txt").find(gbk("保温杯")), std::string::npos) << "the first saved record stays";
+    EXPECT_NE(fileBytes(two / "bad.txt").find(gbk("第三")), std::string::npos);
     EXPECT_NE(fileBytes(two / "gbk.txt").find(gbk("保温杯")), std::string::npos)
         << "a failed later input keeps the earlier record";
+}
+
+TEST_F(ConverterCommandTest, NamesWithTabsAndLineBreaksKeepOneLinePerInput) {
+    const std::string oddName = "a\tb\nc\\d.txt";
+    writeBytes(inputs / oddName, pdd2Source);
+    const fs::path out = folder.path() / "out";
+    const std::string arguments =
+        "convert --format 2 --out " + path(out) + " " + path(inputs / oddName) + " " + path(inputs / "bad.txt");
+
+    const CommandResult plain = runConverter(arguments, folder.path());
+    EXPECT_EQ(plain.exitStatus, 1) << plain.err;
+    const std::string escapedName = "a\\tb\\nc\\\\d.txt";
+    EXPECT_EQ(lines(plain.out),
+              (std::vector<std::string>{
+                  escapedName + "\t成功/保存成功→→[" + out.string() + "/" + escapedName + "]\tpdd格式2",
+                  "bad.txt\tjson分析失败\tpdd格式2"}));
+    EXPECT_NE(fileBytes(out / oddName).find(gbk("保温杯乗")), std::string::npos);
+
+    const CommandResult json = runConverter("convert --json" + arguments.substr(7), folder.path());
+    EXPECT_EQ(json.exitStatus, 1) << json.err;
+    const std::vector<std::string> objects = lines(json.out);
+    ASSERT_EQ(objects.size(), 2u) << json.out;
+    struct Expected {
+        std::string name;
+        std::string status;
+        std::optional<std::string> record;
+    };
+    const std::vector<Expected> expected = {
+        {oddName, "成功/保存成功→→[" + (out / oddName).string() + "]", (out / oddName).string()},
+        {"bad.txt", "json分析失败", std::nullopt},
+    };
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+        JsonDoc object;
+        ASSERT_TRUE(object.parse(objects[i])) << objects[i];
+        EXPECT_EQ(object.textAt("name"), expected[i].name);
+        EXPECT_EQ(object.textAt("status"), expected[i].status);
+        EXPECT_EQ(object.textAt("layout"), "pdd格式2");
+        if (expected[i].record) {
+            EXPECT_EQ(object.textAt("record"), *expected[i].record);
+        } else {
+            EXPECT_EQ(object.typeAt("record"), JsonValueType::Null) << objects[i];
+        }
+    }
+}
+
+TEST_F(ConverterCommandTest, InputsThatCannotBeReadSaySoAndNeverBlock) {
+    ASSERT_EQ(mkfifo((inputs / "listed-fifo.txt").c_str(), 0600), 0);
+    ASSERT_EQ(mkfifo((folder.path() / "named-fifo.txt").c_str(), 0600), 0);
+    writeBytes(folder.path() / "empty.txt", "");
+    const fs::path out = folder.path() / "out";
+    // A FIFO opened for reading would wait for a writer forever; so would the test without the limit.
+    const CommandResult result = runConverter("convert --format 2 --out " + path(out) + " " +
+                                                  path(folder.path() / "named-fifo.txt") + " /dev/null " +
+                                                  path(folder.path() / "empty.txt") + " " + path(inputs),
+                                              folder.path());
+    EXPECT_EQ(result.exitStatus, 1) << result.err;
+    const std::vector<std::string> reported = lines(result.out);
+    ASSERT_EQ(reported.size(), 8u) << result.out;
+    EXPECT_EQ(reported[0], "named-fifo.txt\t读取失败\t");
+    EXPECT_EQ(reported[1], "null\t读取失败\t");
+    EXPECT_EQ(reported[2], "empty.txt\tjson分析失败\tpdd格式2") << "an empty file is read; it is no JSON";
+    for (const std::string& line : reported) {
+        EXPECT_EQ(line.find("listed-fifo"), std::string::npos) << "a FIFO in a folder is not listed";
+    }
+    // The new status belongs to unreadable files only.
+    EXPECT_EQ(std::count_if(reported.begin(), reported.end(),
+                            [](const std::string& line) { return line.find("读取失败") != std::string::npos; }),
+              2);
+}
+
+TEST_F(ConverterCommandTest, OutputFolderHoldingTheInputsIsRefusedAndSourcesStay) {
+    const std::string before = fileBytes(inputs / "gbk.txt");
+    fs::create_directories(folder.path() / "link-parent");
+    fs::create_directory_symlink(inputs, folder.path() / "link-parent" / "inputs-link");
+    const std::vector<std::string> cases = {
+        "--out " + path(inputs) + " " + path(inputs),
+        "--out " + path(folder.path() / "link-parent" / "inputs-link") + " " + path(inputs / "gbk.txt"),
+        "--out " + path(inputs / ".." / "inputs") + " " + path(inputs / "gbk.txt"),
+        "--out inputs " + path(inputs / "gbk.txt"),
+    };
+    for (const std::string& arguments : cases) {
+        const CommandResult result = runConverter("convert --format 2 " + arguments, folder.path());
+        EXPECT_EQ(result.exitStatus, 2) << arguments;
+        EXPECT_NE(result.err.find("holds the inputs"), std::string::npos) << arguments << "\n" << result.err;
+        EXPECT_EQ(result.out, "") << arguments;
+        EXPECT_EQ(fileBytes(inputs / "gbk.txt"), before) << arguments;
+    }
+    // Another folder beside them is fine.
+    EXPECT_EQ(runConverter("convert --format 2 --out " + path(folder.path() / "records") + " " + path(inputs / "gbk.txt"),
+                           folder.path())
+                  .exitStatus,
+              0);
 }
 
 TEST_F(ConverterCommandTest, Utf8EncodingWritesUtf8Records) {
