@@ -1,0 +1,108 @@
+// Converting files on worker threads: what a file that cannot be read and inputs that share a
+// record name end with.
+
+#include "converter/core/parallel_conversion.h"
+
+#include "common/encoding.h"
+#include "common/file_system.h"
+#include "converter/core/source_files.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/gbk_text.h"
+#include "tests/support/temporary_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace goods::converter {
+namespace {
+
+namespace fs = std::filesystem;
+using test::fileBytes;
+using test::gbk;
+using test::TemporaryFolder;
+using test::writeBytes;
+
+std::string pdd2Source(const std::string& goodsName) {
+    return gbk(R"({"result":{"goods_name":")" + goodsName +
+               R"(","gallery":[{"type":1},{"type":2}],"sku_list":[{}]}})");
+}
+
+// The statuses of the files (as UTF-8) and the record paths, for every thread count.
+struct Outcomes {
+    std::vector<std::string> statuses;
+    std::vector<std::string> records;
+};
+
+Outcomes convertAll(const std::vector<SourceFile>& files, const fs::path& out, int threads) {
+    Outcomes outcomes;
+    const ParallelSettings settings{1, pathToLocal(out), RecordEncoding::Gbk, threads};
+    convertFiles(files, settings, [&](std::size_t, const FileOutcome& outcome) {
+        outcomes.statuses.push_back(localToUtf8(outcome.status));
+        outcomes.records.push_back(localToUtf8(outcome.record));
+    });
+    return outcomes;
+}
+
+TEST(ParallelConversion, UnreadableFilesFailAsSuchAndOnlyThey) {
+    const TemporaryFolder folder;
+    const fs::path out = folder.path() / "out";
+    fs::create_directory(out);
+    writeBytes(folder.path() / "empty.txt", "");
+    writeBytes(folder.path() / "broken.txt", "{");
+    writeBytes(folder.path() / "zero.txt", std::string(1, '\0'));
+    ASSERT_EQ(mkfifo((folder.path() / "fifo.txt").c_str(), 0600), 0);
+    fs::create_directory(folder.path() / "folder.txt");
+    const std::vector<SourceFile> files = {
+        {folder.path() / "vanished.txt", "vanished.txt"},  // listed, then gone before it was read
+        {folder.path() / "fifo.txt", "fifo.txt"},
+        {folder.path() / "folder.txt", "folder.txt"},
+        {folder.path() / "empty.txt", "empty.txt"},
+        {folder.path() / "broken.txt", "broken.txt"},
+        {folder.path() / "zero.txt", "zero.txt"},
+    };
+    for (const int threads : {1, 3}) {
+        const Outcomes outcomes = convertAll(files, out, threads);
+        EXPECT_EQ(outcomes.statuses, (std::vector<std::string>{"读取失败", "读取失败", "读取失败", "json分析失败",
+                                                               "json分析失败", "json分析失败"}))
+            << threads;
+        EXPECT_EQ(outcomes.records, std::vector<std::string>(files.size())) << threads;
+    }
+    EXPECT_EQ(readWholeFile(folder.path() / "fifo.txt"), std::nullopt);
+    EXPECT_EQ(readWholeFile(folder.path() / "empty.txt"), std::string());
+    EXPECT_TRUE(fs::is_empty(out));
+}
+
+TEST(ParallelConversion, TheFirstSavedInputOfANameKeepsItsRecord) {
+    const TemporaryFolder folder;
+    const fs::path out = folder.path() / "out";
+    fs::create_directories(out);
+    for (const char* sub : {"a", "b", "c"}) fs::create_directory(folder.path() / sub);
+    writeBytes(folder.path() / "a" / "x.txt", "{broken");
+    writeBytes(folder.path() / "b" / "x.txt", pdd2Source("第二"));
+    writeBytes(folder.path() / "c" / "x.txt", pdd2Source("第三"));
+    writeBytes(folder.path() / "c" / "y.txt", pdd2Source("别的"));
+    const std::vector<SourceFile> files = {
+        {folder.path() / "a" / "x.txt", "x.txt"},
+        {folder.path() / "b" / "x.txt", "x.txt"},
+        {folder.path() / "c" / "x.txt", "x.txt"},
+        {folder.path() / "c" / "y.txt", "y.txt"},
+    };
+    const std::string x = (out / "x.txt").string();
+    const std::string y = (out / "y.txt").string();
+    for (const int threads : {1, 2}) {
+        const Outcomes outcomes = convertAll(files, out, threads);
+        EXPECT_EQ(outcomes.statuses, (std::vector<std::string>{"json分析失败", "成功/保存成功→→[" + x + "]",
+                                                               "成功/保存失败|与前面的文件同名",
+                                                               "成功/保存成功→→[" + y + "]"}))
+            << threads;
+        EXPECT_EQ(outcomes.records, (std::vector<std::string>{"", x, "", y})) << threads;
+        EXPECT_NE(fileBytes(out / "x.txt").find(gbk("第二")), std::string::npos) << threads;
+    }
+}
+
+}  // namespace
+}  // namespace goods::converter
