@@ -265,7 +265,8 @@ struct CommandLine {
             ->check(CLI::Validator(checkFormat, ""))
             ->default_str("auto");
         convert->add_option("--out", convertOptions.outputFolder,
-                            "Write the records straight into DIR (default: <home>/转换成功目录/<date-time>)")
+                            "Write the records straight into DIR (default: <home>/转换成功目录/<date-time>); a "
+                            "folder that holds an input is refused")
             ->type_name("DIR");
         convert->add_option("--jobs", convertOptions.jobs, "Convert N files at a time (default: the number of cores)")
             ->type_name("N")
