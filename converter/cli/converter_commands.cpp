@@ -6,7 +6,6 @@
 #include "common/file_system.h"
 #include "common/progress_bar.h"
 #include "common/time_text.h"
-#include "json/json_doc.h"
 #include "converter/core/conversion_run.h"
 #include "converter/core/converter_texts.h"
 #include "converter/core/examples.h"
@@ -14,6 +13,7 @@
 #include "converter/core/parallel_conversion.h"
 #include "converter/core/program_folder.h"
 #include "converter/core/source_files.h"
+#include "json/json_doc.h"
 
 #include <algorithm>
 #include <charconv>
@@ -60,15 +60,22 @@ std::vector<SourceFile> sourceFiles(const std::vector<std::string>& given, std::
         if (fs::is_directory(path, error)) {
             std::vector<fs::path> names = listImportFiles(path);
             std::sort(names.begin(), names.end());
-            for (const fs::path& name : names) files.push_back({path / name, pathToLocal(name)});
+            for (const fs::path& name : names) files.push_back({path / name, name});
         } else if (fs::exists(path, error)) {
-            files.push_back({path, pathToLocal(path.filename())});
+            files.push_back({path, path.filename()});
         } else {
             problem = UsageProblem{"no such file or folder: " + path.string()};
             return {};
         }
     }
     return files;
+}
+
+// A path as the UTF-8 of stdout: as it is, unless the file system holds a name that is no UTF-8.
+std::string shownPath(const fs::path& path) {
+    const std::u8string utf8 = path.u8string();
+    std::string text(utf8.begin(), utf8.end());
+    return isValidUtf8(text) ? text : localToUtf8(pathToLocal(path));
 }
 
 // A text for one field of a "name TAB status TAB layout" line: a TAB or a line break in a file
@@ -79,11 +86,20 @@ std::string escapedField(std::string_view text) {
     escaped.reserve(text.size());
     for (const char c : text) {
         switch (c) {
-            case '\\': escaped += "\\\\"; break;
-            case '\t': escaped += "\\t"; break;
-            case '\n': escaped += "\\n"; break;
-            case '\r': escaped += "\\r"; break;
-            default: escaped += c;
+            case '\\':
+                escaped += "\\\\";
+                break;
+            case '\t':
+                escaped += "\\t";
+                break;
+            case '\n':
+                escaped += "\\n";
+                break;
+            case '\r':
+                escaped += "\\r";
+                break;
+            default:
+                escaped += c;
         }
     }
     return escaped;
@@ -100,7 +116,7 @@ public:
 
     void report(std::size_t index, const FileOutcome& outcome) {
         progress_.clear();
-        const std::string name = localToUtf8(files_[index].name);
+        const std::string name = shownPath(files_[index].name);
         const std::string status = localToUtf8(outcome.status);
         const std::string layout(layoutName(outcome.layoutIndex));
         if (json_) {
@@ -116,16 +132,16 @@ public:
 private:
     // {"name":...,"status":...,"layout":...,"record":path or null}, compact, UTF-8 as it is.
     static std::string jsonLine(const std::string& name, const std::string& status, const std::string& layout,
-                                const std::string& recordGbk) {
+                                const fs::path& record) {
         JsonDoc line;
         line.parse("{}");
         line.setTextAt("name", name);
         line.setTextAt("status", status);
         line.setTextAt("layout", layout);
-        if (recordGbk.empty()) {
+        if (record.empty()) {
             line.setJsonAt("record", "null", 0);
         } else {
-            line.setTextAt("record", localToUtf8(recordGbk));
+            line.setTextAt("record", shownPath(record));
         }
         return line.toJson().value_or("{}");
     }
@@ -139,14 +155,14 @@ private:
 // An input that the record of some input would replace: when the output folder is a folder of the
 // inputs. Paths compared as the file system resolves them (links, "..", relative names).
 std::optional<fs::path> inputReplacedByRecord(const std::vector<std::string>& given,
-                                              const std::vector<SourceFile>& files, const fs::path& outputFolder,
-                                              const std::string& outputFolderGbk) {
+                                              const std::vector<SourceFile>& files, const fs::path& outputFolder) {
     std::error_code error;
     const fs::path output = fs::weakly_canonical(outputFolder, error);
     if (error) return std::nullopt;
     for (const std::string& text : given) {
         std::error_code folderError;
-        if (fs::is_directory(text, folderError) && fs::weakly_canonical(text, folderError) == output) return fs::path(text);
+        if (fs::is_directory(text, folderError) && fs::weakly_canonical(text, folderError) == output)
+            return fs::path(text);
     }
     std::set<fs::path> inputs;
     for (const SourceFile& file : files) {
@@ -155,7 +171,7 @@ std::optional<fs::path> inputReplacedByRecord(const std::vector<std::string>& gi
     }
     for (const SourceFile& file : files) {
         std::error_code recordError;
-        const fs::path record = fs::weakly_canonical(pathFromLocal(outputPathText(outputFolderGbk, file.name)), recordError);
+        const fs::path record = fs::weakly_canonical(outputFolder / file.name, recordError);
         if (!recordError && inputs.contains(record)) return record;
     }
     return std::nullopt;
@@ -178,7 +194,8 @@ int convertCommand(const ConvertOptions& options, const CLI::App& command, std::
     std::optional<UsageProblem> problem;
     const std::vector<SourceFile> files = sourceFiles(options.paths, problem);
     if (problem) return usageError(command, problem->reason, err);
-    const int jobs = options.jobs > 0 ? options.jobs : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    const int jobs =
+        options.jobs > 0 ? options.jobs : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     const RecordEncoding encoding = options.encoding == "gbk" ? RecordEncoding::Gbk : RecordEncoding::Utf8;
 
     fs::path outputPath;
@@ -191,7 +208,7 @@ int convertCommand(const ConvertOptions& options, const CLI::App& command, std::
     }
     const std::string outputFolder = pathToLocal(outputPath);
     // Refused before anything is made or written: a record must never take a source's place.
-    if (const std::optional<fs::path> replaced = inputReplacedByRecord(options.paths, files, outputPath, outputFolder)) {
+    if (const std::optional<fs::path> replaced = inputReplacedByRecord(options.paths, files, outputPath)) {
         return usageError(command,
                           "the output folder " + outputPath.string() + " holds the inputs (" + replaced->string() +
                               "): records would replace them; choose another --out",
@@ -204,9 +221,9 @@ int convertCommand(const ConvertOptions& options, const CLI::App& command, std::
     }
 
     OutcomeLines lines(files, options.json, out, err);
-    const ParallelSettings settings{options.layoutIndex, outputFolder, encoding, jobs};
-    const ConversionSummary summary =
-        convertFiles(files, settings, [&](std::size_t index, const FileOutcome& outcome) { lines.report(index, outcome); });
+    const ParallelSettings settings{options.layoutIndex, outputPath, encoding, jobs};
+    const ConversionSummary summary = convertFiles(
+        files, settings, [&](std::size_t index, const FileOutcome& outcome) { lines.report(index, outcome); });
     lines.finish();
     printSummary(summary, err);
     return exitCode(summary.failed() == 0 ? ExitStatus::done : ExitStatus::someFailed);
@@ -241,9 +258,10 @@ std::string checkJobs(std::string& text) {
 
 // The whole command line; the options land in the structs given.
 struct CommandLine {
-    CLI::App program{"Converts scraped goods-detail JSON into unified product records (GBK JSON).\n"
-                     "Without a command it opens the window.",
-                     "converter"};
+    CLI::App program{
+        "Converts scraped goods-detail JSON into unified product records (GBK JSON).\n"
+        "Without a command it opens the window.",
+        "converter"};
     CLI::App* convert = nullptr;
     CLI::App* examples = nullptr;
     std::optional<std::string> windowHome;
@@ -252,21 +270,22 @@ struct CommandLine {
 
     CommandLine() {
         program.set_version_flag("--version", programVersion(), "Print the version and exit");
-        program.add_option("--home", windowHome, "The window's folder for examples and results")
-            ->type_name("DIR");
+        program.add_option("--home", windowHome, "The window's folder for examples and results")->type_name("DIR");
         program.require_subcommand(0, 1);
 
         convert = program.add_subcommand("convert", "Convert files, or the *.txt* files of folders, into records");
-        convert->add_option("--format", convertOptions.format,
-                            "auto (each file's layout detected), 1..10 (the example number) or a layout name "
-                            "(pdd格式1, pdd格式2, ks格式3, ks格式4, ks格式5, pdd格式6, pdd格式7, 天梯转8, tb格式9, "
-                            "pdd格式10)")
+        convert
+            ->add_option("--format", convertOptions.format,
+                         "auto (each file's layout detected), 1..10 (the example number) or a layout name "
+                         "(pdd格式1, pdd格式2, ks格式3, ks格式4, ks格式5, pdd格式6, pdd格式7, 天梯转8, tb格式9, "
+                         "pdd格式10)")
             ->type_name("F")
             ->check(CLI::Validator(checkFormat, ""))
             ->default_str("auto");
-        convert->add_option("--out", convertOptions.outputFolder,
-                            "Write the records straight into DIR (default: <home>/转换成功目录/<date-time>); a "
-                            "folder that holds an input is refused")
+        convert
+            ->add_option("--out", convertOptions.outputFolder,
+                         "Write the records straight into DIR (default: <home>/转换成功目录/<date-time>); a "
+                         "folder that holds an input is refused")
             ->type_name("DIR");
         convert->add_option("--jobs", convertOptions.jobs, "Convert N files at a time (default: the number of cores)")
             ->type_name("N")
@@ -275,8 +294,9 @@ struct CommandLine {
             ->type_name("gbk|utf8")
             ->transform(CLI::IsMember({"gbk", "utf8", "utf-8"}).description(""))
             ->default_str("gbk");
-        convert->add_option("--home", convertOptions.home,
-                            "The program's folder for results (else CONVERTER_HOME, else beside the program)")
+        convert
+            ->add_option("--home", convertOptions.home,
+                         "The program's folder for results (else CONVERTER_HOME, else beside the program)")
             ->type_name("DIR");
         convert->add_flag("--json", convertOptions.json,
                           "Print one JSON object per input (name, status, layout, record: its path or null) "

@@ -17,8 +17,8 @@ struct ConverterTexts {
     std::string skuNamesMismatch;    // sku名称不匹配|可能转换格式选择错误
     std::string noGoodsName;         // 失败 可能选择格式错误
     std::string unknownLayout;       // 未识别格式|请手动选择转换格式
-    std::string readFailed;          // 读取失败 (headless: the file cannot be read, or is no regular file)
-    std::string sameNameSaved;       // 成功/保存失败|与前面的文件同名 (headless: an earlier input has the name)
+    std::string readFailed;          // 读取失败 (headless: no readable regular file)
+    std::string sameNameSaved;       // 成功/保存失败|与前面的文件同名 (headless)
     std::string resultFolderName;    // 转换成功目录
     std::string folderFailedNotice;  // 创建保存目录失败 可尝试右键管理员重新打开
     std::string savedWhereNotice;    // 转换完成将自动保存在软件同个文件夹[转换成功目录]里面

@@ -1,5 +1,6 @@
 #include "converter/core/parallel_conversion.h"
 
+#include "common/file_system.h"
 #include "converter/core/converter_texts.h"
 #include "converter/core/source_files.h"
 
@@ -27,7 +28,7 @@ namespace {
 // largest tasks go first, so that a big file does not leave one worker busy at the end.
 std::vector<std::vector<std::size_t>> tasksOf(const std::vector<SourceFile>& files) {
     std::vector<std::vector<std::size_t>> tasks;
-    std::map<std::string, std::size_t> taskOfName;
+    std::map<std::filesystem::path, std::size_t> taskOfName;
     for (std::size_t i = 0; i < files.size(); ++i) {
         const auto [entry, added] = taskOfName.emplace(files[i].name, tasks.size());
         if (added) tasks.emplace_back();
@@ -60,9 +61,13 @@ FileOutcome convertFile(const SourceFile& file, const ParallelSettings& settings
     switch (conversion.outcome) {
         case RowConversion::Outcome::Record: {
             if (sameNameSaved) return {texts.sameNameSaved, conversion.layoutIndex, {}};
-            std::string status = saveRecord(settings.outputFolder, file.name, workspace.output);
-            std::string record = isSavedStatus(status) ? outputPathText(settings.outputFolder, file.name) : "";
-            return {std::move(status), conversion.layoutIndex, std::move(record)};
+            const std::filesystem::path record = settings.outputFolder / file.name;
+            const bool plainName =
+                !file.name.empty() && file.name == file.name.filename() && file.name != "." && file.name != "..";
+            if (!plainName || !writeFileReplacing(record, workspace.output)) {
+                return {texts.saveFailed, conversion.layoutIndex, {}};
+            }
+            return {savedStatus(pathToLocal(record)), conversion.layoutIndex, record};
         }
         case RowConversion::Outcome::Failed:
             return {conversion.status, conversion.layoutIndex, {}};
@@ -106,7 +111,7 @@ ConversionSummary convertFiles(const std::vector<SourceFile>& files, const Paral
 
     ConversionSummary summary;
     summary.folderCreated = true;
-    summary.outputFolder = settings.outputFolder;
+    summary.outputFolder = pathToLocal(settings.outputFolder);
     summary.rows = static_cast<int>(files.size());
     for (std::size_t index = 0; index < files.size(); ++index) {
         FileOutcome outcome;

@@ -20,12 +20,12 @@ namespace goods::converter {
 
 struct SourceFile {
     std::filesystem::path path;
-    std::string name;  // GBK; the record is written under this name
+    std::filesystem::path name;  // the record is written under this file name, as it is
 };
 
 struct ParallelSettings {
     int layoutIndex = -1;
-    std::string outputFolder;  // GBK; must exist
+    std::filesystem::path outputFolder;  // must exist
     RecordEncoding encoding = RecordEncoding::Gbk;
     int threads = 1;
 };
@@ -36,9 +36,9 @@ std::optional<std::string> readSourceFile(const std::filesystem::path& path);
 std::string readSourceText(const std::filesystem::path& path);
 
 struct FileOutcome {
-    std::string status;    // GBK
-    int layoutIndex = -1;  // the layout that was read (the detected one with automaticLayoutIndex)
-    std::string record;    // GBK; the record's path when it was saved, else empty
+    std::string status;            // GBK
+    int layoutIndex = -1;          // the layout that was read (the detected one with automaticLayoutIndex)
+    std::filesystem::path record;  // the record's path when it was saved, else empty
 };
 
 // onFinished(index, outcome) runs on the calling thread, once per file, in input order.

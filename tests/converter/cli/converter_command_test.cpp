@@ -1,10 +1,10 @@
 // The headless command, run as a user runs it: a real process on a temporary folder.
 
 #include "common/encoding.h"
-#include "json/json_doc.h"
 #include "converter/core/examples.h"
 #include "converter/core/layout_table.h"
 #include "converter/core/row_conversion.h"
+#include "json/json_doc.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/gbk_text.h"
 #include "tests/support/temporary_folder.h"
@@ -45,8 +45,10 @@ CommandResult runConverter(const std::string& arguments, const fs::path& scratch
     const fs::path errFile = scratch / "stderr.txt";
     // Without a display, so that no arguments print the usage instead of opening the window.
     // A limit, so that a command that blocks fails its test instead of hanging the suite.
-    const std::string command = "cd " + quoted(scratch.string()) + " && timeout 120 env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " + quoted(CONVERTER_EXECUTABLE) +
-                                " " + arguments + " >" + quoted(outFile.string()) + " 2>" + quoted(errFile.string());
+    const std::string command = "cd " + quoted(scratch.string()) +
+                                " && timeout 120 env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " +
+                                quoted(CONVERTER_EXECUTABLE) + " " + arguments + " >" + quoted(outFile.string()) +
+                                " 2>" + quoted(errFile.string());
     const int status = std::system(command.c_str());
     CommandResult result;
     result.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -170,10 +172,9 @@ TEST_F(ConverterCommandTest, NamesWithTabsAndLineBreaksKeepOneLinePerInput) {
     const CommandResult plain = runConverter(arguments, folder.path());
     EXPECT_EQ(plain.exitStatus, 1) << plain.err;
     const std::string escapedName = "a\\tb\\nc\\\\d.txt";
-    EXPECT_EQ(lines(plain.out),
-              (std::vector<std::string>{
-                  escapedName + "\t成功/保存成功→→[" + out.string() + "/" + escapedName + "]\tpdd格式2",
-                  "bad.txt\tjson分析失败\tpdd格式2"}));
+    EXPECT_EQ(lines(plain.out), (std::vector<std::string>{escapedName + "\t成功/保存成功→→[" + out.string() + "/" +
+                                                              escapedName + "]\tpdd格式2",
+                                                          "bad.txt\tjson分析失败\tpdd格式2"}));
     EXPECT_NE(fileBytes(out / oddName).find(gbk("保温杯乗")), std::string::npos);
 
     const CommandResult json = runConverter("convert --json" + arguments.substr(7), folder.path());
@@ -203,16 +204,40 @@ TEST_F(ConverterCommandTest, NamesWithTabsAndLineBreaksKeepOneLinePerInput) {
     }
 }
 
+TEST_F(ConverterCommandTest, NamesGbkCannotHoldTravelAsTheyAreToTheRecords) {
+    const fs::path emoji = folder.path() / "emoji";
+    fs::create_directory(emoji);
+    writeBytes(emoji / "e😀.txt", pdd2Source);
+    writeBytes(emoji / "e😁.txt",
+               gbk(R"({"result":{"goods_name":"第二","gallery":[{"type":1},{"type":2}],"sku_list":[{}]}})"));
+    const fs::path out = folder.path() / "out😀";
+    const CommandResult result =
+        runConverter("convert --json --format 2 --out " + path(out) + " " + path(emoji), folder.path());
+    EXPECT_EQ(result.exitStatus, 0) << result.err;
+    const std::vector<std::string> objects = lines(result.out);
+    ASSERT_EQ(objects.size(), 2u) << result.out;
+    const std::vector<std::string> names = {"e😀.txt", "e😁.txt"};
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        JsonDoc object;
+        ASSERT_TRUE(object.parse(objects[i])) << objects[i];
+        EXPECT_EQ(object.textAt("name"), names[i]);
+        EXPECT_EQ(object.textAt("record"), (out / names[i]).string());
+    }
+    EXPECT_NE(fileBytes(out / "e😀.txt").find(gbk("保温杯乗")), std::string::npos);
+    EXPECT_NE(fileBytes(out / "e😁.txt").find(gbk("第二")), std::string::npos);
+    EXPECT_FALSE(fs::exists(folder.path() / "out?"));
+}
+
 TEST_F(ConverterCommandTest, InputsThatCannotBeReadSaySoAndNeverBlock) {
     ASSERT_EQ(mkfifo((inputs / "listed-fifo.txt").c_str(), 0600), 0);
     ASSERT_EQ(mkfifo((folder.path() / "named-fifo.txt").c_str(), 0600), 0);
     writeBytes(folder.path() / "empty.txt", "");
     const fs::path out = folder.path() / "out";
     // A FIFO opened for reading would wait for a writer forever; so would the test without the limit.
-    const CommandResult result = runConverter("convert --format 2 --out " + path(out) + " " +
-                                                  path(folder.path() / "named-fifo.txt") + " /dev/null " +
-                                                  path(folder.path() / "empty.txt") + " " + path(inputs),
-                                              folder.path());
+    const CommandResult result =
+        runConverter("convert --format 2 --out " + path(out) + " " + path(folder.path() / "named-fifo.txt") +
+                         " /dev/null " + path(folder.path() / "empty.txt") + " " + path(inputs),
+                     folder.path());
     EXPECT_EQ(result.exitStatus, 1) << result.err;
     const std::vector<std::string> reported = lines(result.out);
     ASSERT_EQ(reported.size(), 8u) << result.out;
@@ -246,10 +271,11 @@ TEST_F(ConverterCommandTest, OutputFolderHoldingTheInputsIsRefusedAndSourcesStay
         EXPECT_EQ(fileBytes(inputs / "gbk.txt"), before) << arguments;
     }
     // Another folder beside them is fine.
-    EXPECT_EQ(runConverter("convert --format 2 --out " + path(folder.path() / "records") + " " + path(inputs / "gbk.txt"),
-                           folder.path())
-                  .exitStatus,
-              0);
+    EXPECT_EQ(
+        runConverter("convert --format 2 --out " + path(folder.path() / "records") + " " + path(inputs / "gbk.txt"),
+                     folder.path())
+            .exitStatus,
+        0);
 }
 
 TEST_F(ConverterCommandTest, Utf8EncodingWritesUtf8Records) {
@@ -303,9 +329,8 @@ TEST_F(ConverterCommandTest, OutputFolderMayHaveAnyNameAndNewNestedLevels) {
     for (const std::string out : {"o1", "x", "n1/n2/n3"}) {
         const CommandResult result = runConverter("convert --format 2 --out " + out + " inputs/gbk.txt", folder.path());
         EXPECT_EQ(result.exitStatus, 0) << out << "\n" << result.err;
-        EXPECT_EQ(lines(result.out),
-                  std::vector<std::string>{"gbk.txt\t成功/保存成功→→[" + (fs::path(out) / "gbk.txt").string() +
-                                           "]\tpdd格式2"})
+        EXPECT_EQ(lines(result.out), std::vector<std::string>{"gbk.txt\t成功/保存成功→→[" +
+                                                              (fs::path(out) / "gbk.txt").string() + "]\tpdd格式2"})
             << out;
         EXPECT_NE(fileBytes(folder.path() / out / "gbk.txt").find(gbk("保温杯乗")), std::string::npos) << out;
     }

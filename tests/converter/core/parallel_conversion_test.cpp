@@ -4,7 +4,6 @@
 #include "converter/core/parallel_conversion.h"
 
 #include "common/encoding.h"
-#include "common/file_system.h"
 #include "converter/core/source_files.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/gbk_text.h"
@@ -27,22 +26,21 @@ using test::TemporaryFolder;
 using test::writeBytes;
 
 std::string pdd2Source(const std::string& goodsName) {
-    return gbk(R"({"result":{"goods_name":")" + goodsName +
-               R"(","gallery":[{"type":1},{"type":2}],"sku_list":[{}]}})");
+    return gbk(R"({"result":{"goods_name":")" + goodsName + R"(","gallery":[{"type":1},{"type":2}],"sku_list":[{}]}})");
 }
 
 // The statuses of the files (as UTF-8) and the record paths, for every thread count.
 struct Outcomes {
     std::vector<std::string> statuses;
-    std::vector<std::string> records;
+    std::vector<fs::path> records;
 };
 
 Outcomes convertAll(const std::vector<SourceFile>& files, const fs::path& out, int threads) {
     Outcomes outcomes;
-    const ParallelSettings settings{1, pathToLocal(out), RecordEncoding::Gbk, threads};
+    const ParallelSettings settings{1, out, RecordEncoding::Gbk, threads};
     convertFiles(files, settings, [&](std::size_t, const FileOutcome& outcome) {
         outcomes.statuses.push_back(localToUtf8(outcome.status));
-        outcomes.records.push_back(localToUtf8(outcome.record));
+        outcomes.records.push_back(outcome.record);
     });
     return outcomes;
 }
@@ -58,10 +56,8 @@ TEST(ParallelConversion, UnreadableFilesFailAsSuchAndOnlyThey) {
     fs::create_directory(folder.path() / "folder.txt");
     const std::vector<SourceFile> files = {
         {folder.path() / "vanished.txt", "vanished.txt"},  // listed, then gone before it was read
-        {folder.path() / "fifo.txt", "fifo.txt"},
-        {folder.path() / "folder.txt", "folder.txt"},
-        {folder.path() / "empty.txt", "empty.txt"},
-        {folder.path() / "broken.txt", "broken.txt"},
+        {folder.path() / "fifo.txt", "fifo.txt"},         {folder.path() / "folder.txt", "folder.txt"},
+        {folder.path() / "empty.txt", "empty.txt"},       {folder.path() / "broken.txt", "broken.txt"},
         {folder.path() / "zero.txt", "zero.txt"},
     };
     for (const int threads : {1, 3}) {
@@ -69,11 +65,33 @@ TEST(ParallelConversion, UnreadableFilesFailAsSuchAndOnlyThey) {
         EXPECT_EQ(outcomes.statuses, (std::vector<std::string>{"读取失败", "读取失败", "读取失败", "json分析失败",
                                                                "json分析失败", "json分析失败"}))
             << threads;
-        EXPECT_EQ(outcomes.records, std::vector<std::string>(files.size())) << threads;
+        EXPECT_EQ(outcomes.records, std::vector<fs::path>(files.size())) << threads;
     }
     EXPECT_EQ(readWholeFile(folder.path() / "fifo.txt"), std::nullopt);
     EXPECT_EQ(readWholeFile(folder.path() / "empty.txt"), std::string());
     EXPECT_TRUE(fs::is_empty(out));
+}
+
+TEST(ParallelConversion, NamesGbkCannotHoldKeepTheirOwnRecords) {
+    const TemporaryFolder folder;
+    const fs::path out = folder.path() / "out";
+    fs::create_directory(out);
+    // Both names are "e?.txt" in GBK; the records keep the real names, the statuses show GBK.
+    const std::vector<std::pair<fs::path, std::string>> names = {{fs::path(u8"e\U0001F600.txt"), "一"},
+                                                                 {fs::path(u8"e\U0001F601.txt"), "二"}};
+    std::vector<SourceFile> files;
+    for (const auto& [name, goodsName] : names) {
+        writeBytes(folder.path() / name, pdd2Source(goodsName));
+        files.push_back({folder.path() / name, name});
+    }
+    const Outcomes outcomes = convertAll(files, out, 2);
+    const std::string shown = "成功/保存成功→→[" + (out / "e?.txt").string() + "]";
+    EXPECT_EQ(outcomes.statuses, (std::vector<std::string>{shown, shown}));
+    EXPECT_EQ(outcomes.records, (std::vector<fs::path>{out / names[0].first, out / names[1].first}));
+    for (const auto& [name, goodsName] : names) {
+        EXPECT_NE(fileBytes(out / name).find(gbk(goodsName)), std::string::npos) << goodsName;
+    }
+    EXPECT_FALSE(fs::exists(out / "e?.txt"));
 }
 
 TEST(ParallelConversion, TheFirstSavedInputOfANameKeepsItsRecord) {
@@ -95,11 +113,11 @@ TEST(ParallelConversion, TheFirstSavedInputOfANameKeepsItsRecord) {
     const std::string y = (out / "y.txt").string();
     for (const int threads : {1, 2}) {
         const Outcomes outcomes = convertAll(files, out, threads);
-        EXPECT_EQ(outcomes.statuses, (std::vector<std::string>{"json分析失败", "成功/保存成功→→[" + x + "]",
-                                                               "成功/保存失败|与前面的文件同名",
-                                                               "成功/保存成功→→[" + y + "]"}))
+        EXPECT_EQ(outcomes.statuses,
+                  (std::vector<std::string>{"json分析失败", "成功/保存成功→→[" + x + "]",
+                                            "成功/保存失败|与前面的文件同名", "成功/保存成功→→[" + y + "]"}))
             << threads;
-        EXPECT_EQ(outcomes.records, (std::vector<std::string>{"", x, "", y})) << threads;
+        EXPECT_EQ(outcomes.records, (std::vector<fs::path>{"", x, "", y})) << threads;
         EXPECT_NE(fileBytes(out / "x.txt").find(gbk("第二")), std::string::npos) << threads;
     }
 }
