@@ -14,13 +14,13 @@
 
 namespace goods::converter {
 
-std::optional<std::string> readSourceFile(const std::filesystem::path& path) {
+std::optional<std::string> readImportedText(const std::filesystem::path& path) {
     std::optional<std::string> bytes = readWholeFile(path);
     if (!bytes) return std::nullopt;
     return importedText(std::move(*bytes));
 }
 
-std::string readSourceText(const std::filesystem::path& path) { return readSourceFile(path).value_or(std::string()); }
+std::string readSourceText(const std::filesystem::path& path) { return readImportedText(path).value_or(std::string()); }
 
 namespace {
 
@@ -55,7 +55,7 @@ std::vector<std::vector<std::size_t>> tasksOf(const std::vector<SourceFile>& fil
 FileOutcome convertFile(const SourceFile& file, const ParallelSettings& settings, ReaderWorkspace& workspace,
                         bool sameNameSaved) {
     const ConverterTexts& texts = converterTexts();
-    std::optional<std::string> data = readSourceFile(file.path);
+    std::optional<std::string> data = readImportedText(file.path);
     if (!data) return {texts.readFailed, -1, {}};
     const RowConversion conversion = convertRow(std::move(*data), settings.layoutIndex, workspace, settings.encoding);
     switch (conversion.outcome) {

@@ -31,7 +31,7 @@ struct ParallelSettings {
 };
 
 // The data text of a source file as the import reads it; nothing when it cannot be read.
-std::optional<std::string> readSourceFile(const std::filesystem::path& path);
+std::optional<std::string> readImportedText(const std::filesystem::path& path);
 // The same, "" when it cannot be read.
 std::string readSourceText(const std::filesystem::path& path);
 
