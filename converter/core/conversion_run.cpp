@@ -19,17 +19,10 @@ std::string outputPathText(const std::string& folder, const std::string& name) {
     return pathToLocal(pathFromLocal(folder) / pathFromLocal(name));
 }
 
-namespace {
-// A row's name is a file name from a folder listing; anything that would leave the folder is refused.
-bool isPlainFileName(const std::string& name) {
-    const std::filesystem::path path = pathFromLocal(name);
-    return !name.empty() && path == path.filename() && name != "." && name != "..";
-}
-}  // namespace
-
 std::string saveRecord(const std::string& folder, const std::string& name, const std::string& recordText) {
     const std::string path = outputPathText(folder, name);
-    if (!isPlainFileName(name) || !writeFileReplacing(pathFromLocal(path), recordText)) {
+    // A row's name is a file name from a folder listing; anything that would leave the folder is refused.
+    if (!isPlainFileName(pathFromLocal(name)) || !writeFileReplacing(pathFromLocal(path), recordText)) {
         return converterTexts().saveFailed;
     }
     return savedStatus(path);

@@ -62,9 +62,7 @@ FileOutcome convertFile(const SourceFile& file, const ParallelSettings& settings
         case RowConversion::Outcome::Record: {
             if (sameNameSaved) return {texts.sameNameSaved, conversion.layoutIndex, {}};
             const std::filesystem::path record = settings.outputFolder / file.name;
-            const bool plainName =
-                !file.name.empty() && file.name == file.name.filename() && file.name != "." && file.name != "..";
-            if (!plainName || !writeFileReplacing(record, workspace.output)) {
+            if (!isPlainFileName(file.name) || !writeFileReplacing(record, workspace.output)) {
                 return {texts.saveFailed, conversion.layoutIndex, {}};
             }
             return {savedStatus(pathToLocal(record)), conversion.layoutIndex, record};

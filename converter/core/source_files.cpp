@@ -89,6 +89,10 @@ std::string importedText(std::string bytes) {
     return bytes;
 }
 
+bool isPlainFileName(const std::filesystem::path& name) {
+    return !name.empty() && name == name.filename() && name != "." && name != "..";
+}
+
 bool isImportFileName(std::string_view name) {
     for (std::size_t i = 0; i + 4 <= name.size(); ++i) {
         if (name[i] != '.') continue;

@@ -28,6 +28,10 @@ std::string temporaryFileName(unsigned long long processId, unsigned long long s
 // first non-ASCII characters but is not UTF-8 throughout is GBK: converting it would garble it.
 std::string importedText(std::string bytes);
 
+// Whether the name is one file name that stays inside a folder it is joined to: not empty, no
+// separator, not "." or "..". A record is only ever written under such a name.
+bool isPlainFileName(const std::filesystem::path& name);
+
 // Whether a file name matches "*.txt*" (also "a.txt.bak"), letter case ignored as on Windows.
 bool isImportFileName(std::string_view name);
 

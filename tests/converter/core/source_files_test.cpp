@@ -58,6 +58,16 @@ TEST(ImportFileName, AnyDotTxtInTheNameInAnyLetterCase) {
     for (const auto& [name, imported] : cases) EXPECT_EQ(isImportFileName(name), imported) << name;
 }
 
+TEST(RecordName, OnlyNamesThatStayInTheFolderArePlain) {
+    const std::vector<std::pair<fs::path, bool>> cases = {
+        {"x.txt", true},     {"a\tb\nc.txt", true}, {fs::path(u8"e\U0001F600.txt"), true},
+        {".~x", true},       {"", false},           {".", false},
+        {"..", false},       {"a/x.txt", false},    {"/x.txt", false},
+        {"../x.txt", false},
+    };
+    for (const auto& [name, plain] : cases) EXPECT_EQ(isPlainFileName(name), plain) << name;
+}
+
 TEST(ImportFiles, OnlyRegularFilesWithImportNamesAreListed) {
     const TemporaryFolder folder;
     writeBytes(folder.path() / "a.txt", "a");
