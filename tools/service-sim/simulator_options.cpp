@@ -21,17 +21,21 @@ std::optional<int> parseSimulatorOptions(const std::vector<std::string>& argumen
     program.add_option("--points", options.points, "The account's points (default 100)")->type_name("N");
     const std::map<std::string, Mode> modes = {
         {"normal", Mode::Normal}, {"refuse", Mode::Refuse}, {"garbage", Mode::Garbage}};
+    std::string modeName = "normal";
     program
-        .add_option("--mode", options.behaviour.mode,
-                    "normal: answer as the service does; refuse: a plain refusal text to every request;\n"
-                    "garbage: bytes that are neither UTF-8 nor JSON nor gzip to every request")
-        ->type_name("MODE")
-        ->transform(CLI::CheckedTransformer(modes, CLI::ignore_case));
+        .add_option("--mode", modeName,
+                    "normal (the default): answer as the service does; refuse: a plain refusal text to every\n"
+                    "request; garbage: bytes that are neither UTF-8 nor JSON nor gzip to every request")
+        ->type_name("normal|refuse|garbage")
+        // A transform, so that "Refuse" arrives as "refuse".
+        ->transform(CLI::IsMember({"normal", "refuse", "garbage"}, CLI::ignore_case));
     std::int64_t delayMilliseconds = 0;
     program.add_option("--delay-ms", delayMilliseconds, "Hold every reply back this many milliseconds (a slow service)")
         ->type_name("N")
         ->check(CLI::NonNegativeNumber);
     if (const std::optional<int> finished = parseCommandLine(program, arguments, out, err)) return finished;
+    const auto mode = modes.find(modeName);
+    if (mode != modes.end()) options.behaviour.mode = mode->second;
     options.behaviour.delay = std::chrono::milliseconds(delayMilliseconds);
     return std::nullopt;
 }

@@ -49,6 +49,7 @@ TEST(SimulatorOptions, HelpAndUsageErrors) {
         {{"--help"}, 0, "--mode"},
         {{"--help"}, 0, "--delay-ms"},
         {{"--mode", "slow"}, 2, "--mode"},
+        {{"--mode", "1"}, 2, "--mode"},
         {{"--delay-ms", "-1"}, 2, "--delay-ms"},
         {{"--delay-ms", "soon"}, 2, "--delay-ms"},
         {{"--port", "70000"}, 2, "--port"},
