@@ -16,6 +16,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <functional>
 #include <iosfwd>
 #include <optional>
@@ -25,6 +26,7 @@
 
 #include "linkclient/core/client_settings.h"
 #include "linkclient/core/parse_run.h"
+#include "linkclient/service/service_replies.h"
 
 namespace goods {
 
@@ -37,6 +39,8 @@ struct CommandContext {
     std::function<std::optional<std::string>(std::string_view prompt, bool secret)> askTerminal;
     bool progressBar = false;  // errors is a terminal: draw progress there
     std::chrono::milliseconds rowPause = kRowPause;
+    // What one reply may take, and an export's reply with all its items once decompressed.
+    std::size_t replyBudgetBytes = kServiceReplyBudgetBytes;
 };
 
 // What a command line came to: a command that has run (or help, version, a usage error) with its
