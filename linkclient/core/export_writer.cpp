@@ -44,6 +44,22 @@ bool writeWholeFile(const std::filesystem::path& path, const std::string& conten
     return !file.fail();
 }
 
+// Windows and macOS take "A.txt" and "a.txt" for one file: names are compared with ASCII letters
+// folded, so that two ids never share a file on any of them. Double-byte characters stay whole.
+std::string foldedName(std::string_view nameGbk) {
+    std::string folded;
+    folded.reserve(nameGbk.size());
+    for (std::size_t i = 0; i < nameGbk.size(); ++i) {
+        if (gbk::characterLength(nameGbk, i) == 2) {
+            folded += nameGbk.substr(i, 2);
+            ++i;
+        } else {
+            folded += lowerAscii(nameGbk[i]);
+        }
+    }
+    return folded;
+}
+
 }  // namespace
 
 std::string exportFileName(std::string_view idGbk) {
@@ -72,10 +88,10 @@ std::string ExportFileNamer::nameFor(const std::optional<std::string>& idGbk) {
     const std::string plain = exportFileName(idGbk.value_or(std::string()));
     std::string name = plain;
     const std::string stem = plain.substr(0, plain.size() - std::string_view(".txt").size());
-    for (std::size_t number = 2; taken_.count(name) != 0; ++number) {
+    for (std::size_t number = 2; taken_.count(foldedName(name)) != 0; ++number) {
         name = stem + " (" + std::to_string(number) + ").txt";
     }
-    taken_.insert(name);
+    taken_.insert(foldedName(name));
     if (idGbk) nameOfId_.emplace(*idGbk, name);
     return name;
 }

@@ -67,7 +67,8 @@ std::string exportFileName(std::string_view idGbk);
 // Hands out the file names of one export's items in order: an id repeated exactly keeps its file
 // (the later item's content wins), while different ids whose names come out the same ("a\nb" and
 // "a\tb" both give "a_b.txt", "" and a missing id both give ".txt") get distinct names, the later
-// ones numbered: "a_b (2).txt", "a_b (3).txt". Every item without an id gets a file of its own.
+// ones numbered: "a_b (2).txt", "a_b (3).txt". Names that differ only in the case of ASCII letters
+// count as the same name, as Windows takes them. Every item without an id gets a file of its own.
 class ExportFileNamer {
 public:
     // idGbk: none for an item without an id (missing or null).
@@ -75,7 +76,7 @@ public:
 
 private:
     std::map<std::string, std::string> nameOfId_;
-    std::set<std::string> taken_;
+    std::set<std::string> taken_;  // the names given, ASCII letters folded to lower case
 };
 
 // Writes the items of a decompressed export reply (GBK text, taken over so its memory goes as soon

@@ -314,6 +314,9 @@ TEST(ExportFileNamer, CollidingNamesStayApartAndRepeatedIdsShareTheirFile) {
         {"missing first", {std::nullopt, ""}, {".txt", " (2).txt"}},
         {"a later id that looks numbered", {"x/y", "x:y", "x_y (2)"}, {"x_y.txt", "x_y (2).txt", "x_y (2) (2).txt"}},
         {"device names", {"con", "_con"}, {"_con.txt", "_con (2).txt"}},
+        {"case only", {"Ab", "aB", "ab", "Ab"}, {"Ab.txt", "aB (2).txt", "ab (3).txt", "Ab.txt"}},
+        // Double-byte characters are not folded: their second byte may look like an ASCII letter.
+        {"GBK characters", {"\x81\x41", "\x81\x61"}, {"\x81\x41.txt", "\x81\x61.txt"}},
     };
     for (const auto& c : cases) {
         ExportFileNamer namer;
