@@ -12,7 +12,10 @@
 // settings file; the port defaults to 5488). The account comes from LINKCLIENT_USER and
 // LINKCLIENT_PASSWORD, else it is asked on the terminal without echo; never from the command line.
 // Every command has --help, the program --version. Output is UTF-8. Exit status (common/exit_status.h):
-// 0 done, 1 the service refused or did not answer (or some rows or files failed), 2 bad usage or settings.
+// 0 done, 1 the service refused or did not answer (an HTTP status of 400 or more, a points reply that
+// is no number and records that are no JSON array count as refusals; so do export items with damaged
+// data or past the reply budget), 2 bad usage or settings (also a LINKCLIENT_PORT that is no port).
+// Control characters in the service's texts are printed escaped.
 #pragma once
 
 #include <chrono>
