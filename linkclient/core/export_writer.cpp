@@ -167,21 +167,27 @@ ExportOutcome writeExportReply(std::string replyText, ExportView& view, const Ex
     return outcome;
 }
 
-ExportOutcome exportWorker(const ServiceClient& client, std::string_view batchNumber, ExportView& view,
-                           const ExportSettings& settings, std::stop_token stop) {
-    view.enableExport(false);
+ExportOutcome fetchAndWriteExport(const ServiceClient& client, std::string_view batchNumber, ExportView& view,
+                                  const ExportSettings& settings, std::stop_token stop) {
     ServiceReply reply = client.exportBatchReply(batchNumber, stop);
     if (reply.failure == WebFailure::TooLarge && !stop.stop_requested()) {
         view.showNotice(replyTooLargeNotice(client.replyBudgetBytes()));
-        view.enableExport(true);
         ExportOutcome outcome;
         outcome.result = ExportOutcome::Result::TooLarge;
+        outcome.httpStatus = reply.httpStatus;
         return outcome;
     }
     ExportSettings withinBudget = settings;
     withinBudget.budgetBytes = client.replyBudgetBytes();
     ExportOutcome outcome = writeExportReply(std::move(reply.text), view, withinBudget, stop);
     outcome.httpStatus = reply.httpStatus;
+    return outcome;
+}
+
+ExportOutcome exportWorker(const ServiceClient& client, std::string_view batchNumber, ExportView& view,
+                           const ExportSettings& settings, std::stop_token stop) {
+    view.enableExport(false);
+    ExportOutcome outcome = fetchAndWriteExport(client, batchNumber, view, settings, stop);
     if (!stop.stop_requested()) view.enableExport(true);
     return outcome;
 }

@@ -89,6 +89,11 @@ private:
 ExportOutcome writeExportReply(std::string replyText, ExportView& view, const ExportSettings& settings = {},
                                std::stop_token stop = {});
 
+// Fetches the batch and writes it, within the client's reply budget: the export without the
+// button, for callers that do more after it.
+ExportOutcome fetchAndWriteExport(const ServiceClient& client, std::string_view batchNumber, ExportView& view,
+                                  const ExportSettings& settings = {}, std::stop_token stop = {});
+
 // The whole export: disables the button, fetches the batch (a stop cancels the request in
 // flight), writes it, enables the button. A reply past the client's size budget is abandoned and
 // said so in the notice (TooLarge) instead of showing as an empty reply.
