@@ -399,7 +399,12 @@ int exportCommand(const Arguments& arguments, const ServiceClient& client, Comma
         return kFailed;
     }
     if (view.notice().empty()) {
-        if (!httpError) context.errors << noReplyMessage(client);
+        if (outcome.httpStatus == 0) {
+            context.errors << noReplyMessage(client);
+        } else if (!httpError) {
+            // A reply came, but nothing readable was in it (damaged gzip, or an empty body).
+            context.errors << "linkclient: the service's reply could not be read: damaged or empty\n";
+        }
         return kFailed;
     }
     if (outcome.result != ExportOutcome::Result::Written) {
