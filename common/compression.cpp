@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <limits>
 #include <new>
+#include <utility>
 
 namespace goods {
 namespace {
@@ -70,9 +71,17 @@ std::size_t statedSize(std::string_view data, std::size_t maxOutputBytes) {
 }  // namespace
 
 std::optional<std::string> gzipDecompress(std::string_view data, std::size_t maxOutputBytes) {
-    if (!startsMember(data)) return std::nullopt;
+    GzipOutcome outcome = gzipDecompressWithin(data, maxOutputBytes);
+    if (outcome.result != GzipOutcome::Result::Decompressed) return std::nullopt;
+    return std::move(outcome.bytes);
+}
+
+GzipOutcome gzipDecompressWithin(std::string_view data, std::size_t maxOutputBytes) {
+    using Result = GzipOutcome::Result;
+    const GzipOutcome damaged{Result::Damaged, {}};
+    if (!startsMember(data)) return damaged;
     ZlibStream zlib(ZlibStream::Mode::Inflate, 0);
-    if (!zlib.ok()) return std::nullopt;
+    if (!zlib.ok()) return damaged;
     z_stream& stream = zlib.get();
     try {
         std::string output;
@@ -88,19 +97,20 @@ std::optional<std::string> gzipDecompress(std::string_view data, std::size_t max
             const int result = inflate(&stream, Z_NO_FLUSH);
             input.remove_prefix(offered - stream.avail_in);
             const std::size_t produced = sizeof chunk - stream.avail_out;
-            if (produced > maxOutputBytes - output.size()) return std::nullopt;
+            if (produced > maxOutputBytes - output.size()) return {Result::TooLarge, {}};
             output.append(chunk, produced);
             if (result == Z_STREAM_END) {
-                if (!startsMember(input)) return output;
-                if (inflateReset(&stream) != Z_OK) return std::nullopt;
+                if (!startsMember(input)) return {Result::Decompressed, std::move(output)};
+                if (inflateReset(&stream) != Z_OK) return damaged;
                 continue;
             }
             // Damaged data, or no progress left to make: the data was cut short.
-            if (result != Z_OK && result != Z_BUF_ERROR) return std::nullopt;
-            if (produced == 0 && offered == stream.avail_in) return std::nullopt;
+            if (result != Z_OK && result != Z_BUF_ERROR) return damaged;
+            if (produced == 0 && offered == stream.avail_in) return damaged;
         }
     } catch (const std::bad_alloc&) {
-        return std::nullopt;
+        // What does not fit in memory is too large, however the budget was set.
+        return {Result::TooLarge, {}};
     }
 }
 

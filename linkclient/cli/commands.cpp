@@ -5,6 +5,7 @@
 #include "common/progress_bar.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <filesystem>
 #include <fstream>
 #include <istream>
@@ -44,10 +45,39 @@ struct Arguments {
     bool convert = false;  // export --convert
 };
 
-// Program text (GBK) for the terminal: UTF-8 with plain line feeds.
-std::string forTerminal(std::string_view gbk) {
-    return replaceAll(replaceAll(localToUtf8(gbk), "\r\n", "\n", true), "\r", "\n", true);
+// Texts from the service may hold bytes a terminal acts on (ESC sequences that move the cursor,
+// retitle the window or hide what follows, bells, DEL, the C1 controls): each is shown as "\xHH"
+// (a C1 control as "\u00HH") instead. Line feeds and TABs stay.
+std::string escapeControls(std::string_view utf8) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string shown;
+    shown.reserve(utf8.size());
+    for (std::size_t i = 0; i < utf8.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(utf8[i]);
+        if ((byte < 0x20 && byte != '\n' && byte != '\t') || byte == 0x7F) {
+            shown += "\\x";
+            shown += kHex[byte >> 4];
+            shown += kHex[byte & 0xF];
+        } else if (byte == 0xC2 && i + 1 < utf8.size() && static_cast<unsigned char>(utf8[i + 1]) >= 0x80 &&
+                   static_cast<unsigned char>(utf8[i + 1]) <= 0x9F) {
+            const auto control = static_cast<unsigned char>(utf8[++i]);
+            shown += "\\u00";
+            shown += kHex[control >> 4];
+            shown += kHex[control & 0xF];
+        } else {
+            shown += static_cast<char>(byte);
+        }
+    }
+    return shown;
 }
+
+// Program text (GBK) for the terminal: UTF-8 with plain line feeds, control characters escaped.
+std::string forTerminal(std::string_view gbk) {
+    return escapeControls(replaceAll(replaceAll(localToUtf8(gbk), "\r\n", "\n", true), "\r", "\n", true));
+}
+
+// An HTTP status from 400 up: the service or something before it failed, whatever the body says.
+constexpr int kFirstHttpErrorStatus = 400;
 
 // The window's operations for a run without a window: the batch number is printed instead of
 // being copied and shown.
@@ -92,6 +122,44 @@ std::string noReplyMessage(const ServiceClient& client) {
     return "linkclient: no reply from the service at " + endpointText(client.endpoint()) + "\n";
 }
 
+std::string tooLargeMessage(const ServiceClient& client) {
+    return "linkclient: the service's reply is larger than " + budgetText(client.replyBudgetBytes()) +
+           "; it was abandoned and nothing was written\n";
+}
+
+// Why a reply is no answer to go on with (the request failed, or came back with an HTTP error
+// status); none when it is one.
+std::optional<std::string> replyProblem(const ServiceReply& reply, const ServiceClient& client) {
+    if (reply.failure == WebFailure::TooLarge) return tooLargeMessage(client);
+    if (reply.failure != WebFailure::None) return noReplyMessage(client);
+    if (reply.httpStatus >= kFirstHttpErrorStatus) {
+        std::string message = "linkclient: the service answered with HTTP status " + std::to_string(reply.httpStatus);
+        if (!reply.text.empty()) message += ": " + forTerminal(reply.text);
+        return message + "\n";
+    }
+    return std::nullopt;
+}
+
+// The points reply is a number of points, possibly with a fraction and surrounding blanks.
+bool isPointsNumber(std::string_view text) {
+    const std::size_t first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string_view::npos) return false;
+    text = text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+    if (text.front() == '-' || text.front() == '+') text.remove_prefix(1);
+    const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+    std::size_t digits = 0;
+    while (digits < text.size() && isDigit(text[digits])) ++digits;
+    if (digits == 0) return false;
+    if (digits == text.size()) return true;
+    if (text[digits] != '.' || digits + 1 == text.size()) return false;
+    return std::all_of(text.begin() + static_cast<std::ptrdiff_t>(digits) + 1, text.end(), isDigit);
+}
+
+bool isJsonArray(const std::string& textGbk) {
+    JsonDoc doc;
+    return doc.parse(textGbk, JSON_ANSI_TEXT) && doc.typeAt("") == JsonValueType::Array;
+}
+
 std::optional<ClientSettings> resolveSettings(const Arguments& arguments, CommandContext& context, int& status) {
     std::vector<std::string> problems;
     ClientSettings settings = loadClientSettings(context.environment, problems);
@@ -112,6 +180,11 @@ std::optional<ClientSettings> resolveSettings(const Arguments& arguments, Comman
             return std::nullopt;
         }
         settings.port = *port;
+    } else if (const std::optional<std::string> port = context.environment("LINKCLIENT_PORT");
+               port && !parsePort(*port)) {
+        // Already named among the problems above; going on with another port would hide it.
+        status = kBadUsage;
+        return std::nullopt;
     }
     if (settings.host.empty()) {
         context.errors << "linkclient: no service host: give --host, set LINKCLIENT_HOST, or put \"host = ...\" in "
@@ -137,7 +210,7 @@ std::optional<ServiceClient> signIn(const ServiceEndpoint& endpoint, CommandCont
                           "terminal to be asked\n";
         return std::nullopt;
     }
-    return ServiceClient(endpoint, utf8ToLocal(*name), utf8ToLocal(*password));
+    return ServiceClient(endpoint, utf8ToLocal(*name), utf8ToLocal(*password), context.replyBudgetBytes);
 }
 
 std::optional<std::string> readLinks(const std::string& source, CommandContext& context) {
@@ -185,15 +258,20 @@ int submitCommand(const Arguments& arguments, const ServiceClient& client, const
     const std::size_t total = list.rowCount();
     std::size_t done = 0;
     std::size_t unanswered = 0;
+    std::size_t httpErrors = 0;
     ProgressBar progress(context.errors, context.progressBar, "submit");
     progress.show(0, total);
     const SubmitLink submit = [&](std::string_view goodsId, std::string_view batch, std::stop_token stop) {
-        std::string reply = client.submitLink(goodsId, batch, std::move(stop));
-        if (reply.empty()) ++unanswered;
+        ServiceReply reply = client.submitLinkReply(goodsId, batch, std::move(stop));
+        if (reply.failure != WebFailure::None || reply.text.empty()) {
+            ++unanswered;
+        } else if (reply.httpStatus >= kFirstHttpErrorStatus) {
+            ++httpErrors;
+        }
         progress.clear();
-        context.output << cell(goodsId) << "\t" << cell(reply) << std::endl;
+        context.output << cell(goodsId) << "\t" << cell(reply.text) << std::endl;
         progress.show(++done, total);
-        return reply;
+        return std::move(reply.text);
     };
     HeadlessWindow window;
     runParse(list, window, submit, batchNumber, context.rowPause, {});
@@ -201,29 +279,47 @@ int submitCommand(const Arguments& arguments, const ServiceClient& client, const
     if (unanswered > 0) {
         context.errors << "linkclient: " << unanswered << " of " << total << " rows got no reply from the service at "
                        << endpointText(client.endpoint()) << "\n";
-        return kFailed;
     }
-    return kDone;
+    if (httpErrors > 0) {
+        context.errors << "linkclient: " << httpErrors << " of " << total
+                       << " rows were answered with an HTTP error status\n";
+    }
+    return unanswered > 0 || httpErrors > 0 ? kFailed : kDone;
 }
 
 int pointsCommand(const ServiceClient& client, CommandContext& context) {
-    const std::string reply = client.queryPoints();
-    context.output << forTerminal(pointsNotice(reply)) << "\n";
-    if (reply.empty()) {
+    const ServiceReply reply = client.queryPointsReply();
+    if (const std::optional<std::string> problem = replyProblem(reply, client)) {
+        context.errors << *problem;
+        return kFailed;
+    }
+    if (reply.text.empty()) {
         context.errors << noReplyMessage(client);
         return kFailed;
     }
+    // A refusal ("账号或密码错误") is no number of points.
+    if (!isPointsNumber(reply.text)) {
+        context.errors << "linkclient: the service answered: " << forTerminal(reply.text) << "\n";
+        return kFailed;
+    }
+    context.output << forTerminal(pointsNotice(reply.text)) << "\n";
     return kDone;
 }
 
 int recordsCommand(const Arguments& arguments, const ServiceClient& client, CommandContext& context) {
-    const std::string reply = client.queryRecords();
-    const std::optional<std::vector<RecordRow>> rows = readRecords(reply);
+    const ServiceReply reply = client.queryRecordsReply();
+    if (const std::optional<std::string> problem = replyProblem(reply, client)) {
+        context.errors << *problem;
+        return kFailed;
+    }
+    // Only an array holds records: an object or a lone value is a refusal or a fault, not an empty list.
+    const std::optional<std::vector<RecordRow>> rows =
+        isJsonArray(reply.text) ? readRecords(reply.text) : std::nullopt;
     if (!rows) {
-        if (reply.empty()) {
+        if (reply.text.empty()) {
             context.errors << noReplyMessage(client);
         } else {
-            context.errors << "linkclient: the service answered: " << forTerminal(reply) << "\n";
+            context.errors << "linkclient: the service answered: " << forTerminal(reply.text) << "\n";
         }
         return kFailed;
     }
@@ -239,7 +335,8 @@ int recordsCommand(const Arguments& arguments, const ServiceClient& client, Comm
             doc.setTextAt(row + "times", record.times);
             doc.setTextAt(row + "number", record.number);
         }
-        context.output << localToUtf8(doc.toJson().value_or("[]")) << "\n";
+        // The writer escapes the other control characters as "\u00XX"; DEL JSON may leave as it is.
+        context.output << replaceAll(localToUtf8(doc.toJson().value_or("[]")), "\x7f", "\\u007F", true) << "\n";
         return kDone;
     }
     context.output << "序号\t商品id\t状态\t排队状态\t时间\t批次编号\n";
@@ -286,13 +383,28 @@ int exportCommand(const Arguments& arguments, const ServiceClient& client, Comma
     }
     HeadlessExportView view(context, folder);
     const ExportOutcome outcome = exportWorker(client, utf8ToLocal(arguments.batchNumber), view, kNoPause);
+    const bool httpError = outcome.httpStatus >= kFirstHttpErrorStatus;
+    if (httpError) {
+        context.errors << "linkclient: the service answered with HTTP status " << outcome.httpStatus << "\n";
+    }
     if (outcome.result == ExportOutcome::Result::TooLarge) {
-        context.errors << "linkclient: the service's reply is larger than " << (client.replyBudgetBytes() >> 20)
-                       << " MiB; it was abandoned and nothing was written\n";
+        if (outcome.folder.empty()) {
+            context.errors << tooLargeMessage(client);
+            return kFailed;
+        }
+        context.output << forTerminal(view.notice()) << "\n";
+        context.errors << "linkclient: the export's data passes " << budgetText(client.replyBudgetBytes())
+                       << " once decompressed; writing stopped after " << outcome.filesWritten << " of "
+                       << outcome.itemCount << " files\n";
         return kFailed;
     }
     if (view.notice().empty()) {
-        context.errors << noReplyMessage(client);
+        if (outcome.httpStatus == 0) {
+            context.errors << noReplyMessage(client);
+        } else if (!httpError) {
+            // A reply came, but nothing readable was in it (damaged gzip, or an empty body).
+            context.errors << "linkclient: the service's reply could not be read: damaged or empty\n";
+        }
         return kFailed;
     }
     if (outcome.result != ExportOutcome::Result::Written) {
@@ -301,9 +413,13 @@ int exportCommand(const Arguments& arguments, const ServiceClient& client, Comma
     }
     context.output << forTerminal(view.notice()) << "\n";
     context.errors << "linkclient: " << outcome.filesWritten << " of " << outcome.itemCount << " files written\n";
-    const bool everyFileWritten = outcome.filesWritten == outcome.itemCount;
-    if (!arguments.convert) return everyFileWritten ? kDone : kFailed;
-    return convertExport(outcome, context) && everyFileWritten ? kDone : kFailed;
+    if (outcome.damagedItems > 0) {
+        context.errors << "linkclient: " << outcome.damagedItems
+                       << " items held data that does not decode or decompress; their files are empty\n";
+    }
+    const bool everyItemFine = outcome.filesWritten == outcome.itemCount && outcome.damagedItems == 0 && !httpError;
+    if (!arguments.convert) return everyItemFine ? kDone : kFailed;
+    return convertExport(outcome, context) && everyItemFine ? kDone : kFailed;
 }
 
 // The whole command line; the options land in arguments.

@@ -12,10 +12,14 @@
 // settings file; the port defaults to 5488). The account comes from LINKCLIENT_USER and
 // LINKCLIENT_PASSWORD, else it is asked on the terminal without echo; never from the command line.
 // Every command has --help, the program --version. Output is UTF-8. Exit status (common/exit_status.h):
-// 0 done, 1 the service refused or did not answer (or some rows or files failed), 2 bad usage or settings.
+// 0 done, 1 the service refused or did not answer (an HTTP status of 400 or more, a points reply that
+// is no number and records that are no JSON array count as refusals; so do export items with damaged
+// data or past the reply budget), 2 bad usage or settings (also a LINKCLIENT_PORT that is no port).
+// Control characters in the service's texts are printed escaped.
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <functional>
 #include <iosfwd>
 #include <optional>
@@ -25,6 +29,7 @@
 
 #include "linkclient/core/client_settings.h"
 #include "linkclient/core/parse_run.h"
+#include "linkclient/service/service_replies.h"
 
 namespace goods {
 
@@ -37,6 +42,8 @@ struct CommandContext {
     std::function<std::optional<std::string>(std::string_view prompt, bool secret)> askTerminal;
     bool progressBar = false;  // errors is a terminal: draw progress there
     std::chrono::milliseconds rowPause = kRowPause;
+    // What one reply may take, and an export's reply with all its items once decompressed.
+    std::size_t replyBudgetBytes = kServiceReplyBudgetBytes;
 };
 
 // What a command line came to: a command that has run (or help, version, a usage error) with its

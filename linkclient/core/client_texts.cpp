@@ -22,10 +22,14 @@ const ClientTexts& clientTexts() {
         .exportNoFolderNotice = utf8ToLocal("请选择保存的文件夹"),
         .exportSavedStart = utf8ToLocal("导出成功，已保存至["),
         .exportPartlySavedStart = utf8ToLocal("导出完成，已保存至["),
-        .exportUnwrittenStart = utf8ToLocal("]，有 "),
+        .exportFolderEnd = "]",
+        .exportCountStart = utf8ToLocal("，有 "),
         .exportUnwrittenEnd = utf8ToLocal(" 个文件未能写入"),
+        .exportDamagedEnd = utf8ToLocal(" 个文件数据损坏"),
+        .exportBudgetStart = utf8ToLocal("导出数据解压后超过 "),
+        .exportBudgetEnd = utf8ToLocal("，已停止写入，已保存至["),
         .replyTooLargeStart = utf8ToLocal("服务器回复超过 "),
-        .replyTooLargeEnd = utf8ToLocal(" MB，已停止接收"),
+        .replyTooLargeEnd = utf8ToLocal("，已停止接收"),
         .conversionConverted = utf8ToLocal("转换成功"),
         .conversionFailed = utf8ToLocal("失败"),
         .conversionUnit = utf8ToLocal("条"),
@@ -50,16 +54,30 @@ std::string batchMessage(std::string_view batchNumber) {
 
 std::string pointsNotice(std::string_view pointsReply) { return clientTexts().remainingPoints + std::string(pointsReply); }
 
-std::string exportSavedNotice(std::string_view folder, std::size_t unwritten) {
+std::string exportSavedNotice(std::string_view folder, std::size_t unwritten, std::size_t damaged) {
     const ClientTexts& texts = clientTexts();
-    if (unwritten == 0) return texts.exportSavedStart + std::string(folder) + "]";
-    return texts.exportPartlySavedStart + std::string(folder) + texts.exportUnwrittenStart + std::to_string(unwritten) +
-           texts.exportUnwrittenEnd;
+    if (unwritten == 0 && damaged == 0) return texts.exportSavedStart + std::string(folder) + texts.exportFolderEnd;
+    std::string notice = texts.exportPartlySavedStart + std::string(folder) + texts.exportFolderEnd;
+    if (unwritten > 0) notice += texts.exportCountStart + std::to_string(unwritten) + texts.exportUnwrittenEnd;
+    if (damaged > 0) notice += texts.exportCountStart + std::to_string(damaged) + texts.exportDamagedEnd;
+    return notice;
+}
+
+std::string budgetText(std::size_t budgetBytes) {
+    if (budgetBytes >= (std::size_t{1} << 20)) return std::to_string(budgetBytes >> 20) + " MB";
+    if (budgetBytes >= (std::size_t{1} << 10)) return std::to_string(budgetBytes >> 10) + " KB";
+    return std::to_string(budgetBytes) + " B";
+}
+
+std::string exportBudgetNotice(std::string_view folder, std::size_t budgetBytes) {
+    const ClientTexts& texts = clientTexts();
+    return texts.exportBudgetStart + budgetText(budgetBytes) + texts.exportBudgetEnd + std::string(folder) +
+           texts.exportFolderEnd;
 }
 
 std::string replyTooLargeNotice(std::size_t budgetBytes) {
     const ClientTexts& texts = clientTexts();
-    return texts.replyTooLargeStart + std::to_string(budgetBytes >> 20) + texts.replyTooLargeEnd;
+    return texts.replyTooLargeStart + budgetText(budgetBytes) + texts.replyTooLargeEnd;
 }
 
 }  // namespace goods

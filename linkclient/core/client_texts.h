@@ -23,10 +23,14 @@ struct ClientTexts {
     std::string exportNoFolderNotice;   // 请选择保存的文件夹
     std::string exportSavedStart;       // 导出成功，已保存至[
     std::string exportPartlySavedStart; // 导出完成，已保存至[
-    std::string exportUnwrittenStart;   // ]，有
+    std::string exportFolderEnd;        // ]
+    std::string exportCountStart;       // ，有
     std::string exportUnwrittenEnd;     //  个文件未能写入
+    std::string exportDamagedEnd;       //  个文件数据损坏
+    std::string exportBudgetStart;      // 导出数据解压后超过
+    std::string exportBudgetEnd;        // ，已停止写入，已保存至[
     std::string replyTooLargeStart;     // 服务器回复超过
-    std::string replyTooLargeEnd;       //  MB，已停止接收
+    std::string replyTooLargeEnd;       // ，已停止接收
     // The summary of converting an export, in the converter's own words.
     std::string conversionConverted;      // 转换成功
     std::string conversionFailed;         // 失败
@@ -46,8 +50,14 @@ std::string formatMessage(std::string_view exampleLinkText);
 std::string batchMessage(std::string_view batchNumber);
 // "剩余积分：" + the points reply.
 std::string pointsNotice(std::string_view pointsReply);
-// "导出成功，已保存至[" + folder + "]"; with unwritten files "导出完成，已保存至[" + folder + "]，有 N 个文件未能写入".
-std::string exportSavedNotice(std::string_view folder, std::size_t unwritten);
+// "导出成功，已保存至[" + folder + "]"; with failures "导出完成，已保存至[" + folder + "]" followed by
+// "，有 N 个文件未能写入" for unwritten files and "，有 M 个文件数据损坏" for items whose data was broken.
+std::string exportSavedNotice(std::string_view folder, std::size_t unwritten, std::size_t damaged = 0);
+// "导出数据解压后超过 " + the budget + "，已停止写入，已保存至[" + folder + "]": an export whose items passed
+// the budget while being written. The budget shows in MB, or KB or bytes when smaller.
+std::string exportBudgetNotice(std::string_view folder, std::size_t budgetBytes);
+// A size budget as the notices show it: "3 MB", or "64 KB" or "900 B" when smaller.
+std::string budgetText(std::size_t budgetBytes);
 // "服务器回复超过 N MB，已停止接收": a reply abandoned at the size budget.
 std::string replyTooLargeNotice(std::size_t budgetBytes);
 

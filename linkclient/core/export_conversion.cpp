@@ -105,7 +105,7 @@ ExportThenConversion exportAndConvert(const ServiceClient& client, std::string_v
                                       const ExportSettings& settings, std::stop_token stop) {
     ExportThenConversion result;
     view.enableExport(false);
-    result.exported = writeExportReply(client.exportBatch(batchNumber, stop), view, settings, stop);
+    result.exported = fetchAndWriteExport(client, batchNumber, view, settings, stop);
     if (result.exported.result == ExportOutcome::Result::Written && !stop.stop_requested()) {
         result.conversionRan = true;
         result.conversion = convertExportedFiles(result.exported.folder, result.exported.writtenFiles, stop);

@@ -44,6 +44,22 @@ bool writeWholeFile(const std::filesystem::path& path, const std::string& conten
     return !file.fail();
 }
 
+// Windows and macOS take "A.txt" and "a.txt" for one file: names are compared with ASCII letters
+// folded, so that two ids never share a file on any of them. Double-byte characters stay whole.
+std::string foldedName(std::string_view nameGbk) {
+    std::string folded;
+    folded.reserve(nameGbk.size());
+    for (std::size_t i = 0; i < nameGbk.size(); ++i) {
+        if (gbk::characterLength(nameGbk, i) == 2) {
+            folded += nameGbk.substr(i, 2);
+            ++i;
+        } else {
+            folded += lowerAscii(nameGbk[i]);
+        }
+    }
+    return folded;
+}
+
 }  // namespace
 
 std::string exportFileName(std::string_view idGbk) {
@@ -64,6 +80,22 @@ std::string exportFileName(std::string_view idGbk) {
     return name + ".txt";
 }
 
+std::string ExportFileNamer::nameFor(const std::optional<std::string>& idGbk) {
+    if (idGbk) {
+        const auto known = nameOfId_.find(*idGbk);
+        if (known != nameOfId_.end()) return known->second;
+    }
+    const std::string plain = exportFileName(idGbk.value_or(std::string()));
+    std::string name = plain;
+    const std::string stem = plain.substr(0, plain.size() - std::string_view(".txt").size());
+    for (std::size_t number = 2; taken_.count(foldedName(name)) != 0; ++number) {
+        name = stem + " (" + std::to_string(number) + ").txt";
+    }
+    taken_.insert(foldedName(name));
+    if (idGbk) nameOfId_.emplace(*idGbk, name);
+    return name;
+}
+
 ExportOutcome writeExportReply(std::string replyText, ExportView& view, const ExportSettings& settings,
                                std::stop_token stop) {
     ExportOutcome outcome;
@@ -77,6 +109,8 @@ ExportOutcome writeExportReply(std::string replyText, ExportView& view, const Ex
         view.showNotice(replyText);
         return outcome;
     }
+    // The decompressed reply and every decompressed item share one budget.
+    std::size_t budgetUsed = replyText.size();
     // The document holds its own copy of every text: the reply's memory can go now.
     std::string().swap(replyText);
 
@@ -95,16 +129,29 @@ ExportOutcome writeExportReply(std::string replyText, ExportView& view, const Ex
     outcome.itemCount = doc.sizeAt("data");
     view.setProgressMaximum(outcome.itemCount);
     std::set<std::filesystem::path> listed;
+    ExportFileNamer namer;
     for (std::size_t i = 0; i < outcome.itemCount; ++i) {
         const std::string item = "data/" + std::to_string(i);
-        const std::filesystem::path name = pathFromLocal(exportFileName(doc.textAt(item + "/id")));
-        const std::string content = exportItemContent(doc.textAt(item + "/data"));
+        const JsonValueType idType = doc.typeAt(item + "/id");
+        const bool hasId = idType != JsonValueType::None && idType != JsonValueType::Null;
+        const std::filesystem::path name =
+            pathFromLocal(namer.nameFor(hasId ? std::optional<std::string>(doc.textAt(item + "/id")) : std::nullopt));
+        const std::size_t budgetLeft = settings.budgetBytes > budgetUsed ? settings.budgetBytes - budgetUsed : 0;
+        GzipOutcome content = exportItemContent(doc.textAt(item + "/data"), budgetLeft);
         if (stop.stop_requested()) {
             outcome.result = ExportOutcome::Result::Stopped;
             return outcome;
         }
+        if (content.result == GzipOutcome::Result::TooLarge) {
+            outcome.result = ExportOutcome::Result::TooLarge;
+            view.showNotice(exportBudgetNotice(pathToLocal(*folder), settings.budgetBytes));
+            return outcome;
+        }
+        // The empty file still marks which item's data was broken; the notice counts it.
+        if (content.result == GzipOutcome::Result::Damaged) ++outcome.damagedItems;
+        budgetUsed += content.bytes.size();
         const std::filesystem::path file = *folder / name;
-        if (!folder->empty() && !name.empty() && writeWholeFile(file, content)) {
+        if (!folder->empty() && !name.empty() && writeWholeFile(file, content.bytes)) {
             ++outcome.filesWritten;
             if (listed.insert(file).second) outcome.writtenFiles.push_back(file);
         }
@@ -115,22 +162,32 @@ ExportOutcome writeExportReply(std::string replyText, ExportView& view, const Ex
         }
     }
     // The notice shows the folder as GBK text; a name GBK cannot hold shows "?" there only.
-    view.showNotice(exportSavedNotice(pathToLocal(*folder), outcome.itemCount - outcome.filesWritten));
+    view.showNotice(
+        exportSavedNotice(pathToLocal(*folder), outcome.itemCount - outcome.filesWritten, outcome.damagedItems));
+    return outcome;
+}
+
+ExportOutcome fetchAndWriteExport(const ServiceClient& client, std::string_view batchNumber, ExportView& view,
+                                  const ExportSettings& settings, std::stop_token stop) {
+    ServiceReply reply = client.exportBatchReply(batchNumber, stop);
+    if (reply.failure == WebFailure::TooLarge && !stop.stop_requested()) {
+        view.showNotice(replyTooLargeNotice(client.replyBudgetBytes()));
+        ExportOutcome outcome;
+        outcome.result = ExportOutcome::Result::TooLarge;
+        outcome.httpStatus = reply.httpStatus;
+        return outcome;
+    }
+    ExportSettings withinBudget = settings;
+    withinBudget.budgetBytes = client.replyBudgetBytes();
+    ExportOutcome outcome = writeExportReply(std::move(reply.text), view, withinBudget, stop);
+    outcome.httpStatus = reply.httpStatus;
     return outcome;
 }
 
 ExportOutcome exportWorker(const ServiceClient& client, std::string_view batchNumber, ExportView& view,
                            const ExportSettings& settings, std::stop_token stop) {
     view.enableExport(false);
-    ServiceReply reply = client.exportBatchReply(batchNumber, stop);
-    if (reply.failure == WebFailure::TooLarge && !stop.stop_requested()) {
-        view.showNotice(replyTooLargeNotice(client.replyBudgetBytes()));
-        view.enableExport(true);
-        ExportOutcome outcome;
-        outcome.result = ExportOutcome::Result::TooLarge;
-        return outcome;
-    }
-    ExportOutcome outcome = writeExportReply(std::move(reply.text), view, settings, stop);
+    ExportOutcome outcome = fetchAndWriteExport(client, batchNumber, view, settings, stop);
     if (!stop.stop_requested()) view.enableExport(true);
     return outcome;
 }

@@ -5,11 +5,15 @@
 #include <chrono>
 #include <cstddef>
 #include <filesystem>
+#include <map>
 #include <optional>
+#include <set>
 #include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "linkclient/service/service_replies.h"
 
 namespace goods {
 
@@ -31,13 +35,22 @@ public:
 struct ExportSettings {
     // Lets the progress bar move visibly in the window; the headless export needs none.
     std::chrono::milliseconds pauseBetweenFiles{100};
+    // What the decompressed reply and all its decompressed items may take together; exportWorker
+    // uses the client's reply budget instead.
+    std::size_t budgetBytes = kServiceReplyBudgetBytes;
 };
 
 struct ExportOutcome {
+    // TooLarge: the reply passed the budget (nothing written, no folder asked for), or its items
+    // did while being written (folder set, the files before it written).
     enum class Result { Refused, NoFolder, Written, Stopped, TooLarge };
     Result result = Result::Refused;
     std::size_t itemCount = 0;
     std::size_t filesWritten = 0;
+    // Items whose "data" did not decode or decompress: each is written as an empty file, as the
+    // content rule says, but counts as a failure.
+    std::size_t damagedItems = 0;
+    int httpStatus = 0;  // of the export reply, when exportWorker fetched one
     std::filesystem::path folder;  // the chosen folder, once one was chosen
     // The files this export wrote, each once (an id that occurs twice is one file), in the order
     // of the reply: what a later step may take as this export's files, whatever else the folder
@@ -51,13 +64,35 @@ struct ExportOutcome {
 // lands inside the chosen folder. An empty id gives ".txt".
 std::string exportFileName(std::string_view idGbk);
 
+// Hands out the file names of one export's items in order: an id repeated exactly keeps its file
+// (the later item's content wins), while different ids whose names come out the same ("a\nb" and
+// "a\tb" both give "a_b.txt", "" and a missing id both give ".txt") get distinct names, the later
+// ones numbered: "a_b (2).txt", "a_b (3).txt". Names that differ only in the case of ASCII letters
+// count as the same name, as Windows takes them. Every item without an id gets a file of its own.
+class ExportFileNamer {
+public:
+    // idGbk: none for an item without an id (missing or null).
+    std::string nameFor(const std::optional<std::string>& idGbk);
+
+private:
+    std::map<std::string, std::string> nameOfId_;
+    std::set<std::string> taken_;  // the names given, ASCII letters folded to lower case
+};
+
 // Writes the items of a decompressed export reply (GBK text, taken over so its memory goes as soon
 // as it is parsed) the way the export window does:
 // a reply whose "code" is not "200" is shown whole; otherwise the folder is asked for and one file
-// per item written, and the final notice tells where they went and how many could not be written.
+// per item written, and the final notice tells where they went and how many could not be written or
+// held damaged data. When the reply and the items decompressed so far would pass the budget, writing
+// stops there and the notice says so (TooLarge).
 // A stop ends it at once, between files or in a pause: no further file, no notice (Stopped).
 ExportOutcome writeExportReply(std::string replyText, ExportView& view, const ExportSettings& settings = {},
                                std::stop_token stop = {});
+
+// Fetches the batch and writes it, within the client's reply budget: the export without the
+// button, for callers that do more after it.
+ExportOutcome fetchAndWriteExport(const ServiceClient& client, std::string_view batchNumber, ExportView& view,
+                                  const ExportSettings& settings = {}, std::stop_token stop = {});
 
 // The whole export: disables the button, fetches the batch (a stop cancels the request in
 // flight), writes it, enables the button. A reply past the client's size budget is abandoned and

@@ -20,7 +20,7 @@ WebReply get(const std::string& url, std::int64_t timeoutSeconds, std::size_t bu
                           std::move(stop));
 }
 
-ServiceReply textReply(const WebReply& reply) { return {decodeTextReply(reply.body), reply.failure}; }
+ServiceReply textReply(const WebReply& reply) { return {decodeTextReply(reply.body), reply.failure, reply.status}; }
 
 }  // namespace
 
@@ -98,7 +98,9 @@ ServiceReply ServiceClient::queryRecordsReply(std::stop_token stop) const {
 
 ServiceReply ServiceClient::exportBatchReply(std::string_view batchNumber, std::stop_token stop) const {
     const WebReply reply = get(exportBatchUrl(batchNumber), kExportTimeoutSeconds, replyBudgetBytes_, std::move(stop));
-    return {decodeExportReply(reply.body, replyBudgetBytes_), reply.failure};
+    DecodedExportReply decoded = decodeExportReplyWithin(reply.body, replyBudgetBytes_);
+    const WebFailure failure = decoded.tooLarge ? WebFailure::TooLarge : reply.failure;
+    return {std::move(decoded.text), failure, reply.status};
 }
 
 }  // namespace goods

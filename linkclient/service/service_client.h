@@ -28,6 +28,7 @@ struct ServiceEndpoint {
 struct ServiceReply {
     std::string text{};
     WebFailure failure = WebFailure::None;
+    int httpStatus = 0;  // the reply's HTTP status; 0 when none arrived
 };
 
 // host + ":" + port, as the request URLs carry it.
@@ -49,7 +50,7 @@ public:
     const ServiceEndpoint& endpoint() const { return endpoint_; }
     // The same account at another endpoint (the settings changed).
     ServiceClient withEndpoint(ServiceEndpoint endpoint) const {
-        return ServiceClient(std::move(endpoint), accountName_, accountPassword_);
+        return ServiceClient(std::move(endpoint), accountName_, accountPassword_, replyBudgetBytes_);
     }
     const std::string& accountName() const { return accountName_; }
     std::size_t replyBudgetBytes() const { return replyBudgetBytes_; }
@@ -68,8 +69,8 @@ public:
     std::string exportBatch(std::string_view batchNumber, std::stop_token stop = {}) const;
 
     // The same four requests, each also telling why its reply is empty when the request failed
-    // (WebFailure::TooLarge for a raw reply over the budget). Decoding failures are not request
-    // failures: an export whose gzip is damaged, or decompresses past the budget, gives "" with
+    // (WebFailure::TooLarge for a raw reply over the budget, or an export reply that decompresses
+    // past it), and with the reply's HTTP status. An export whose gzip is damaged gives "" with
     // WebFailure::None.
     ServiceReply submitLinkReply(std::string_view goodsId, std::string_view batchNumber,
                                  std::stop_token stop = {}) const;

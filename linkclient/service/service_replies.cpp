@@ -24,10 +24,21 @@ bool isGzip(std::string_view body) {
 std::string decodeTextReply(std::string_view body) { return utf8ToLocal(body); }
 
 std::string decodeExportReply(std::string_view body, std::size_t limitBytes) {
-    if (!isGzip(body)) return upToFirstZero(std::string(body));
-    std::optional<std::string> text = gzipDecompress(body, limitBytes);
-    if (!text) return {};
-    return upToFirstZero(std::move(*text));
+    return decodeExportReplyWithin(body, limitBytes).text;
+}
+
+DecodedExportReply decodeExportReplyWithin(std::string_view body, std::size_t limitBytes) {
+    if (!isGzip(body)) return {upToFirstZero(std::string(body)), false};
+    GzipOutcome decompressed = gzipDecompressWithin(body, limitBytes);
+    switch (decompressed.result) {
+        case GzipOutcome::Result::Decompressed:
+            return {upToFirstZero(std::move(decompressed.bytes)), false};
+        case GzipOutcome::Result::TooLarge:
+            return {{}, true};
+        case GzipOutcome::Result::Damaged:
+            break;
+    }
+    return {};
 }
 
 std::optional<std::vector<RecordRow>> readRecords(const std::string& replyText) {
@@ -44,10 +55,10 @@ std::optional<std::vector<RecordRow>> readRecords(const std::string& replyText) 
     return rows;
 }
 
-std::string exportItemContent(std::string_view base64Text) {
+GzipOutcome exportItemContent(std::string_view base64Text, std::size_t limitBytes) {
     const std::optional<std::string> compressed = base64Decode(base64Text);
-    if (!compressed) return {};
-    return gzipDecompress(*compressed, kExportItemLimitBytes).value_or(std::string());
+    if (!compressed) return {GzipOutcome::Result::Damaged, {}};
+    return gzipDecompressWithin(*compressed, limitBytes);
 }
 
 }  // namespace goods

@@ -7,18 +7,16 @@
 #include <string_view>
 #include <vector>
 
+#include "common/compression.h"
 #include "linkclient/http/web_request.h"
 
 namespace goods {
 
-// One size budget for what the service sends: the raw reply of every request and the export reply
-// once decompressed are held to it (a small hostile reply must not take all the memory). Each
-// export item, decompressed, is held to a smaller limit; beyond these limits the data counts
-// as broken.
+// One size budget for what the service sends: the raw reply of every request is held to it, and an
+// export's decompressed reply together with all its decompressed items shares it (a small hostile
+// reply must not take all the memory or fill the disk).
 inline constexpr std::size_t kServiceReplyBudgetBytes = kDefaultMaximumReplyBytes;
 inline constexpr std::size_t kExportReplyLimitBytes = kServiceReplyBudgetBytes;
-inline constexpr std::size_t kExportItemLimitBytes = std::size_t{256} << 20;
-static_assert(kExportItemLimitBytes <= kServiceReplyBudgetBytes);
 
 // A text reply (submit, points, records): UTF-8 up to the first zero byte, as GBK.
 std::string decodeTextReply(std::string_view body);
@@ -27,6 +25,13 @@ std::string decodeTextReply(std::string_view body);
 // A body that is not gzip at all (a plain refusal) is taken as it is; damaged gzip, or gzip that
 // would decompress to more than limitBytes, gives "".
 std::string decodeExportReply(std::string_view body, std::size_t limitBytes = kExportReplyLimitBytes);
+
+// The same, also telling when the text is empty because the gzip would pass limitBytes.
+struct DecodedExportReply {
+    std::string text{};
+    bool tooLarge = false;
+};
+DecodedExportReply decodeExportReplyWithin(std::string_view body, std::size_t limitBytes);
 
 // One submitted link in the account's records; every field as text, "" for a missing key.
 struct RecordRow {
@@ -43,8 +48,9 @@ struct RecordRow {
 // caller shows the whole text.
 std::optional<std::vector<RecordRow>> readRecords(const std::string& replyText);
 
-// The file content of an export item: its Base64 "data" text decoded, then decompressed; "" when
-// either step fails.
-std::string exportItemContent(std::string_view base64Text);
+// The file content of an export item: its Base64 "data" text decoded, then decompressed. Damaged
+// when either step fails (text that is no Base64, bytes that are no whole gzip); TooLarge when it
+// would decompress to more than limitBytes.
+GzipOutcome exportItemContent(std::string_view base64Text, std::size_t limitBytes = kServiceReplyBudgetBytes);
 
 }  // namespace goods

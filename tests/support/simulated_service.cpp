@@ -17,4 +17,9 @@ ServiceClient SimulatedService::clientWithPassword(const std::string& passwordUt
     return ServiceClient(endpoint(), utf8ToLocal(kAccountNameUtf8), utf8ToLocal(passwordUtf8));
 }
 
+ServiceClient SimulatedService::clientWithBudget(std::size_t replyBudgetBytes) const {
+    return ServiceClient(endpoint(), utf8ToLocal(kAccountNameUtf8), utf8ToLocal(kAccountPasswordUtf8),
+                         replyBudgetBytes);
+}
+
 }  // namespace goods::test

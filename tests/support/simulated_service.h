@@ -1,6 +1,7 @@
 // A service simulator on a free 127.0.0.1 port with one account, and a client signed in to it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -20,6 +21,8 @@ public:
     ServiceEndpoint endpoint() const;
     ServiceClient client() const;
     ServiceClient clientWithPassword(const std::string& passwordUtf8) const;
+    // The signed-in client with a reply budget of its own.
+    ServiceClient clientWithBudget(std::size_t replyBudgetBytes) const;
 
     sim::ServiceSimulator simulator;
 };

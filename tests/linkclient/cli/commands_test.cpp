@@ -8,8 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "common/base64.h"
+#include "common/compression.h"
+#include "common/encoding.h"
 #include "common/text.h"
 #include "tests/support/file_bytes.h"
+#include "tests/support/raw_http_server.h"
 #include "tests/support/simulated_service.h"
 #include "tests/support/temporary_folder.h"
 
@@ -31,6 +35,7 @@ struct Invocation {
     std::string output;
     std::string errors;
     bool windowAsked = false;
+    std::size_t replyBudgetBytes = kServiceReplyBudgetBytes;
 
     int run(const std::vector<std::string>& arguments) {
         std::istringstream in(input);
@@ -53,6 +58,7 @@ struct Invocation {
             },
             .progressBar = false,
             .rowPause = 1ms,
+            .replyBudgetBytes = replyBudgetBytes,
         };
         const CommandLineOutcome outcome = runLinkclientCommandLine(arguments, context);
         output = out.str();
@@ -354,6 +360,155 @@ TEST_F(LinkclientCommands, HostFromTheSettingsFileTheEnvironmentOrTheCommandLine
     none.environment.erase("LINKCLIENT_HOST");
     EXPECT_EQ(none.run({"points"}), 2);
     EXPECT_NE(none.errors.find("no service host"), std::string::npos);
+}
+
+// Every byte a terminal could act on is shown escaped: only line feeds and TABs pass.
+bool holdsNoControlCharacters(const std::string& text) {
+    return std::none_of(text.begin(), text.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return (byte < 0x20 && byte != '\n' && byte != '\t') || byte == 0x7F;
+    });
+}
+
+// A service that gives one fixed raw answer (status line and body) to every request.
+class FixedService {
+public:
+    FixedService(std::string statusLine, std::string body)
+        : statusLine_(std::move(statusLine)), body_(std::move(body)) {}
+    int port() const { return server_.port(); }
+
+private:
+    std::string statusLine_;
+    std::string body_;
+    test::RawHttpServer server_{
+        [this](const std::string&) { return test::RawHttpServer::response(statusLine_, "", body_); }};
+};
+
+TEST_F(LinkclientCommands, HttpErrorsAndRepliesThatAreNoAnswerExitOne) {
+    TemporaryFolder folder;
+    const std::string to = folder.path().string();
+    const std::string emptyExport = gzipCompress(R"({"code":"200","data":[]})");
+    const struct {
+        std::vector<std::string> command;
+        std::string statusLine;
+        std::string body;
+        int exitStatus;
+        std::string errorsHold;  // "" when errors must stay empty
+    } cases[] = {
+        {{"points"}, "HTTP/1.1 200 OK", "98", 0, ""},
+        {{"points"}, "HTTP/1.1 200 OK", " 12.5\r\n", 0, ""},
+        {{"points"}, "HTTP/1.1 500 Internal Server Error", "98", 1, "answered with HTTP status 500: 98\n"},
+        {{"points"}, "HTTP/1.1 200 OK", "账号或密码错误", 1, "the service answered: 账号或密码错误\n"},
+        {{"points"}, "HTTP/1.1 200 OK", "12abc", 1, "the service answered: 12abc\n"},
+        {{"points"}, "HTTP/1.1 200 OK", "1.", 1, "the service answered: 1.\n"},
+        {{"points"}, "HTTP/1.1 200 OK", "", 1, "no reply from the service"},
+        {{"records"}, "HTTP/1.1 200 OK", "[]", 0, ""},
+        {{"records"}, "HTTP/1.1 404 Not Found", "[]", 1, "answered with HTTP status 404: []\n"},
+        {{"records"}, "HTTP/1.1 200 OK", R"({"code":1,"msg":"x"})", 1, "the service answered: {\"code\":1"},
+        {{"records"}, "HTTP/1.1 200 OK", "42", 1, "the service answered: 42\n"},
+        {{"records", "--json"}, "HTTP/1.1 200 OK", R"({"a":[]})", 1, "the service answered"},
+        {{"export", "B", "--to", to}, "HTTP/1.1 200 OK", emptyExport, 0, "0 of 0 files written"},
+        {{"export", "B", "--to", to}, "HTTP/1.1 503 Service Unavailable", emptyExport, 1, "HTTP status 503\n"},
+        {{"export", "B", "--to", to}, "HTTP/1.1 502 Bad Gateway", "", 1, "HTTP status 502\n"},
+        {{"export", "B", "--to", to}, "HTTP/1.1 200 OK", emptyExport.substr(0, 15), 1,
+         "the service's reply could not be read: damaged or empty\n"},
+        {{"export", "B", "--to", to}, "HTTP/1.1 200 OK", "", 1, "the service's reply could not be read"},
+        {{"submit", "-"}, "HTTP/1.1 200 OK", "ok", 0, ""},
+        {{"submit", "-"}, "HTTP/1.1 500 Internal Server Error", "ok", 1,
+         "1 of 1 rows were answered with an HTTP error status"},
+    };
+    for (const auto& c : cases) {
+        FixedService fixed(c.statusLine, c.body);
+        Invocation invocation = signedIn();
+        invocation.environment["LINKCLIENT_PORT"] = std::to_string(fixed.port());
+        invocation.input = kLink + "7\n";
+        const std::string what = c.command[0] + " " + c.statusLine + " " + c.body;
+        EXPECT_EQ(invocation.run(c.command), c.exitStatus) << what << "\n" << invocation.errors;
+        if (c.errorsHold.empty()) {
+            EXPECT_EQ(invocation.errors, "") << what;
+        } else {
+            EXPECT_NE(invocation.errors.find(c.errorsHold), std::string::npos) << what << "\n" << invocation.errors;
+        }
+    }
+}
+
+TEST_F(LinkclientCommands, ExportExitsOneWhenAnItemFailed) {
+    const std::string batch = "ABC0123456789";
+    const std::string good = base64Encode(gzipCompress(std::string(1000, 'g')));
+    const std::string json = R"({"code":"200","data":[{"id":"1","data":")" + good + R"("},{"id":"2","data":"!!!"},)" +
+                             R"({"id":"3","data":")" + good + R"("}]})";
+    const struct {
+        const char* what;
+        std::size_t budget;
+        int exitStatus;
+        std::vector<std::string> filesLeft;
+        std::string outputEnd;  // after the folder
+        std::string errorsHold;
+    } cases[] = {
+        {"a damaged item", kServiceReplyBudgetBytes, 1, {"1.txt", "2.txt", "3.txt"}, "]，有 1 个文件数据损坏\n",
+         "1 items held data that does not decode or decompress; their files are empty"},
+        {"the items pass the budget", json.size() + 1500, 1, {"1.txt", "2.txt"}, "]\n",
+         "passes 1 KB once decompressed; writing stopped after 2 of 3 files"},
+    };
+    for (const auto& c : cases) {
+        service.simulator.setExportReplyJson(batch, json);
+        TemporaryFolder folder;
+        Invocation invocation = signedIn();
+        invocation.replyBudgetBytes = c.budget;
+        EXPECT_EQ(invocation.run({"export", batch, "--to", folder.path().string()}), c.exitStatus) << c.what;
+        std::vector<std::string> files;
+        for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
+            files.push_back(entry.path().filename().string());
+        }
+        std::sort(files.begin(), files.end());
+        EXPECT_EQ(files, c.filesLeft) << c.what;
+        EXPECT_TRUE(invocation.output.ends_with(folder.path().string() + c.outputEnd)) << c.what << invocation.output;
+        EXPECT_FALSE(invocation.output.starts_with("导出成功")) << c.what;
+        EXPECT_NE(invocation.errors.find(c.errorsHold), std::string::npos) << c.what << "\n" << invocation.errors;
+    }
+}
+
+TEST_F(LinkclientCommands, APortFromTheEnvironmentMustBeAPort) {
+    for (const std::string port : {"", " ", "x", "0", "70000"}) {
+        Invocation invocation = signedIn();
+        invocation.environment["LINKCLIENT_PORT"] = port;
+        EXPECT_EQ(invocation.run({"points"}), 2) << "\"" << port << "\"";
+        EXPECT_NE(invocation.errors.find("LINKCLIENT_PORT: \"" + port + "\" is not a port"), std::string::npos)
+            << invocation.errors;
+        EXPECT_EQ(invocation.output, "");
+    }
+    EXPECT_TRUE(service.simulator.requests().empty());
+    // --port wins over the environment, so a bad LINKCLIENT_PORT does not matter then.
+    Invocation overridden = signedIn();
+    overridden.environment["LINKCLIENT_PORT"] = "";
+    EXPECT_EQ(overridden.run({"points", "--port", std::to_string(service.simulator.port())}), 0) << overridden.errors;
+}
+
+TEST_F(LinkclientCommands, ControlCharactersFromTheServiceAreEscaped) {
+    TemporaryFolder folder;
+    const struct {
+        std::vector<std::string> command;
+        std::string body;
+        std::string shownHold;  // in output + errors
+    } cases[] = {
+        {{"points"}, "9\x1b[2J", "the service answered: 9\\x1b[2J\n"},
+        {{"points"}, "\x1b]0;title\x07\x7f", "\\x1b]0;title\\x07\\x7f"},
+        {{"submit", "-"}, "ok\x1b[31m red\r\n\x08", "\t" "ok\\x1b[31m red \\x08\n"},
+        {{"records"}, "[{\"id\":\"\\u001b[1A\",\"type\":\"\x7f\",\"nuo\":\"a\\rb\"}]", "1\t\\x1b[1A\t\\x7f\ta b\t"},
+        {{"records", "--json"}, "[{\"id\":\"\\u001b\",\"type\":\"\x7f\"}]", R"([{"id":"\u001B","type":"\u007F")"},
+        {{"export", "B", "--to", folder.path().string()}, gzipCompress("refused \x1b[8m hidden"),
+         "the service answered: refused \\x1b[8m hidden\n"},
+    };
+    for (const auto& c : cases) {
+        FixedService fixed("HTTP/1.1 200 OK", c.body);
+        Invocation invocation = signedIn();
+        invocation.environment["LINKCLIENT_PORT"] = std::to_string(fixed.port());
+        invocation.input = kLink + "7\n";
+        invocation.run(c.command);
+        const std::string shown = invocation.output + invocation.errors;
+        EXPECT_TRUE(holdsNoControlCharacters(shown)) << c.command[0] << ": " << shown;
+        EXPECT_NE(shown.find(c.shownHold), std::string::npos) << c.command[0] << ": " << shown;
+    }
 }
 
 }  // namespace

@@ -19,6 +19,11 @@ TEST(ClientTexts, MessagesPutTheirPartsInPlace) {
          "本次 批次编号 为：ABC0123456789\r\n已自动复制\r\n用于提取本次导入链接的数据 建议您保存 当然你也可以在记录查看"},
         {exportSavedNotice("/tmp/out", 0), "导出成功，已保存至[/tmp/out]"},
         {exportSavedNotice("/tmp/out", 3), "导出完成，已保存至[/tmp/out]，有 3 个文件未能写入"},
+        {exportSavedNotice("/tmp/out", 0, 2), "导出完成，已保存至[/tmp/out]，有 2 个文件数据损坏"},
+        {exportSavedNotice("/tmp/out", 1, 2), "导出完成，已保存至[/tmp/out]，有 1 个文件未能写入，有 2 个文件数据损坏"},
+        {exportBudgetNotice("/tmp/out", 3u << 20), "导出数据解压后超过 3 MB，已停止写入，已保存至[/tmp/out]"},
+        {exportBudgetNotice("/tmp/out", 64u << 10), "导出数据解压后超过 64 KB，已停止写入，已保存至[/tmp/out]"},
+        {exportBudgetNotice("/tmp/out", 900), "导出数据解压后超过 900 B，已停止写入，已保存至[/tmp/out]"},
         {clientTexts().noRunToResumeNotice, "请先开始工作"},
         {clientTexts().recordsLoadingNotice, "数据加载中_"},
     };

@@ -13,6 +13,7 @@
 #include "converter/core/examples.h"
 #include "converter/core/layout_table.h"
 #include "converter/core/row_conversion.h"
+#include "linkclient/core/client_texts.h"
 #include "tests/linkclient/core/recording_export_view.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/simulated_service.h"
@@ -91,6 +92,20 @@ TEST(ExportAndConvert, NothingIsConvertedUnlessTheExportWroteItsFiles) {
     RecordingExportView refused(folder.path());
     EXPECT_FALSE(exportAndConvert(service.client(), "NOPE", refused, kNoPause).conversionRan);
     EXPECT_EQ(refused.notices, (std::vector<std::string>{utf8ToLocal("{\"code\":404,\"msg\":\"批次不存在\"}")}));
+
+    // Items past the client's reply budget: the export stops writing, says so, and converts nothing.
+    {
+        const std::string bigBatch = "BIG0000000000";
+        service.simulator.setExportItems(bigBatch, {{"1", std::string(4096, 'x')}});
+        TemporaryFolder small;
+        RecordingExportView tooLarge(small.path());
+        const ExportThenConversion result =
+            exportAndConvert(service.clientWithBudget(1024), bigBatch, tooLarge, kNoPause);
+        EXPECT_FALSE(result.conversionRan);
+        EXPECT_EQ(result.exported.result, ExportOutcome::Result::TooLarge);
+        EXPECT_EQ(tooLarge.notices, (std::vector<std::string>{exportBudgetNotice(small.localPath(), 1024)}));
+        EXPECT_FALSE(fs::exists(recordsFolderOf(small.path())));
+    }
 
     RecordingExportView cancelled(std::nullopt);
     EXPECT_FALSE(exportAndConvert(service.client(), kBatch, cancelled, kNoPause).conversionRan);

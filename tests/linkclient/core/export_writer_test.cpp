@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <stop_token>
 #include <string>
@@ -190,6 +191,7 @@ TEST(ExportWorker, OddItemsStayInsideTheFolder) {
 
     EXPECT_EQ(outcome.itemCount, 10u);
     EXPECT_EQ(outcome.filesWritten, 10u);
+    EXPECT_EQ(outcome.damagedItems, 2u);  // bad64 and notgzip
     // Nothing lands beside or above the chosen folder.
     EXPECT_EQ(filesIn(outer.path()),
               (std::set<std::string>{"inner", "inner/chosen", "inner/chosen/.._escape.txt",
@@ -242,6 +244,107 @@ TEST(ExportWorker, SubmittedLinksComeBackAsGoodsFiles) {
     exportWorker(client, kBatch, view, kNoPause);
     EXPECT_EQ(filesIn(folder.path()), (std::set<std::string>{"1001.txt", "1002.txt"}));
     EXPECT_EQ(fileBytes(folder.path() / "1002.txt"), sim::sampleGoodsContent("1002"));
+}
+
+std::string itemJson(const std::string& idMember, const std::string& dataMember) {
+    std::string json = "{";
+    if (!idMember.empty()) json += "\"id\":" + idMember;
+    if (!idMember.empty() && !dataMember.empty()) json += ",";
+    if (!dataMember.empty()) json += "\"data\":" + dataMember;
+    return json + "}";
+}
+
+std::string gzipData(const std::string& content) { return "\"" + base64Encode(gzipCompress(content)) + "\""; }
+
+TEST(ExportWorker, ItemsWhoseDataDoesNotDecodeAreFailures) {
+    const std::string cutShort = "\"" + base64Encode(gzipCompress("cut short").substr(0, 12)) + "\"";
+    const std::string partly = utf8ToLocal("导出完成，已保存至[");
+    const struct {
+        const char* what;
+        std::vector<std::string> items;
+        std::size_t damaged;
+        std::vector<std::string> emptyFiles;
+        std::string noticeEndUtf8;  // after the folder
+    } cases[] = {
+        {"every item decodes", {itemJson("\"1\"", gzipData("one")), itemJson("\"2\"", gzipData(""))}, 0, {"2.txt"}, ""},
+        {"only broken items",
+         {itemJson("\"b64\"", "\"!!!\""), itemJson("\"plain\"", "\"" + base64Encode("plain") + "\""),
+          itemJson("\"cut\"", cutShort), itemJson("\"nodata\"", ""), itemJson("\"null\"", "null")},
+         5,
+         {"b64.txt", "plain.txt", "cut.txt", "nodata.txt", "null.txt"},
+         "]，有 5 个文件数据损坏"},
+        {"one broken among good ones",
+         {itemJson("\"1\"", gzipData("one")), itemJson("\"b64\"", "\"@@@@\""), itemJson("\"3\"", gzipData("three"))},
+         1,
+         {"b64.txt"},
+         "]，有 1 个文件数据损坏"},
+    };
+    for (const auto& c : cases) {
+        SimulatedService service;
+        std::string json = "{\"code\":200,\"data\":[";
+        for (std::size_t i = 0; i < c.items.size(); ++i) json += (i == 0 ? "" : ",") + c.items[i];
+        service.simulator.setExportReplyJson(kBatch, json + "]}");
+        TemporaryFolder folder;
+        RecordingExportView view(folder.path());
+
+        const ExportOutcome outcome = exportWorker(service.client(), kBatch, view, kNoPause);
+
+        EXPECT_EQ(outcome.result, ExportOutcome::Result::Written) << c.what;
+        EXPECT_EQ(outcome.damagedItems, c.damaged) << c.what;
+        // The content rule still holds: a broken item leaves an empty file under its name.
+        EXPECT_EQ(outcome.filesWritten, c.items.size()) << c.what;
+        for (const std::string& name : c.emptyFiles) EXPECT_EQ(fileBytes(folder.path() / name), "") << c.what << name;
+        const std::string expected = c.damaged == 0 ? successNotice(folder.localPath())
+                                                    : partly + folder.localPath() + utf8ToLocal(c.noticeEndUtf8);
+        EXPECT_EQ(view.notices, (std::vector<std::string>{expected})) << c.what;
+    }
+}
+
+TEST(ExportFileNamer, CollidingNamesStayApartAndRepeatedIdsShareTheirFile) {
+    using Id = std::optional<std::string>;
+    const struct {
+        const char* what;
+        std::vector<Id> ids;
+        std::vector<std::string> names;
+    } cases[] = {
+        {"plain ids", {"1", "2", "3"}, {"1.txt", "2.txt", "3.txt"}},
+        {"a repeated id keeps its file", {"1", "2", "1"}, {"1.txt", "2.txt", "1.txt"}},
+        {"control characters", {"a\nb", "a\tb", "a_b", "a\nb", "a\tb"}, {"a_b.txt", "a_b (2).txt", "a_b (3).txt", "a_b.txt", "a_b (2).txt"}},
+        {"empty and missing ids", {"", std::nullopt, std::nullopt, ""}, {".txt", " (2).txt", " (3).txt", ".txt"}},
+        {"missing first", {std::nullopt, ""}, {".txt", " (2).txt"}},
+        {"a later id that looks numbered", {"x/y", "x:y", "x_y (2)"}, {"x_y.txt", "x_y (2).txt", "x_y (2) (2).txt"}},
+        {"device names", {"con", "_con"}, {"_con.txt", "_con (2).txt"}},
+        {"case only", {"Ab", "aB", "ab", "Ab"}, {"Ab.txt", "aB (2).txt", "ab (3).txt", "Ab.txt"}},
+        // Double-byte characters are not folded: their second byte may look like an ASCII letter.
+        {"GBK characters", {"\x81\x41", "\x81\x61"}, {"\x81\x41.txt", "\x81\x61.txt"}},
+    };
+    for (const auto& c : cases) {
+        ExportFileNamer namer;
+        std::vector<std::string> names;
+        for (const Id& id : c.ids) names.push_back(namer.nameFor(id));
+        EXPECT_EQ(names, c.names) << c.what;
+    }
+}
+
+TEST(ExportWorker, CollidingNamesGetFilesOfTheirOwn) {
+    SimulatedService service;
+    service.simulator.setExportReplyJson(
+        kBatch, "{\"code\":200,\"data\":[" + itemJson("\"a\\nb\"", gzipData("newline")) + "," +
+                    itemJson("\"a\\tb\"", gzipData("tab")) + "," + itemJson("\"\"", gzipData("empty")) + "," +
+                    itemJson("", gzipData("missing")) + "," + itemJson("\"a\\nb\"", gzipData("newline again")) +
+                    "]}");
+    TemporaryFolder folder;
+    RecordingExportView view(folder.path());
+
+    const ExportOutcome outcome = exportWorker(service.client(), kBatch, view, kNoPause);
+
+    EXPECT_EQ(outcome.filesWritten, 5u);
+    EXPECT_EQ(filesIn(folder.path()), (std::set<std::string>{"a_b.txt", "a_b (2).txt", ".txt", " (2).txt"}));
+    EXPECT_EQ(fileBytes(folder.path() / "a_b.txt"), "newline again");
+    EXPECT_EQ(fileBytes(folder.path() / "a_b (2).txt"), "tab");
+    EXPECT_EQ(fileBytes(folder.path() / ".txt"), "empty");
+    EXPECT_EQ(fileBytes(folder.path() / " (2).txt"), "missing");
+    EXPECT_EQ(view.notices, (std::vector<std::string>{successNotice(folder.localPath())}));
 }
 
 TEST(ExportFileName, KeepsEveryNameInsideTheFolder) {

@@ -28,9 +28,10 @@ std::string target(const std::string& url) { return url.substr(url.find('/', std
 // A stand-in for the service that answers every request with the body it was last given.
 class FixedReplyService {
 public:
-    void reply(std::string body) {
+    void reply(std::string body, std::string statusLine = "HTTP/1.1 200 OK") {
         std::lock_guard lock(mutex_);
         body_ = std::move(body);
+        statusLine_ = std::move(statusLine);
     }
     ServiceClient client(std::size_t replyBudgetBytes) const {
         return ServiceClient({"127.0.0.1", server_.port()}, "a", "b", replyBudgetBytes);
@@ -39,9 +40,10 @@ public:
 private:
     std::mutex mutex_;
     std::string body_;
+    std::string statusLine_ = "HTTP/1.1 200 OK";
     test::RawHttpServer server_{[this](const std::string&) {
         std::lock_guard lock(mutex_);
-        return test::RawHttpServer::response("HTTP/1.1 200 OK", "", body_);
+        return test::RawHttpServer::response(statusLine_, "", body_);
     }};
 };
 
@@ -212,13 +214,32 @@ TEST(ServiceClient, TheDecompressedExportIsHeldToTheSameBudget) {
     service.reply(gzipCompress(atBudget));
     EXPECT_EQ(service.client(kBudget).exportBatch(kBatch), atBudget);
 
-    // Small on the wire, past the budget once decompressed: broken data, not a failed request.
+    // Small on the wire, past the budget once decompressed: too large, as a raw reply would be,
+    // so that the caller can say so instead of showing an empty refusal.
     const std::string large(5 * kBudget, 'x');
     service.reply(gzipCompress(large));
     const ServiceReply held = service.client(kBudget).exportBatchReply(kBatch);
     EXPECT_EQ(held.text, "");
-    EXPECT_EQ(held.failure, WebFailure::None);
+    EXPECT_EQ(held.failure, WebFailure::TooLarge);
     EXPECT_EQ(service.client(kServiceReplyBudgetBytes).exportBatch(kBatch), large);
+
+    // Damaged gzip is broken data, not a failed request.
+    service.reply(gzipCompress(large).substr(0, 20));
+    EXPECT_EQ(service.client(kBudget).exportBatchReply(kBatch).failure, WebFailure::None);
+}
+
+TEST(ServiceClient, EveryReplyCarriesItsHttpStatus) {
+    FixedReplyService service;
+    const ServiceClient client = service.client(kServiceReplyBudgetBytes);
+    for (const auto& [statusLine, status] : std::vector<std::pair<std::string, int>>{
+             {"HTTP/1.1 200 OK", 200}, {"HTTP/1.1 404 Not Found", 404}, {"HTTP/1.1 503 Service Unavailable", 503}}) {
+        service.reply(gzipCompress("body"), statusLine);
+        for (const auto& request : kRequests) {
+            EXPECT_EQ(request.reply(client, {}).httpStatus, status) << request.what << " " << statusLine;
+        }
+    }
+    const ServiceClient nowhere({"127.0.0.1", test::closedPort()}, "a", "b");
+    EXPECT_EQ(nowhere.queryPointsReply().httpStatus, 0);
 }
 
 TEST(ServiceClient, EmptyRepliesSayWhy) {

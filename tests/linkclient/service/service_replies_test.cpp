@@ -62,12 +62,41 @@ TEST(ReadRecords, EveryFieldAsTextMissingKeysEmpty) {
     EXPECT_EQ(readRecords(""), std::nullopt);
 }
 
-TEST(ExportItemContent, Base64ThenGzip) {
+TEST(ExportItemContent, Base64ThenGzipAndWhyItFailed) {
+    using Result = GzipOutcome::Result;
     const std::string content("{\"a\":1}\0\xD6\xD0", 10);
-    EXPECT_EQ(exportItemContent(base64Encode(gzipCompress(content))), content);
-    EXPECT_EQ(exportItemContent("not base64!"), "");
-    EXPECT_EQ(exportItemContent(base64Encode("not gzip")), "");
-    EXPECT_EQ(exportItemContent(""), "");
+    const struct {
+        const char* what;
+        std::string data;
+        std::size_t limit;
+        Result result;
+        std::string bytes;
+    } cases[] = {
+        {"gzip in Base64", base64Encode(gzipCompress(content)), 1024, Result::Decompressed, content},
+        {"exactly at the limit", base64Encode(gzipCompress(content)), content.size(), Result::Decompressed, content},
+        {"one byte past the limit", base64Encode(gzipCompress(content)), content.size() - 1, Result::TooLarge, ""},
+        {"no Base64", "not base64!", 1024, Result::Damaged, ""},
+        {"Base64 of no gzip", base64Encode("not gzip"), 1024, Result::Damaged, ""},
+        {"cut short", base64Encode(gzipCompress(content).substr(0, 12)), 1024, Result::Damaged, ""},
+        {"no data at all", "", 1024, Result::Damaged, ""},
+    };
+    for (const auto& c : cases) {
+        const GzipOutcome outcome = exportItemContent(c.data, c.limit);
+        EXPECT_EQ(outcome.result, c.result) << c.what;
+        EXPECT_EQ(outcome.bytes, c.bytes) << c.what;
+    }
+}
+
+TEST(DecodeExportReply, TellsTooLargeApartFromDamaged) {
+    const std::string reply = R"({"code":"200","data":[]})";
+    EXPECT_EQ(decodeExportReplyWithin(gzipCompress(reply), reply.size()).text, reply);
+    EXPECT_FALSE(decodeExportReplyWithin(gzipCompress(reply), reply.size()).tooLarge);
+    const DecodedExportReply over = decodeExportReplyWithin(gzipCompress(reply), reply.size() - 1);
+    EXPECT_EQ(over.text, "");
+    EXPECT_TRUE(over.tooLarge);
+    const DecodedExportReply damaged = decodeExportReplyWithin(gzipCompress(reply).substr(0, 15), 1024);
+    EXPECT_EQ(damaged.text, "");
+    EXPECT_FALSE(damaged.tooLarge);
 }
 
 }  // namespace
