@@ -5,6 +5,7 @@
 #include "common/text.h"
 #include "converter/core/record_building.h"
 
+#include <optional>
 #include <vector>
 
 namespace goods::converter {
@@ -26,14 +27,17 @@ std::vector<std::string> pathTokens(const std::string& path) {
 }
 
 // Replaces the ids of a property path by the names of the props and values they stand for; a
-// value's name is followed by the picture marker and its picture.
-std::string namedPath(std::string path, const JsonDoc& source) {
+// value's name is followed by the picture marker and its picture. Each replacement works on the
+// text the one before left, so a name that holds another id is rewritten again: a hostile source
+// can double the text with every value. Past kLongestNamedPathBytes the path is given up (none).
+std::optional<std::string> namedPath(std::string path, const JsonDoc& source) {
     const JsonValue props = source.valueAt("data/skuBase/props");
     const std::uint32_t propCount = source.sizeAt("", props);
     for (const std::string& token : pathTokens(path)) {
         for (std::uint32_t k = 0; k < propCount; ++k) {
             const JsonValue prop = source.valueAt(std::to_string(k), props);
             if (source.textAt("pid", prop) == token) path = replaceAll(path, token, source.textAt("name", prop), true);
+            if (path.size() > kLongestNamedPathBytes) return std::nullopt;
             const JsonValue values = source.valueAt("values", prop);
             const std::uint32_t valueCount = source.sizeAt("", values);
             for (std::uint32_t l = 0; l < valueCount; ++l) {
@@ -41,6 +45,7 @@ std::string namedPath(std::string path, const JsonDoc& source) {
                 if (source.textAt("vid", value) != token) continue;
                 path = replaceAll(path, token,
                                   source.textAt("name", value) + pictureMarker() + source.textAt("image", value), true);
+                if (path.size() > kLongestNamedPathBytes) return std::nullopt;
             }
         }
     }
@@ -65,7 +70,7 @@ void setDescriptionPictures(const JsonDoc& source, JsonDoc& list, JsonDoc& item)
 
 }  // namespace
 
-void buildTaobaoSkus(const JsonDoc& source, JsonDoc& skus, JsonDoc& sku, JsonDoc& specs, JsonDoc& pair) {
+bool buildTaobaoSkus(const JsonDoc& source, JsonDoc& skus, JsonDoc& sku, JsonDoc& specs, JsonDoc& pair) {
     const std::string& marker = pictureMarker();
     const JsonValue prices = source.valueAt("data/skuCore/sku2info");
     const JsonValue list = source.valueAt("data/skuBase/skus");
@@ -73,7 +78,9 @@ void buildTaobaoSkus(const JsonDoc& source, JsonDoc& skus, JsonDoc& sku, JsonDoc
     skus.parse("[]");
     for (std::uint32_t i = 0; i < count; ++i) {
         const JsonValue element = source.valueAt(std::to_string(i), list);
-        const std::string path = namedPath(source.textAt("propPath", element), source);
+        const std::optional<std::string> named = namedPath(source.textAt("propPath", element), source);
+        if (!named) return false;
+        const std::string& path = *named;
         const std::string skuId = source.textAt("skuId", element);
 
         const std::vector<std::string> pieces = splitText(path, ";");
@@ -95,12 +102,13 @@ void buildTaobaoSkus(const JsonDoc& source, JsonDoc& skus, JsonDoc& sku, JsonDoc
         sku.setTextAt("groupPrice", source.textAt(skuId + "/price/priceText", prices));
         skus.appendDocAt(sku, "");
     }
+    return true;
 }
 
 std::string buildTaobaoSkus(const std::string& sourceText) {
     JsonDoc source, skus, sku, specs, pair;
     source.parse(sourceText, JSON_ANSI_TEXT);
-    buildTaobaoSkus(source, skus, sku, specs, pair);
+    if (!buildTaobaoSkus(source, skus, sku, specs, pair)) return {};
     return skus.toJson(JSON_ANSI_TEXT).value_or(std::string());
 }
 
@@ -115,7 +123,8 @@ std::string readTaobaoDetail(std::string& data, ReaderWorkspace& w) {
     record.setDocAt("topGallery", w.mainList);
     setDescriptionPictures(source, w.detailList, w.element);
     record.setDocAt("detailGallery", w.detailList);
-    buildTaobaoSkus(source, w.mainList, w.sku, w.specs, w.element);
+    // A property path that grew past its bound ends the row like a source without a name.
+    if (!buildTaobaoSkus(source, w.mainList, w.sku, w.specs, w.element)) return {};
     record.setDocAt("skus", w.mainList);
 
     std::string text;

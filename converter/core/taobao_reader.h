@@ -4,18 +4,25 @@
 #include "converter/core/reader_workspace.h"
 #include "json/json_doc.h"
 
+#include <cstddef>
 #include <string>
 
 namespace goods::converter {
 
-// Returns the record as GBK JSON text; it never fails (a source that does not parse gives a record
+// How long a SKU's property path may grow while its ids are replaced by names: far beyond any real
+// path, and a bound on the work a hostile source can cause.
+inline constexpr std::size_t kLongestNamedPathBytes = std::size_t{1} << 20;
+
+// Returns the record as GBK JSON text; a source that does not parse gives a record without a name,
+// and a property path that grows past kLongestNamedPathBytes gives "" (the row fails as a source
 // without a name). The data text is consumed.
 std::string readTaobaoDetail(std::string& data, ReaderWorkspace& workspace);
 
-// The "skus" array of a source text, as GBK JSON text.
+// The "skus" array of a source text, as GBK JSON text; "" when a path grew past its bound.
 std::string buildTaobaoSkus(const std::string& sourceText);
 
 // The same from a parsed source, into skus (parsed as [] first).
-void buildTaobaoSkus(const JsonDoc& source, JsonDoc& skus, JsonDoc& sku, JsonDoc& specs, JsonDoc& pair);
+// False, with skus incomplete, when a SKU's named property path grows past kLongestNamedPathBytes.
+bool buildTaobaoSkus(const JsonDoc& source, JsonDoc& skus, JsonDoc& sku, JsonDoc& specs, JsonDoc& pair);
 
 }  // namespace goods::converter

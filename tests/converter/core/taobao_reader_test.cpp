@@ -1,5 +1,6 @@
 #include "converter/core/taobao_reader.h"
 
+#include "common/encoding.h"
 #include "converter/core/converter_texts.h"
 #include "tests/converter/core/converted_row.h"
 #include "tests/support/gbk_text.h"
@@ -65,6 +66,28 @@ TEST(TaobaoReader, SkuListAloneAndEdgeCases) {
     ReaderWorkspace workspace;
     EXPECT_EQ(failureStatus(tb9, R"({"data":{"item":{"itemId":"1"}}})", workspace),
               localToUtf8(converterTexts().noGoodsName));
+}
+
+// A value whose name holds its own id ("1" named "11") doubles the path with every value that
+// repeats it: forty of them would need a terabyte. The path is given up at its bound, and the row
+// fails like a source without a name; a few such values still convert as described.
+TEST(TaobaoReader, APathThatGrowsWithoutBoundEndsTheRow) {
+    const auto sourceWith = [](int repeatedValues) {
+        std::string values;
+        for (int i = 0; i < repeatedValues; ++i) values += std::string(i ? "," : "") + R"({"vid":"1","name":"11"})";
+        return gbk(R"({"data":{"item":{"itemId":"1","title":"包","images":["//i/1.jpg"]},)"
+                   R"("skuBase":{"skus":[{"propPath":"9:1","skuId":"5"}],)"
+                   R"("props":[{"pid":"9","name":"色","values":[)" +
+                   values + R"(]}]}},"desc":""})");
+    };
+    const std::string few = buildTaobaoSkus(sourceWith(3));
+    EXPECT_NE(few, "");
+    EXPECT_NE(few.find(gbk("色")), std::string::npos);
+
+    EXPECT_EQ(buildTaobaoSkus(sourceWith(40)), "");
+    ReaderWorkspace workspace;
+    EXPECT_EQ(failureStatus(tb9, sourceWith(40), workspace), localToUtf8(converterTexts().noGoodsName));
+    EXPECT_EQ(failureStatus(tb9, sourceWith(3), workspace), "<converted>");
 }
 
 }  // namespace
