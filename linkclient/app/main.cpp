@@ -3,6 +3,7 @@
 
 #include "common/exit_status.h"
 #include "common/progress_bar.h"
+#include "common/window_system.h"
 #include "linkclient/cli/commands.h"
 #include "linkclient/cli/terminal.h"
 
@@ -31,21 +32,6 @@ std::optional<std::string> environmentValue(const char* name) {
     const char* value = std::getenv(name);
     if (value == nullptr) return std::nullopt;
     return std::string(value);
-}
-
-// Where no windowing system can be reached, Qt would abort; a headless user gets the usage instead.
-bool windowSystemReachable() {
-#if !GOODS_WITH_WINDOWS
-    return false;
-#elif defined(__unix__) && !defined(__APPLE__)
-    for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) {
-        const char* value = std::getenv(name);
-        if (value != nullptr && *value != '\0') return true;
-    }
-    return false;
-#else
-    return true;
-#endif
 }
 
 #if GOODS_WITH_WINDOWS
@@ -96,11 +82,8 @@ int main(int argc, char** argv) {
     };
     const goods::CommandLineOutcome outcome = goods::runLinkclientCommandLine(arguments, context);
     if (!outcome.openWindow) return outcome.exitStatus;
-    if (!windowSystemReachable()) {
-        std::cerr << (GOODS_WITH_WINDOWS ? "linkclient: no display to open the window on; the commands below run "
-                                           "without one\n"
-                                         : "linkclient: this build has no window; the commands below run without one\n")
-                  << goods::linkclientUsage();
+    if (const std::string reason = goods::whyNoWindow("linkclient", GOODS_WITH_WINDOWS); !reason.empty()) {
+        std::cerr << reason << goods::linkclientUsage();
         return goods::exitCode(goods::ExitStatus::badUsage);
     }
 #if GOODS_WITH_WINDOWS

@@ -1,9 +1,8 @@
 #include "linkclient/core/link_list.h"
 
 namespace goods {
-namespace {
 
-std::string* cellOf(LinkRow& row, int column) {
+std::string* linkRowCell(LinkRow& row, int column) {
     switch (column) {
         case kSerialColumn:
             return &row.serial;
@@ -16,7 +15,10 @@ std::string* cellOf(LinkRow& row, int column) {
     }
 }
 
-}  // namespace
+const std::string* linkRowCell(const LinkRow& row, int column) {
+    // The same choice as for a row that may be written; nothing is written through it.
+    return linkRowCell(const_cast<LinkRow&>(row), column);
+}
 
 void appendLink(LinkList& list, std::string_view goodsId) {
     const std::string id(goodsId);
@@ -44,14 +46,14 @@ void MemoryLinkList::appendLinks(std::span<const std::string> goodsIds) {
 std::string MemoryLinkList::readCell(std::size_t row, int column) {
     std::lock_guard lock(mutex_);
     if (row >= rows_.size()) return {};
-    const std::string* cell = cellOf(rows_[row], column);
+    const std::string* cell = linkRowCell(rows_[row], column);
     return cell == nullptr ? std::string() : *cell;
 }
 
 void MemoryLinkList::writeCell(std::size_t row, int column, std::string_view text, const std::stop_token& stop) {
     std::lock_guard lock(mutex_);
     if (row >= rows_.size() || stop.stop_requested()) return;
-    if (std::string* cell = cellOf(rows_[row], column)) cell->assign(text);
+    if (std::string* cell = linkRowCell(rows_[row], column)) cell->assign(text);
 }
 
 void MemoryLinkList::showRow(std::size_t row) {

@@ -25,6 +25,10 @@ struct LinkRow {
     bool operator==(const LinkRow&) const = default;
 };
 
+// A row's cell by its column; nullptr for a column the list does not have.
+std::string* linkRowCell(LinkRow& row, int column);
+const std::string* linkRowCell(const LinkRow& row, int column);
+
 // The list view's operations, as the list commands and the run use them. The window carries each
 // call out on its own thread, so workers may call them while the user edits the list.
 class LinkList {

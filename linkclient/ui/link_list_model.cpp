@@ -8,20 +8,6 @@ namespace {
 
 constexpr int kColumnCount = 3;
 
-template <typename Row>
-auto cellOf(Row& row, int column) -> decltype(&row.serial) {
-    switch (column) {
-        case kSerialColumn:
-            return &row.serial;
-        case kGoodsIdColumn:
-            return &row.goodsId;
-        case kStatusColumn:
-            return &row.status;
-        default:
-            return nullptr;
-    }
-}
-
 }  // namespace
 
 LinkListModel::LinkListModel(QObject* parent) : QAbstractTableModel(parent) {}
@@ -63,13 +49,13 @@ void LinkListModel::appendLinks(std::span<const std::string> goodsIds) {
 
 std::string LinkListModel::cell(std::size_t row, int column) const {
     if (row >= rows_.size()) return {};
-    const std::string* found = cellOf(rows_[row], column);
+    const std::string* found = linkRowCell(rows_[row], column);
     return found == nullptr ? std::string() : *found;
 }
 
 void LinkListModel::setCell(std::size_t row, int column, std::string_view text) {
     if (row >= rows_.size()) return;
-    std::string* found = cellOf(rows_[row], column);
+    std::string* found = linkRowCell(rows_[row], column);
     if (found == nullptr || *found == text) return;
     found->assign(text);
     const QModelIndex changed = index(static_cast<int>(row), column);

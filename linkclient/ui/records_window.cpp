@@ -116,18 +116,8 @@ void RecordsWindow::reject() {
 }
 
 void RecordsWindow::closeEvent(QCloseEvent* event) {
-    // The close rule shows its notice here, on the window thread, not through the worker's calls.
-    class NoticeOnly final : public RecordsView {
-    public:
-        explicit NoticeOnly(ui::Desktop& desktop) : desktop_(desktop) {}
-        void showLoading(bool) override {}
-        void appendRecords(std::span<const RecordRow>, std::size_t) override {}
-        void showNotice(std::string_view text) override { desktop_.notice(std::string(text)); }
-
-    private:
-        ui::Desktop& desktop_;
-    } notices(desktop_);
-    if (!query_.allowClose(notices)) {
+    // The window's own view: on this thread its calls run at once.
+    if (!query_.allowClose(*access_)) {
         event->ignore();
         return;
     }

@@ -2,10 +2,10 @@
 
 #include "common/ui/desktop.h"
 #include "common/ui/qt_text.h"
+#include "linkclient/ui/service_fields.h"
 #include "linkclient/ui/window_texts.h"
 
 #include <QFormLayout>
-#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -21,46 +21,21 @@ SettingsDialog::SettingsDialog(ClientSettings settings, EnvironmentLookup enviro
     setWindowTitle(localToQString(texts.settingsTitle));
     setModal(true);
 
-    hostBox_ = new QLineEdit(localToQString(settings_.host), this);
-    hostBox_->setObjectName(QStringLiteral("hostBox"));
-    portBox_ = new QLineEdit(QString::number(settings_.port), this);
-    portBox_->setObjectName(QStringLiteral("portBox"));
+    auto* form = new QFormLayout(this);
+    service_ = std::make_unique<ServiceFields>(*form, settings_, this);
     prefixBox_ = new QLineEdit(localToQString(settings_.linkPrefix), this);
     prefixBox_->setObjectName(QStringLiteral("linkPrefixBox"));
     prefixBox_->setMinimumWidth(280);
-
-    auto* form = new QFormLayout(this);
-    form->addRow(localToQString(texts.hostLabel), hostBox_);
-    form->addRow(localToQString(texts.portLabel), portBox_);
     form->addRow(localToQString(texts.linkPrefixLabel), prefixBox_);
-    auto* buttons = new QHBoxLayout;
-    auto* saveButton = new QPushButton(localToQString(texts.saveButton), this);
-    saveButton->setObjectName(QStringLiteral("saveButton"));
-    saveButton->setDefault(true);
-    auto* cancelButton = new QPushButton(localToQString(texts.cancelButton), this);
-    cancelButton->setObjectName(QStringLiteral("cancelButton"));
-    buttons->addStretch();
-    buttons->addWidget(saveButton);
-    buttons->addWidget(cancelButton);
-    form->addRow(buttons);
+    QPushButton* saveButton = addDialogButtons(*form, *this, texts.saveButton, "saveButton");
     connect(saveButton, &QPushButton::clicked, this, &SettingsDialog::save);
-    connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void SettingsDialog::save() {
     const WindowTexts& texts = windowTexts();
-    ClientSettings edited = settings_;
-    edited.host = qStringToLocal(hostBox_->text().trimmed());
-    if (!isValidHost(edited.host)) {
-        desktop_.notice(texts.badHostNotice);
-        return;
-    }
-    const std::optional<int> port = parsePort(qStringToLocal(portBox_->text().trimmed()));
-    if (!port) {
-        desktop_.notice(texts.badPortNotice);
-        return;
-    }
-    edited.port = *port;
+    std::optional<ClientSettings> read = service_->read(settings_, desktop_);
+    if (!read) return;
+    ClientSettings edited = std::move(*read);
     const std::string prefix = qStringToLocal(prefixBox_->text().trimmed());
     if (!prefix.empty()) edited.linkPrefix = prefix;
     if (const std::string problem = saveClientSettings(environment_, edited); !problem.empty()) {

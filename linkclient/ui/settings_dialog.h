@@ -3,8 +3,11 @@
 // file the headless commands read as well.
 
 #include "linkclient/core/client_settings.h"
+#include "linkclient/ui/service_fields.h"
 
 #include <QDialog>
+
+#include <memory>
 
 class QLineEdit;
 
@@ -31,8 +34,7 @@ private:
     ClientSettings settings_;
     EnvironmentLookup environment_;
     ui::Desktop& desktop_;
-    QLineEdit* hostBox_ = nullptr;
-    QLineEdit* portBox_ = nullptr;
+    std::unique_ptr<ServiceFields> service_;
     QLineEdit* prefixBox_ = nullptr;
 };
 

@@ -2,11 +2,11 @@
 
 #include "common/ui/desktop.h"
 #include "common/ui/qt_text.h"
+#include "linkclient/ui/service_fields.h"
 #include "linkclient/ui/window_texts.h"
 
 #include <QCheckBox>
 #include <QFormLayout>
-#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -22,10 +22,8 @@ SignInDialog::SignInDialog(ClientSettings settings, EnvironmentLookup environmen
     setWindowTitle(localToQString(texts.signInTitle));
     setModal(true);
 
-    hostBox_ = new QLineEdit(localToQString(settings_.host), this);
-    hostBox_->setObjectName(QStringLiteral("hostBox"));
-    portBox_ = new QLineEdit(QString::number(settings_.port), this);
-    portBox_->setObjectName(QStringLiteral("portBox"));
+    auto* form = new QFormLayout(this);
+    service_ = std::make_unique<ServiceFields>(*form, settings_, this);
     nameBox_ = new QLineEdit(localToQString(settings_.accountName), this);
     nameBox_->setObjectName(QStringLiteral("accountBox"));
     nameBox_->setMinimumWidth(220);
@@ -35,42 +33,19 @@ SignInDialog::SignInDialog(ClientSettings settings, EnvironmentLookup environmen
     rememberBox_ = new QCheckBox(localToQString(texts.rememberAccount), this);
     rememberBox_->setObjectName(QStringLiteral("rememberAccount"));
     rememberBox_->setChecked(!settings_.accountName.empty());
-
-    auto* form = new QFormLayout(this);
-    form->addRow(localToQString(texts.hostLabel), hostBox_);
-    form->addRow(localToQString(texts.portLabel), portBox_);
     form->addRow(localToQString(texts.accountLabel), nameBox_);
     form->addRow(localToQString(texts.passwordLabel), passwordBox_);
     form->addRow(QString(), rememberBox_);
-    auto* buttons = new QHBoxLayout;
-    auto* signInButton = new QPushButton(localToQString(texts.signInButton), this);
-    signInButton->setObjectName(QStringLiteral("signInButton"));
-    signInButton->setDefault(true);
-    auto* cancelButton = new QPushButton(localToQString(texts.cancelButton), this);
-    cancelButton->setObjectName(QStringLiteral("cancelButton"));
-    buttons->addStretch();
-    buttons->addWidget(signInButton);
-    buttons->addWidget(cancelButton);
-    form->addRow(buttons);
+    QPushButton* signInButton = addDialogButtons(*form, *this, texts.signInButton, "signInButton");
     connect(signInButton, &QPushButton::clicked, this, &SignInDialog::signIn);
-    connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
     if (!settings_.host.empty() && !settings_.accountName.empty()) passwordBox_->setFocus();
 }
 
 void SignInDialog::signIn() {
     const WindowTexts& texts = windowTexts();
-    ClientSettings edited = settings_;
-    edited.host = qStringToLocal(hostBox_->text().trimmed());
-    if (!isValidHost(edited.host)) {
-        desktop_.notice(texts.badHostNotice);
-        return;
-    }
-    const std::optional<int> port = parsePort(qStringToLocal(portBox_->text().trimmed()));
-    if (!port) {
-        desktop_.notice(texts.badPortNotice);
-        return;
-    }
-    edited.port = *port;
+    std::optional<ClientSettings> read = service_->read(settings_, desktop_);
+    if (!read) return;
+    ClientSettings edited = std::move(*read);
     const std::string name = qStringToLocal(nameBox_->text());
     const std::string password = qStringToLocal(passwordBox_->text());
     if (name.empty() || password.empty()) {

@@ -3,8 +3,11 @@
 // account. The name may be remembered in the settings file; the password never leaves memory.
 
 #include "linkclient/core/client_settings.h"
+#include "linkclient/ui/service_fields.h"
 
 #include <QDialog>
+
+#include <memory>
 
 #include <string>
 
@@ -39,8 +42,7 @@ private:
     ui::Desktop& desktop_;
     std::string accountName_;
     std::string password_;
-    QLineEdit* hostBox_ = nullptr;
-    QLineEdit* portBox_ = nullptr;
+    std::unique_ptr<ServiceFields> service_;
     QLineEdit* nameBox_ = nullptr;
     QLineEdit* passwordBox_ = nullptr;
     QCheckBox* rememberBox_ = nullptr;

@@ -11,7 +11,7 @@
 #include "converter/core/layout_table.h"
 #include "converter/core/row_conversion.h"
 #include "converter/ui/file_list_model.h"
-#include "tests/converter/ui/fake_desktop.h"
+#include "tests/support/fake_desktop.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/gbk_text.h"
 #include "tests/support/temporary_folder.h"

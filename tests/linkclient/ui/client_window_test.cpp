@@ -14,7 +14,7 @@
 #include "linkclient/ui/records_window.h"
 #include "linkclient/ui/settings_dialog.h"
 #include "linkclient/ui/sign_in_dialog.h"
-#include "tests/linkclient/ui/fake_desktop.h"
+#include "tests/support/fake_desktop.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/simulated_service.h"
 #include "tests/support/temporary_folder.h"
@@ -42,7 +42,7 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using goods::test::SimulatedService;
 using goods::test::TemporaryFolder;
-using test::FakeDesktop;
+using goods::test::FakeDesktop;
 
 namespace {
 

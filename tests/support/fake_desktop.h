@@ -1,6 +1,7 @@
 #pragma once
-// A desktop that answers in memory: it records notices, questions, folder browsers and opened
-// paths, and answers as the test sets it. Window thread only, like the window's calls of it.
+// A desktop that answers in memory, for the window tests: it records notices, messages, questions,
+// folder browsers and opened paths, keeps the clipboard, and answers as the test sets it. Window
+// thread only, like the windows' calls of it. Qt Widgets (header only; the window tests link Qt).
 
 #include "common/ui/desktop.h"
 
@@ -14,17 +15,20 @@ namespace goods::test {
 
 class FakeDesktop final : public ui::Desktop {
 public:
-    struct Question {
+    struct Message {
         std::string text;
         std::string caption;
     };
 
     std::vector<std::string> notices;
-    std::vector<Question> questions;
+    std::vector<Message> messages;
+    std::vector<Message> questions;
     std::vector<std::string> browseTitles;
     std::vector<std::filesystem::path> opened;
+    std::string clipboard;
+    bool clipboardWritten = false;
 
-    bool answer = true;                                // OK to the count question
+    bool answer = true;                                // OK to every question
     std::optional<std::filesystem::path> folder;       // what the folder browser returns
     std::function<void(const std::string&)> onNotice;  // runs while a notice "shows"
 
@@ -44,6 +48,14 @@ public:
     bool openPath(const std::filesystem::path& path) override {
         opened.push_back(path);
         return true;
+    }
+    void message(QWidget*, const std::string& text, const std::string& caption) override {
+        messages.push_back({text, caption});
+    }
+    std::string clipboardText() override { return clipboard; }
+    void setClipboardText(const std::string& text) override {
+        clipboard = text;
+        clipboardWritten = true;
     }
 };
 
