@@ -22,7 +22,8 @@ bool windowSystemReachable() {
 std::string whyNoWindow(std::string_view program, bool buildHasWindows) {
     const std::string name(program);
     if (!buildHasWindows) return name + ": this build has no window; the commands below run without one\n";
-    if (!windowSystemReachable()) return name + ": no display to open the window on; the commands below run without one\n";
+    if (!windowSystemReachable())
+        return name + ": no display to open the window on; the commands below run without one\n";
     return {};
 }
 

@@ -13,6 +13,7 @@
 #include "common/encoding.h"
 #include "common/ui/desktop.h"
 #include "common/ui/qt_text.h"
+#include "common/ui/unattended.h"
 #include "converter/core/conversion_run.h"
 #include "converter/core/converter_texts.h"
 #include "converter/ui/converter_window.h"
@@ -45,26 +46,8 @@ using goods::converter::ConverterWindow;
 
 double milliseconds(Clock::duration duration) { return std::chrono::duration<double, std::milli>(duration).count(); }
 
-class AnsweringDesktop final : public goods::ui::Desktop {
-public:
-    int notice(const std::string&) override { return 0; }
-    bool confirm(QWidget*, const std::string&, const std::string&) override { return true; }
-    std::optional<fs::path> chooseFolder(QWidget*, const std::string&) override { return std::nullopt; }
-    bool openPath(const fs::path&) override { return true; }
-};
-
-template <class Signal>
-bool waitFor(ConverterWindow& window, Signal signal, int timeoutMs = 600000) {
-    QEventLoop loop;
-    bool emitted = false;
-    QObject::connect(&window, signal, &loop, [&] {
-        emitted = true;
-        loop.quit();
-    });
-    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
-    loop.exec();
-    return emitted;
-}
+// A run of this size may take minutes; only a hang waits this long.
+constexpr int kPatienceMs = 600000;
 
 void writeFile(const fs::path& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary);
@@ -99,7 +82,7 @@ StopFigures stopDuringRun(ConverterWindow& window, QPushButton& start, QPushButt
             });
         });
     start.click();
-    waitFor(window, &ConverterWindow::runFinished);
+    goods::ui::waitForSignal(&window, &ConverterWindow::runFinished, kPatienceMs);
     figures.untilWorkerEnded = milliseconds(Clock::now() - clicked);
     QObject::disconnect(watch);
     for (int row = 0; row < list.rowCount() && row < static_cast<int>(atStop.size()); ++row) {
@@ -135,7 +118,7 @@ int main(int argc, char** argv) {
     std::printf("small files: %.1f KB each on average; large file: %.2f MB as UTF-8\n\n",
                 static_cast<double>(smallBytes) / fileCount / 1024.0, static_cast<double>(big.size()) / 1048576.0);
 
-    AnsweringDesktop desktop;
+    goods::ui::AnsweringDesktop desktop;
     int status = 0;
     {
         ConverterWindow window({work / "home", &desktop, {}});
@@ -151,7 +134,7 @@ int main(int argc, char** argv) {
         probe.reset();
         Clock::time_point began = Clock::now();
         window.findChild<QPushButton*>(QStringLiteral("importButton"))->click();
-        if (!waitFor(window, &ConverterWindow::importFinished)) status = 1;
+        if (!goods::ui::waitForSignal(&window, &ConverterWindow::importFinished, kPatienceMs)) status = 1;
         const double importMs = milliseconds(Clock::now() - began);
         const double importBlock = probe.longestMilliseconds();
         const int rows = window.fileList().rowCount();
@@ -169,7 +152,7 @@ int main(int argc, char** argv) {
         probe.reset();
         began = Clock::now();
         start.click();
-        if (!waitFor(window, &ConverterWindow::runFinished)) status = 1;
+        if (!goods::ui::waitForSignal(&window, &ConverterWindow::runFinished, kPatienceMs)) status = 1;
         const double runMs = milliseconds(Clock::now() - began);
         const double runBlock = probe.longestMilliseconds();
         const QString summaryLine = window.findChild<QLabel*>(QStringLiteral("summaryLine"))->text();

@@ -8,7 +8,7 @@
 
 #include "bench/event_loop_probe.h"
 #include "common/encoding.h"
-#include "common/ui/desktop.h"
+#include "common/ui/unattended.h"
 #include "linkclient/ui/client_window.h"
 #include "linkclient/ui/link_list_model.h"
 #include "linkclient/ui/records_model.h"
@@ -38,40 +38,15 @@ using goods::linkclient::ClientWindow;
 
 double milliseconds(Clock::duration duration) { return std::chrono::duration<double, std::milli>(duration).count(); }
 
-class AnsweringDesktop final : public goods::ui::Desktop {
-public:
-    explicit AnsweringDesktop(fs::path folder) : folder_(std::move(folder)) {}
-    int notice(const std::string&) override { return 0; }
-    bool confirm(QWidget*, const std::string&, const std::string&) override { return true; }
-    std::optional<fs::path> chooseFolder(QWidget*, const std::string&) override { return folder_; }
-    bool openPath(const fs::path&) override { return true; }
-    void message(QWidget*, const std::string&, const std::string&) override {}
-    std::string clipboardText() override { return clipboard; }
-    void setClipboardText(const std::string& text) override { clipboard = text; }
-    std::string clipboard;
-
-private:
-    fs::path folder_;
-};
-
-template <class Sender, class Signal>
-bool waitFor(Sender* sender, Signal signal, int timeoutMs = 600000) {
-    QEventLoop loop;
-    bool emitted = false;
-    QObject::connect(sender, signal, &loop, [&] {
-        emitted = true;
-        loop.quit();
-    });
-    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
-    loop.exec();
-    return emitted;
-}
+// Large jobs may take minutes; only a hang waits this long.
+constexpr int kPatienceMs = 600000;
 
 void report(const char* what, double total, double longestBlock) {
     std::printf("%-44s %10.1f ms total   longest event-loop block %7.1f ms\n", what, total, longestBlock);
 }
 
-std::unique_ptr<ClientWindow> openWindow(goods::sim::ServiceSimulator& simulator, AnsweringDesktop& desktop) {
+std::unique_ptr<ClientWindow> openWindow(goods::sim::ServiceSimulator& simulator,
+                                         goods::ui::AnsweringDesktop& desktop) {
     goods::ClientSettings settings;
     settings.host = "127.0.0.1";
     settings.port = simulator.port();
@@ -106,7 +81,7 @@ int main(int argc, char** argv) {
     goods::sim::ServiceSimulator simulator;
     simulator.addAccount({"bench", "bench-password", 1000000});
     simulator.start();
-    AnsweringDesktop desktop(work);
+    goods::ui::AnsweringDesktop desktop(work);
     std::unique_ptr<ClientWindow> window = openWindow(simulator, desktop);
     // The probes go to an object of their own on the window thread, which outlives the window.
     QObject probeTarget;
@@ -121,9 +96,10 @@ int main(int argc, char** argv) {
     probe.reset();
     Clock::time_point start = Clock::now();
     window->paste();
-    if (!waitFor(window.get(), &ClientWindow::pasteFinished)) std::printf("the paste did not finish\n");
-    report(("paste of " + std::to_string(window->links().size()) + " links").c_str(), milliseconds(Clock::now() - start),
-           probe.longestMilliseconds());
+    if (!goods::ui::waitForSignal(window.get(), &ClientWindow::pasteFinished, kPatienceMs))
+        std::printf("the paste did not finish\n");
+    report(("paste of " + std::to_string(window->links().size()) + " links").c_str(),
+           milliseconds(Clock::now() - start), probe.longestMilliseconds());
 
     // The records window with a large reply.
     std::string records = "[";
@@ -138,7 +114,10 @@ int main(int argc, char** argv) {
     QObject::connect(window.get(), &ClientWindow::recordsWindowShown, window.get(), [&](QWidget* shown) {
         auto* recordsWindow = static_cast<goods::linkclient::RecordsWindow*>(shown);
         QTimer::singleShot(0, recordsWindow, [&, recordsWindow] {
-            if (recordsWindow->isLoading()) waitFor(recordsWindow, &goods::linkclient::RecordsWindow::loadingFinished);
+            if (recordsWindow->isLoading()) {
+                goods::ui::waitForSignal(recordsWindow, &goods::linkclient::RecordsWindow::loadingFinished,
+                                         kPatienceMs);
+            }
             shownRecords = recordsWindow->records().recordCount();
             recordsWindow->close();
         });
@@ -160,7 +139,8 @@ int main(int argc, char** argv) {
     probe.reset();
     start = Clock::now();
     window->startExport("ABC0123456789");
-    if (!waitFor(window.get(), &ClientWindow::exportFinished)) std::printf("the export did not finish\n");
+    if (!goods::ui::waitForSignal(window.get(), &ClientWindow::exportFinished, kPatienceMs))
+        std::printf("the export did not finish\n");
     std::size_t written = 0;
     for ([[maybe_unused]] const auto& entry : fs::directory_iterator(work)) ++written;
     report(("export of " + std::to_string(written) + " files").c_str(), milliseconds(Clock::now() - start),

@@ -4,6 +4,7 @@
 
 #include "common/ui/desktop.h"
 #include "common/ui/qt_text.h"
+#include "common/ui/unattended.h"
 #include "converter/core/layout_table.h"
 #include "converter/ui/converter_window.h"
 
@@ -19,44 +20,7 @@
 #include <iostream>
 #include <system_error>
 
-namespace {
-
 namespace fs = std::filesystem;
-
-// Says yes to every question and opens nothing, so the pictures show the window alone.
-class AnsweringDesktop final : public goods::ui::Desktop {
-public:
-    int notice(const std::string&) override { return 0; }
-    bool confirm(QWidget*, const std::string&, const std::string&) override { return true; }
-    std::optional<fs::path> chooseFolder(QWidget*, const std::string&) override { return std::nullopt; }
-    bool openPath(const fs::path&) override { return true; }
-};
-
-// Waits for one emission of signal, at most a minute.
-template <class Signal>
-bool waitFor(goods::converter::ConverterWindow& window, Signal signal) {
-    QEventLoop loop;
-    bool emitted = false;
-    QObject::connect(&window, signal, &loop, [&] {
-        emitted = true;
-        loop.quit();
-    });
-    QTimer::singleShot(60000, &loop, &QEventLoop::quit);
-    loop.exec();
-    return emitted;
-}
-
-bool save(QWidget& window, const fs::path& file) {
-    QCoreApplication::processEvents();
-    if (!window.grab().save(goods::ui::pathToQString(file), "PNG")) {
-        std::cerr << "converter_screenshots: cannot write " << file.string() << "\n";
-        return false;
-    }
-    std::cout << file.string() << "\n";
-    return true;
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -69,7 +33,7 @@ int main(int argc, char** argv) {
     fs::remove_all(home.parent_path(), error);
     fs::create_directories(output, error);
 
-    AnsweringDesktop desktop;
+    goods::ui::AnsweringDesktop desktop;
     int status = 0;
     {
         goods::converter::ConverterWindow window({home, &desktop, {}});
@@ -77,16 +41,16 @@ int main(int argc, char** argv) {
 
         window.findChild<QLineEdit*>(QStringLiteral("folderBox"))->setText(goods::ui::pathToQString(home));
         window.findChild<QPushButton*>(QStringLiteral("importButton"))->click();
-        if (!waitFor(window, &goods::converter::ConverterWindow::importFinished) ||
-            !save(window, output / "converter-imported.png")) {
+        if (!goods::ui::waitForSignal(&window, &goods::converter::ConverterWindow::importFinished) ||
+            !goods::ui::saveWindowPicture(window, output / "converter-imported.png")) {
             status = 1;
         }
         // "自动识别", so that every example converts under its own layout.
         window.findChild<QComboBox*>(QStringLiteral("layoutBox"))
             ->setCurrentIndex(goods::converter::automaticLayoutIndex);
         window.findChild<QPushButton*>(QStringLiteral("startButton"))->click();
-        if (status == 0 && (!waitFor(window, &goods::converter::ConverterWindow::runFinished) ||
-                            !save(window, output / "converter-finished.png"))) {
+        if (status == 0 && (!goods::ui::waitForSignal(&window, &goods::converter::ConverterWindow::runFinished) ||
+                            !goods::ui::saveWindowPicture(window, output / "converter-finished.png"))) {
             status = 1;
         }
     }

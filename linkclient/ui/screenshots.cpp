@@ -6,6 +6,7 @@
 #include "common/encoding.h"
 #include "common/ui/desktop.h"
 #include "common/ui/qt_text.h"
+#include "common/ui/unattended.h"
 #include "linkclient/ui/client_window.h"
 #include "linkclient/ui/records_window.h"
 #include "tools/service-sim/service_simulator.h"
@@ -21,54 +22,7 @@
 #include <iostream>
 #include <system_error>
 
-namespace {
-
 namespace fs = std::filesystem;
-
-// Says yes to every question, keeps the clipboard in memory and names a fixed export folder, so
-// the pictures show the windows alone.
-class AnsweringDesktop final : public goods::ui::Desktop {
-public:
-    explicit AnsweringDesktop(fs::path folder) : folder_(std::move(folder)) {}
-    int notice(const std::string&) override { return 0; }
-    bool confirm(QWidget*, const std::string&, const std::string&) override { return true; }
-    std::optional<fs::path> chooseFolder(QWidget*, const std::string&) override { return folder_; }
-    bool openPath(const fs::path&) override { return true; }
-    void message(QWidget*, const std::string&, const std::string&) override {}
-    std::string clipboardText() override { return clipboard; }
-    void setClipboardText(const std::string& text) override { clipboard = text; }
-
-    std::string clipboard;
-
-private:
-    fs::path folder_;
-};
-
-// Waits for one emission of signal from sender, at most a minute.
-template <class Sender, class Signal>
-bool waitFor(Sender* sender, Signal signal) {
-    QEventLoop loop;
-    bool emitted = false;
-    QObject::connect(sender, signal, &loop, [&] {
-        emitted = true;
-        loop.quit();
-    });
-    QTimer::singleShot(60000, &loop, &QEventLoop::quit);
-    loop.exec();
-    return emitted;
-}
-
-bool save(QWidget& window, const fs::path& file) {
-    QCoreApplication::processEvents();
-    if (!window.grab().save(goods::ui::pathToQString(file), "PNG")) {
-        std::cerr << "linkclient_screenshots: cannot write " << file.string() << "\n";
-        return false;
-    }
-    std::cout << file.string() << "\n";
-    return true;
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -86,7 +40,7 @@ int main(int argc, char** argv) {
     simulator.addAccount({"demo", "demo-password", 120});
     simulator.start();
 
-    AnsweringDesktop desktop(work);
+    goods::ui::AnsweringDesktop desktop(work);
     for (int i = 1; i <= 12; ++i) {
         desktop.clipboard += "https://app.kwaixiaodian.com/page/kwaishop-goods-detail-h5-vue/detail?id=2148364" +
                              std::to_string(7000 + i) + "\r\n";
@@ -106,10 +60,10 @@ int main(int argc, char** argv) {
         });
         window.show();
         window.paste();
-        if (!waitFor(&window, &goods::linkclient::ClientWindow::pasteFinished)) status = 1;
+        if (!goods::ui::waitForSignal(&window, &goods::linkclient::ClientWindow::pasteFinished)) status = 1;
         window.startRun();
-        if (status == 0 && (!waitFor(&window, &goods::linkclient::ClientWindow::runEnded) ||
-                            !save(window, output / "linkclient-main.png"))) {
+        if (status == 0 && (!goods::ui::waitForSignal(&window, &goods::linkclient::ClientWindow::runEnded) ||
+                            !goods::ui::saveWindowPicture(window, output / "linkclient-main.png"))) {
             status = 1;
         }
         const std::string batch = window.batchNumber();
@@ -118,8 +72,9 @@ int main(int argc, char** argv) {
         QObject::connect(&window, &goods::linkclient::ClientWindow::recordsWindowShown, &window, [&](QWidget* shown) {
             auto* records = static_cast<goods::linkclient::RecordsWindow*>(shown);
             QTimer::singleShot(0, records, [&, records] {
-                if (records->isLoading()) waitFor(records, &goods::linkclient::RecordsWindow::loadingFinished);
-                if (!save(*records, output / "linkclient-records.png")) status = 1;
+                if (records->isLoading())
+                    goods::ui::waitForSignal(records, &goods::linkclient::RecordsWindow::loadingFinished);
+                if (!goods::ui::saveWindowPicture(*records, output / "linkclient-records.png")) status = 1;
                 records->close();
             });
         });
@@ -129,8 +84,8 @@ int main(int argc, char** argv) {
             QTimer::singleShot(0, shown, [&, shown] {
                 shown->findChild<QLineEdit*>(QStringLiteral("batchBox"))->setText(QString::fromStdString(batch));
                 shown->findChild<QPushButton*>(QStringLiteral("exportButton"))->click();
-                if (!waitFor(&window, &goods::linkclient::ClientWindow::exportFinished) ||
-                    !save(*shown, output / "linkclient-export.png")) {
+                if (!goods::ui::waitForSignal(&window, &goods::linkclient::ClientWindow::exportFinished) ||
+                    !goods::ui::saveWindowPicture(*shown, output / "linkclient-export.png")) {
                     status = 1;
                 }
                 shown->close();
