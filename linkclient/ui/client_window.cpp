@@ -298,10 +298,11 @@ void ClientWindow::paste() {
 void ClientWindow::clearLinks() { model_->clearRows(); }
 
 void ClientWindow::deleteSelectedLink() {
-    // On the window thread, so the list cannot change between the deletion and the renumbering.
-    const QModelIndex current = list_->selectionModel()->currentIndex();
-    if (!current.isValid() || !list_->selectionModel()->isRowSelected(current.row(), {})) return;
-    model_->removeRowAt(static_cast<std::size_t>(current.row()));
+    // The rule of deleteSelectedRow, with the serials rewritten in one model change instead of a
+    // write per row, which a list of many thousand rows would feel.
+    const std::optional<std::size_t> selected = listAccess_->selectedRow();
+    if (!selected) return;
+    model_->removeRowAt(*selected);
     model_->renumber();
 }
 
