@@ -249,8 +249,9 @@ private:
 // other byte is judged alone (a stray lead byte right before an escape becomes "?", see below);
 // in plain mode every byte is judged alone.
 template <bool gbkText>
-class RecordWriter : public rapidjson::Writer<StringSink, GbkEncoding, GbkEncoding, rapidjson::CrtAllocator,
-                                              gbkText ? rapidjson::kWriteValidateEncodingFlag : rapidjson::kWriteNoFlags> {
+class RecordWriter
+    : public rapidjson::Writer<StringSink, GbkEncoding, GbkEncoding, rapidjson::CrtAllocator,
+                               gbkText ? rapidjson::kWriteValidateEncodingFlag : rapidjson::kWriteNoFlags> {
     using Base = rapidjson::Writer<StringSink, GbkEncoding, GbkEncoding, rapidjson::CrtAllocator,
                                    gbkText ? rapidjson::kWriteValidateEncodingFlag : rapidjson::kWriteNoFlags>;
 
@@ -539,6 +540,32 @@ JsonValueType typeOf(const Value* value) {
     return JsonValueType::None;
 }
 
+// A non-empty string as it is, "真"/"假", an integer's decimal, a real's "%.13g", the compact JSON
+// of an array or object, "" for anything else.
+std::string textOfValue(const Value* value, std::uint32_t flags) {
+    if (value == nullptr) return {};
+    switch (value->GetType()) {
+        case rapidjson::kStringType:
+            return std::string(value->GetString(), value->GetStringLength());
+        case rapidjson::kTrueType:
+            return "\xD5\xE6";  // 真
+        case rapidjson::kFalseType:
+            return "\xBC\xD9";  // 假
+        case rapidjson::kNumberType:
+            if (value->IsDouble()) return formatReal13(value->GetDouble());
+            return std::to_string(integerOf(value));
+        case rapidjson::kArrayType:
+        case rapidjson::kObjectType: {
+            std::string text;
+            if (!appendValue(*value, flags & JSON_ANSI_TEXT, text)) text.clear();
+            return text;
+        }
+        case rapidjson::kNullType:
+            return {};
+    }
+    return {};
+}
+
 }  // namespace
 
 struct JsonDoc::Impl {
@@ -758,28 +785,23 @@ std::string JsonDoc::memberNameAt(std::string_view path, std::uint32_t index, Js
 }
 
 std::string JsonDoc::textAt(std::string_view path, JsonValue start) const {
-    const Value* value = resolve(impl_->startValue(start), path, false);
-    if (value == nullptr) return {};
-    switch (value->GetType()) {
-        case rapidjson::kStringType:
-            return std::string(value->GetString(), value->GetStringLength());
-        case rapidjson::kTrueType:
-            return "\xD5\xE6";  // 真
-        case rapidjson::kFalseType:
-            return "\xBC\xD9";  // 假
-        case rapidjson::kNumberType:
-            if (value->IsDouble()) return formatReal13(value->GetDouble());
-            return std::to_string(integerOf(value));
-        case rapidjson::kArrayType:
-        case rapidjson::kObjectType: {
-            std::string text;
-            if (!appendValue(*value, impl_->flags & JSON_ANSI_TEXT, text)) text.clear();
-            return text;
+    return textOfValue(resolve(impl_->startValue(start), path, false), impl_->flags);
+}
+
+std::string JsonDoc::textOf(JsonValue value) const { return textOfValue(impl_->startValue(value), impl_->flags); }
+
+bool JsonDoc::forEachMember(std::string_view path, const MemberVisitor& visit, JsonValue start) const {
+    const Value* object = resolve(impl_->startValue(start), path, true);
+    if (object == nullptr || !object->IsObject()) return false;
+    const SizeType count = object->MemberCount();
+    for (SizeType i = 0; i < count; ++i) {
+        const auto& member = *(object->MemberBegin() + i);
+        if (!visit(std::string_view(member.name.GetString(), member.name.GetStringLength()),
+                   impl_->handleOf(&member.value))) {
+            break;
         }
-        case rapidjson::kNullType:
-            return {};
     }
-    return {};
+    return true;
 }
 
 std::int32_t JsonDoc::intAt(std::string_view path, JsonValue start) const {
@@ -812,12 +834,25 @@ std::optional<std::string> JsonDoc::jsonAt(std::string_view path, std::uint32_t 
 }
 
 bool JsonDoc::extractAt(std::string_view path, JsonDoc& target, JsonValue start) const {
-    const Value* value = resolve(impl_->startValue(start), path, false);
+    return extractInto(resolve(impl_->startValue(start), path, false), target);
+}
+
+bool JsonDoc::extractValue(JsonValue value, JsonDoc& target) const {
+    return extractInto(impl_->startValue(value), target);
+}
+
+bool JsonDoc::extractInto(const void* found, JsonDoc& target) const {
+    const Value* value = static_cast<const Value*>(found);
     if (&target == this) {
         // The copy must be made before this document is replaced: go through text.
-        std::optional<std::string> text = jsonAt(path, impl_->flags, start);
+        std::string text;
         const std::uint32_t flags = impl_->flags;
-        return target.parse(text.value_or(std::string()), flags);
+        try {
+            if (value == nullptr || !appendValue(*value, flags, text)) text.clear();
+        } catch (const std::bad_alloc&) {
+            text.clear();
+        }
+        return target.parse(text, flags);
     }
     Impl& into = *target.impl_;
     into.reset();

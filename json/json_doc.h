@@ -23,6 +23,7 @@
 // time. releaseMemory() gives it back.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -109,6 +110,15 @@ public:
     double realAt(std::string_view path, JsonValue start = JsonValue::root()) const;
     // The name of the index-th member (from 0) of the object at path; "" for anything else.
     std::string memberNameAt(std::string_view path, std::uint32_t index, JsonValue start = JsonValue::root()) const;
+    // Calls visit(name, value) for each member of the object at path, in order, until it returns
+    // false: one pass over the members, where memberNameAt and then a lookup by that name would
+    // search the object from its start for every member. False when there is no object at path.
+    using MemberVisitor = std::function<bool(std::string_view name, JsonValue value)>;
+    bool forEachMember(std::string_view path, const MemberVisitor& visit, JsonValue start = JsonValue::root()) const;
+    // textAt and extractAt of the value a handle refers to itself (for them the empty path names
+    // the member ""), so an element found once need not be looked up again by name.
+    std::string textOf(JsonValue value) const;
+    bool extractValue(JsonValue value, JsonDoc& target) const;
     // True only for the literal true.
     bool boolAt(std::string_view path, JsonValue start = JsonValue::root()) const;
     // Compact JSON of the value, written in the document's text mode OR-ed with flags.
@@ -152,6 +162,7 @@ public:
 
 private:
     bool parseText(const char* text, std::size_t length, std::uint32_t flags);
+    bool extractInto(const void* value, JsonDoc& target) const;  // value: the engine's value, or nullptr
 
     struct Impl;
     std::unique_ptr<Impl> impl_;

@@ -15,11 +15,11 @@ void setItemSku(ReaderWorkspace& w, JsonValue element) {
     JsonDoc& sku = w.sku;
     sku.parse("{}");
     sku.setInt64At("skuId", source.int64At("relSkuId", element));
-    const JsonValue props = source.valueAt("skuProps", element);
-    const std::uint32_t propCount = source.sizeAt("", props);
+    const SourceList props(source, source.valueAt("skuProps", element));
+    const std::uint32_t propCount = props.size();
     std::string thumbUrl;
     for (std::uint32_t k = 0; k < propCount && thumbUrl.empty(); ++k) {
-        thumbUrl = source.textAt(std::to_string(k) + "/imageUrl", props);
+        thumbUrl = source.textAt("imageUrl", props.at(k));
     }
     sku.setTextAt("thumbUrl", thumbUrl);
     sku.setInt64At("quantity", source.int64At("skuStock", element));
@@ -27,7 +27,7 @@ void setItemSku(ReaderWorkspace& w, JsonValue element) {
     sku.setTextAt("groupPrice", priceFromFen(source, "skuSalePrice", element));
     w.specs.parse("[]");
     for (std::uint32_t k = 0; k < propCount; ++k) {
-        const JsonValue prop = source.valueAt(std::to_string(k), props);
+        const JsonValue prop = props.at(k);
         w.element.parse("{}");
         w.element.setTextAt("spec_key", source.textAt("propName", prop));
         w.element.setTextAt("spec_value", source.textAt("propValueName", prop));
@@ -106,10 +106,9 @@ std::string readKuaishouDetail(std::string& data, ReaderWorkspace& w) {
     record.setDocAt("detailGallery", w.detailList);
 
     record.setNewArrayAt("skus");
-    const JsonValue skus = source.valueAt("productDetail/skuInfoList");
-    const std::uint32_t count = source.sizeAt("", skus);
-    for (std::uint32_t i = 0; i < count; ++i) {
-        const JsonValue element = source.valueAt(std::to_string(i), skus);
+    const SourceList skus(source, source.valueAt("productDetail/skuInfoList"));
+    for (std::uint32_t i = 0; i < skus.size(); ++i) {
+        const JsonValue element = skus.at(i);
         JsonDoc& sku = w.sku;
         sku.parse("{}");
         sku.setTextAt("thumbUrl", source.textAt("imageUrl", element));

@@ -5,15 +5,54 @@
 #include "common/text.h"
 #include "converter/core/converter_texts.h"
 
+#include <limits>
+#include <optional>
+
 namespace goods::converter {
+
+namespace {
+
+// k for a name that is the decimal text of k (as std::to_string writes it), else none.
+std::optional<std::uint32_t> numberNamed(std::string_view name) {
+    if (name.empty() || name.size() > 10 || (name.size() > 1 && name[0] == '0')) return std::nullopt;
+    std::uint64_t number = 0;
+    for (const char c : name) {
+        if (c < '0' || c > '9') return std::nullopt;
+        number = number * 10 + static_cast<std::uint64_t>(c - '0');
+    }
+    if (number > std::numeric_limits<std::uint32_t>::max()) return std::nullopt;
+    return static_cast<std::uint32_t>(number);
+}
+
+}  // namespace
+
+SourceList::SourceList(const JsonDoc& source, JsonValue list)
+    : source_(source), list_(list), size_(source.sizeAt("", list)) {
+    isObject_ = source.typeAt("", list) == JsonValueType::Object;
+    if (!isObject_ || size_ == 0) return;
+    membersByNumber_.resize(size_);
+    source.forEachMember(
+        "",
+        [&](std::string_view name, JsonValue value) {
+            const std::optional<std::uint32_t> number = numberNamed(name);
+            if (number && *number < size_ && membersByNumber_[*number].isNone()) membersByNumber_[*number] = value;
+            return true;
+        },
+        list);
+}
+
+JsonValue SourceList::at(std::uint32_t k) const {
+    if (k >= size_) return JsonValue();
+    if (isObject_) return membersByNumber_[k];
+    return source_.valueAt(std::to_string(k), list_);
+}
 
 void urlGallery(const JsonDoc& source, std::string_view arrayPath, JsonDoc& list, JsonDoc& item) {
     list.parse("[]");
-    const JsonValue array = source.valueAt(arrayPath);
-    const std::uint32_t count = source.sizeAt("", array);
-    for (std::uint32_t k = 0; k < count; ++k) {
+    const SourceList elements(source, source.valueAt(arrayPath));
+    for (std::uint32_t k = 0; k < elements.size(); ++k) {
         item.parse("{}");
-        item.setTextAt("url", source.textAt(std::to_string(k), array));
+        item.setTextAt("url", source.textOf(elements.at(k)));
         list.appendDocAt(item, "");
     }
 }
@@ -22,14 +61,14 @@ void typedGallery(const JsonDoc& source, std::string_view arrayPath, VisitOrder 
                   JsonDoc& detailList, JsonDoc& item) {
     mainList.parse("[]");
     detailList.parse("[]");
-    const JsonValue array = source.valueAt(arrayPath);
-    const std::uint32_t count = source.sizeAt("", array);
+    const SourceList elements(source, source.valueAt(arrayPath));
+    const std::uint32_t count = elements.size();
     for (std::uint32_t visited = 0; visited < count; ++visited) {
         const std::uint32_t k = order == VisitOrder::Forwards ? visited : count - 1 - visited;
-        const std::string index = std::to_string(k);
-        const int type = source.intAt(index + "/type", array);
+        const JsonValue element = elements.at(k);
+        const int type = source.intAt("type", element);
         if (type != 1 && type != 2) continue;
-        source.extractAt(index, item, array);
+        source.extractValue(element, item);
         (type == 1 ? mainList : detailList).appendDocAt(item, "");
     }
 }

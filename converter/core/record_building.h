@@ -5,10 +5,31 @@
 #include "converter/core/reader_workspace.h"
 #include "json/json_doc.h"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace goods::converter {
+
+// The elements of a source list as the readers number them: element k of an array, or, of an
+// object, its first member named k (what the path "k" finds). An object's members are sorted out
+// in one pass, so reading all n elements takes n steps, not n searches through the whole object.
+class SourceList {
+public:
+    SourceList(const JsonDoc& source, JsonValue list);
+    // Element count of an array, member count of an object, 0 for anything else.
+    std::uint32_t size() const { return size_; }
+    // The element numbered k; an empty handle when there is none.
+    JsonValue at(std::uint32_t k) const;
+
+private:
+    const JsonDoc& source_;
+    JsonValue list_;
+    std::uint32_t size_ = 0;
+    bool isObject_ = false;
+    std::vector<JsonValue> membersByNumber_;  // an object's members named 0 .. size-1
+};
 
 // One {"url": text} item per element of the source array at arrayPath (an element that is not a
 // string gives its text), in order, appended to list (parsed as [] first).

@@ -54,12 +54,11 @@ bool setSku(const SkuLayout& layout, ReaderWorkspace& w, JsonValue skuElement) {
 }  // namespace
 
 std::string setSkuList(const SkuLayout& layout, std::string_view listPath, ReaderWorkspace& w) {
-    const JsonValue list = w.source.valueAt(listPath);
-    const std::uint32_t count = w.source.sizeAt("", list);
-    if (count == 0) return converterTexts().noSkus;
+    const SourceList list(w.source, w.source.valueAt(listPath));
+    if (list.size() == 0) return converterTexts().noSkus;
     w.record.setNewArrayAt("skus");
-    for (std::uint32_t k = 0; k < count; ++k) {
-        if (!setSku(layout, w, w.source.valueAt(std::to_string(k), list))) return converterTexts().skuNamesMismatch;
+    for (std::uint32_t k = 0; k < list.size(); ++k) {
+        if (!setSku(layout, w, list.at(k))) return converterTexts().skuNamesMismatch;
         w.record.appendDocAt(w.sku, "skus");
     }
     return {};

@@ -8,6 +8,8 @@
 #include <functional>
 #include <random>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace goods {
@@ -322,6 +324,57 @@ TEST(JsonDocCopy, MemberNamesAreListedInOrder) {
     EXPECT_EQ(doc.memberNameAt("a", 0), "x");
     EXPECT_EQ(doc.memberNameAt("", 3), "");
     EXPECT_EQ(doc.memberNameAt("a/x", 0), "") << "not an object";
+}
+
+TEST(JsonDocCopy, MembersAreVisitedOnceInOrderWithTheirOwnValues) {
+    // Duplicate names are visited each with its own value, unlike a lookup by name.
+    const JsonDoc doc = fromText(R"({"b":1,"a":{"x":2},"":"t","b":[3]})");
+    std::vector<std::pair<std::string, std::string>> seen;
+    const auto collect = [&](std::string_view name, JsonValue value) {
+        seen.emplace_back(std::string(name), doc.textOf(value));
+        return true;
+    };
+    EXPECT_TRUE(doc.forEachMember("", collect));
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {"b", "1"}, {"a", R"({"x":2})"}, {"", "t"}, {"b", "[3]"}};
+    EXPECT_EQ(seen, expected);
+
+    seen.clear();
+    EXPECT_TRUE(doc.forEachMember("", collect, doc.valueAt("a"))) << "relative to a start value";
+    EXPECT_EQ(seen, (std::vector<std::pair<std::string, std::string>>{{"x", "2"}}));
+
+    int visits = 0;
+    EXPECT_TRUE(doc.forEachMember("", [&](std::string_view, JsonValue) { return ++visits < 2; }));
+    EXPECT_EQ(visits, 2) << "a false answer stops the walk";
+
+    seen.clear();
+    EXPECT_FALSE(doc.forEachMember("b", collect)) << "an array is no object";
+    EXPECT_FALSE(doc.forEachMember("missing", collect));
+    EXPECT_FALSE(JsonDoc().forEachMember("", collect));
+    EXPECT_FALSE(fromText("{}").forEachMember("", collect, doc.valueAt("a"))) << "another document's handle";
+    EXPECT_TRUE(seen.empty());
+}
+
+TEST(JsonDocCopy, AHandleItselfGivesItsTextAndItsCopy) {
+    JsonDoc doc = fromText(R"({"list":[{"":"empty name","type":1},"text",true,null],"n":2.5})");
+    const JsonValue first = doc.valueAt("list/0");
+    EXPECT_EQ(doc.textOf(first), R"({"":"empty name","type":1})");
+    EXPECT_EQ(doc.textAt("", first), "empty name") << "a path names the member \"\" instead";
+    EXPECT_EQ(doc.textOf(doc.valueAt("list/1")), "text");
+    EXPECT_EQ(doc.textOf(doc.valueAt("list/2")), doc.textAt("list/2"));
+    EXPECT_EQ(doc.textOf(doc.valueAt("list/3")), "");
+    EXPECT_EQ(doc.textOf(doc.valueAt("n")), "2.5");
+    EXPECT_EQ(doc.textOf(JsonValue()), "");
+
+    JsonDoc copy;
+    ASSERT_TRUE(doc.extractValue(first, copy));
+    EXPECT_EQ(copy.toJson().value(), R"({"":"empty name","type":1})");
+    EXPECT_FALSE(doc.extractValue(doc.valueAt("missing"), copy));
+    EXPECT_TRUE(copy.isEmpty()) << "nothing to copy leaves the target empty";
+
+    ASSERT_TRUE(doc.extractValue(doc.valueAt("list"), doc)) << "into the same document";
+    EXPECT_EQ(doc.toJson().value(), R"([{"":"empty name","type":1},"text",true,null])");
+    EXPECT_EQ(doc.textOf(first), "") << "the handle went stale with the document it pointed into";
 }
 
 TEST(JsonDocCopy, LongStringsAndLargeDocumentsAreWrittenWhole) {
