@@ -1,8 +1,12 @@
 #include "converter/core/layout_detection.h"
 
 #include "common/encoding.h"
+#include "converter/core/record_building.h"
 
+#include <cstdint>
 #include <string>
+#include <string_view>
+#include <unordered_set>
 #include <vector>
 
 namespace goods::converter {
@@ -11,8 +15,6 @@ namespace {
 enum class Test {
     IsObject,
     IsArray,
-    IsString,
-    IsNumber,
     IsPresent,
     DigitKeyHoldingText,  // some top-level member named by digits (a goods id) holds a text
 };
@@ -22,13 +24,17 @@ struct MemberTest {
     Test test;
 };
 
+// Stands for "pdd格式7 or pdd格式10, as the source's evidence says" in the table below.
+constexpr int pinduoduoPageLayouts = -2;
+constexpr int pinduoduo7 = 6;
+constexpr int pinduoduo10 = 9;
+
 struct Rule {
     int layoutIndex;
     std::vector<MemberTest> tests;  // all must hold
 };
 
-// The most telling members first; the Pinduoduo page layouts 7 and 10 share their members and
-// differ in how they write prices (fen as numbers, yuan as texts) and specs.
+// The most telling members first.
 const std::vector<Rule>& rules() {
     static const std::vector<Rule> table = {
         {8, {{"data/item", Test::IsObject}, {"data/skuBase", Test::IsObject}}},                 // tb格式9
@@ -43,18 +49,61 @@ const std::vector<Rule>& rules() {
         {5, {{"topGallery", Test::IsPresent}, {"sku", Test::IsPresent}}},                       // pdd格式6
         {5, {{"goodsID", Test::IsPresent}, {"catID", Test::IsPresent}}},                        // pdd格式6
         {1, {{"result", Test::IsObject}}},                                                      // pdd格式2
-        {6, {{"goods", Test::IsObject}, {"sku/0/normal_price", Test::IsNumber}}},               // pdd格式7
-        {9, {{"goods", Test::IsObject}, {"sku/0/normal_price", Test::IsString}}},               // pdd格式10
-        {9, {{"goods", Test::IsObject}, {"sku/0/spec_keys", Test::IsPresent}}},                 // pdd格式10
-        {6, {{"goods", Test::IsObject}, {"sku/0/specs", Test::IsPresent}}},                     // pdd格式7
-        {9, {{"goods", Test::IsObject}, {"version", Test::IsPresent}}},                         // pdd格式10
-        {6, {{"goods", Test::IsObject}}},                                                       // pdd格式7
-        {4, {{"", Test::DigitKeyHoldingText}}},                                                 // ks格式5
+        {pinduoduoPageLayouts, {{"goods", Test::IsObject}}},  // pdd格式7, pdd格式10
+        {4, {{"", Test::DigitKeyHoldingText}}},               // ks格式5
     };
     return table;
 }
 
-bool isDigits(const std::string& text) {
+// The Pinduoduo page layouts 7 and 10 share their members and differ in how they write prices (fen
+// as numbers, yuan as texts) and specs (a copied list, or name and value lists), and in a few
+// top-level members. Reading one as the other is silently wrong (prices 100 times too high, or
+// escaped text left as UTF-8), so every SKU is asked, not only the first.
+struct PageEvidence {
+    bool pinduoduo7 = false;
+    bool pinduoduo10 = false;
+    bool disagrees() const { return pinduoduo7 && pinduoduo10; }
+};
+
+void weighPrice(JsonValueType type, const JsonDoc& source, std::string_view path, JsonValue sku,
+                PageEvidence& evidence) {
+    if (type == JsonValueType::Number) {
+        evidence.pinduoduo7 = true;
+    } else if (type == JsonValueType::String && !source.textAt(path, sku).empty()) {
+        // An empty text names no price in either unit, so it tells nothing.
+        evidence.pinduoduo10 = true;
+    }
+}
+
+void weighSku(const JsonDoc& source, JsonValue sku, PageEvidence& evidence) {
+    for (const std::string_view price : {"normal_price", "group_price"}) {
+        weighPrice(source.typeAt(price, sku), source, price, sku, evidence);
+    }
+    if (source.typeAt("specs", sku) != JsonValueType::None) evidence.pinduoduo7 = true;
+    if (source.typeAt("spec_keys", sku) != JsonValueType::None ||
+        source.typeAt("spec_values", sku) != JsonValueType::None) {
+        evidence.pinduoduo10 = true;
+    }
+}
+
+// pdd格式7 or pdd格式10 when the evidence agrees, -1 when it disagrees. Without any evidence the
+// choice stays what it always was: pdd格式10 for a first SKU whose normal_price is a (then empty)
+// text, else pdd格式7.
+int pinduoduoPageLayout(const JsonDoc& source) {
+    PageEvidence evidence;
+    for (const char* member : {"destination_url", "destination_type"}) {
+        if (source.typeAt(member) != JsonValueType::None) evidence.pinduoduo7 = true;
+    }
+    if (source.typeAt("version") != JsonValueType::None) evidence.pinduoduo10 = true;
+    const SourceList skus(source, source.valueAt("sku"));
+    for (std::uint32_t k = 0; k < skus.size() && !evidence.disagrees(); ++k) weighSku(source, skus.at(k), evidence);
+    if (evidence.disagrees()) return -1;
+    if (evidence.pinduoduo7) return pinduoduo7;
+    if (evidence.pinduoduo10) return pinduoduo10;
+    return source.typeAt("sku/0/normal_price") == JsonValueType::String ? pinduoduo10 : pinduoduo7;
+}
+
+bool isDigits(std::string_view text) {
     if (text.empty()) return false;
     for (const char c : text) {
         if (c < '0' || c > '9') return false;
@@ -62,14 +111,17 @@ bool isDigits(const std::string& text) {
     return true;
 }
 
-// Some member of the root object is named by digits and holds a text (a page as JSON text).
+// Some member of the root object is named by digits and holds a text (a page as JSON text). A
+// name given twice counts with its first value, the one a lookup by name finds.
 bool hasDigitKeyHoldingText(const JsonDoc& source) {
-    const std::uint32_t count = source.sizeAt("");
-    for (std::uint32_t i = 0; i < count; ++i) {
-        const std::string name = source.memberNameAt("", i);
-        if (isDigits(name) && source.typeAt(name) == JsonValueType::String) return true;
-    }
-    return false;
+    std::unordered_set<std::string_view> seen;
+    bool found = false;
+    source.forEachMember("", [&](std::string_view name, JsonValue value) {
+        if (!isDigits(name) || !seen.insert(name).second) return true;
+        found = source.typeAt("", value) == JsonValueType::String;
+        return !found;
+    });
+    return found;
 }
 
 bool holds(const JsonDoc& source, const MemberTest& test) {
@@ -78,10 +130,6 @@ bool holds(const JsonDoc& source, const MemberTest& test) {
             return source.typeAt(test.path) == JsonValueType::Object;
         case Test::IsArray:
             return source.typeAt(test.path) == JsonValueType::Array;
-        case Test::IsString:
-            return source.typeAt(test.path) == JsonValueType::String;
-        case Test::IsNumber:
-            return source.typeAt(test.path) == JsonValueType::Number;
         case Test::IsPresent:
             return source.typeAt(test.path) != JsonValueType::None;
         case Test::DigitKeyHoldingText:
@@ -97,7 +145,8 @@ int detectLayout(const JsonDoc& source) {
     for (const Rule& rule : rules()) {
         bool all = true;
         for (const MemberTest& test : rule.tests) all = all && holds(source, test);
-        if (all) return rule.layoutIndex;
+        if (!all) continue;
+        return rule.layoutIndex == pinduoduoPageLayouts ? pinduoduoPageLayout(source) : rule.layoutIndex;
     }
     return -1;
 }

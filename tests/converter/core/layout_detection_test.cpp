@@ -45,6 +45,8 @@ TEST(LayoutDetection, TellsLayoutsApartByTheirMembers) {
         {R"({"data":{"item":{},"skuCore":{}}})", tb9},
         {R"({"something":"else"})", -1},
         {R"({"12ab":"{}"})", -1},
+        {R"({"a":1,"7":0,"8":"{}"})", ks5},
+        {R"({"7":0,"7":"{}"})", -1},  // a name given twice counts with its first value
         {R"({"123":{}})", -1},
         {"[1,2]", -1},
         {"{}", -1},
@@ -54,6 +56,56 @@ TEST(LayoutDetection, TellsLayoutsApartByTheirMembers) {
         ASSERT_TRUE(source.parse(c.source, JSON_ANSI_TEXT)) << c.source;
         EXPECT_EQ(detectLayout(source), c.expected) << c.source;
     }
+}
+
+TEST(LayoutDetection, PinduoduoPagesAreToldApartByEverySkuAndUnsureOnesAreLeftToTheUser) {
+    struct Case {
+        const char* what;
+        std::string source;
+        int expected;
+    };
+    const std::vector<Case> cases = {
+        {"a first price left empty, fen after it",
+         R"({"goods":{},"sku":[{"normal_price":"","group_price":""},{"normal_price":3990,"group_price":3590}]})", pdd7},
+        {"a first price left empty, specs copied", R"({"goods":{},"sku":[{"normal_price":"","specs":[]}]})", pdd7},
+        {"empty prices only: the first SKU decides as it always did",
+         R"({"goods":{},"sku":[{"normal_price":""},{"normal_price":""}]})", pdd10},
+        {"a first price in fen, yuan texts and spec lists after it",
+         R"({"goods":{},"sku":[{"normal_price":3990},{"normal_price":"29.9","spec_keys":"a","spec_values":"b"}]})", -1},
+        {"fen and yuan in one SKU", R"({"goods":{},"sku":[{"normal_price":3990,"group_price":"35.9"}]})", -1},
+        {"fen prices with spec lists", R"({"goods":{},"sku":[{"normal_price":3990,"spec_keys":"a"}]})", -1},
+        {"yuan prices with a copied spec list", R"({"goods":{},"sku":[{"normal_price":"39.9","specs":[]}]})", -1},
+        {"fen everywhere", R"({"goods":{},"sku":[{"normal_price":3990,"specs":[]},{"group_price":0}]})", pdd7},
+        {"yuan everywhere", R"({"goods":{},"sku":[{"normal_price":"39.9"},{"spec_values":"b"}]})", pdd10},
+        {"a version beside fen prices", R"({"goods":{},"version":"1","sku":[{"normal_price":3990}]})", -1},
+        {"a destination beside yuan prices", R"({"goods":{},"destination_url":"x","sku":[{"normal_price":"1"}]})", -1},
+        {"a destination beside spec lists", R"({"goods":{},"destination_type":1,"sku":[{"spec_keys":""}]})", -1},
+        {"a version and spec lists", R"({"goods":{},"version":"1","sku":[{"spec_keys":"a"}]})", pdd10},
+        {"prices of no kind", R"({"goods":{},"sku":[{"normal_price":null,"group_price":true},{}]})", pdd7},
+        {"no SKUs at all", R"({"goods":{},"sku":[]})", pdd7},
+        {"a SKU list written as an object", R"({"goods":{},"sku":{"1":{"normal_price":"1"},"0":{"normal_price":100}}})",
+         -1},
+    };
+    for (const Case& c : cases) {
+        JsonDoc source;
+        ASSERT_TRUE(source.parse(c.source, JSON_ANSI_TEXT)) << c.what;
+        EXPECT_EQ(detectLayout(source), c.expected) << c.what;
+    }
+}
+
+TEST(LayoutDetection, AnUnsurePinduoduoPageIsNeitherConvertedNorGuessedUnlessTheUserChooses) {
+    const std::string unsure = R"({"goods":{"goods_name":"t","gallery":[{"type":1},{"type":2}]},)"
+                               R"("sku":[{"normal_price":3990,"spec_keys":"a","spec_values":"b"}]})";
+    ReaderWorkspace workspace;
+    const RowConversion detected = convertRow(unsure, automaticLayoutIndex, workspace);
+    EXPECT_EQ(detected.outcome, RowConversion::Outcome::Failed);
+    EXPECT_EQ(localToUtf8(detected.status), "未识别格式|请手动选择转换格式");
+    EXPECT_EQ(detected.layoutIndex, -1);
+    // A layout the user picked is read as that layout, whatever the evidence.
+    ASSERT_EQ(convertRow(unsure, pdd7, workspace).outcome, RowConversion::Outcome::Record);
+    EXPECT_EQ(workspace.record.textAt("skus/0/normalPrice"), "39.9");
+    ASSERT_EQ(convertRow(unsure, pdd10, workspace).outcome, RowConversion::Outcome::Record);
+    EXPECT_EQ(workspace.record.textAt("skus/0/normalPrice"), "3990");
 }
 
 TEST(LayoutDetection, EveryExamplePicksItsOwnLayoutAndGivesTheSameBytesAsTheFixedLayout) {
