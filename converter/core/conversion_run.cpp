@@ -83,8 +83,9 @@ ConversionSummary ConversionRun::run(std::stop_token stop) {
         const RowConversion conversion = convertRow(std::move(data), layoutIndex, workspace, settings_.encoding);
         if (stop.stop_requested()) break;
         std::string status = texts.converting;
-        if (conversion.outcome == RowConversion::Outcome::Record) {
-            status = saveRecord(summary.outputFolder, name, workspace.output);
+        if (conversion.outcome == RowConversion::Outcome::Record &&
+            !ranInMemory([&] { status = saveRecord(summary.outputFolder, name, workspace.output); })) {
+            status = texts.outOfMemory;
         } else if (conversion.outcome == RowConversion::Outcome::Failed) {
             status = conversion.status;
         }

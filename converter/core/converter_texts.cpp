@@ -19,6 +19,7 @@ const ConverterTexts& converterTexts() {
         .unknownLayout = utf8ToLocal("未识别格式|请手动选择转换格式"),
         .readFailed = utf8ToLocal("读取失败"),
         .sameNameSaved = utf8ToLocal("成功/保存失败|与前面的文件同名"),
+        .outOfMemory = utf8ToLocal("内存不足|文件过大"),
         .resultFolderName = utf8ToLocal("转换成功目录"),
         .folderFailedNotice = utf8ToLocal("创建保存目录失败 可尝试右键管理员重新打开"),
         .savedWhereNotice = utf8ToLocal("转换完成将自动保存在软件同个文件夹[转换成功目录]里面"),

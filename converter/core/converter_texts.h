@@ -19,6 +19,7 @@ struct ConverterTexts {
     std::string unknownLayout;       // 未识别格式|请手动选择转换格式
     std::string readFailed;          // 读取失败 (headless: no readable regular file)
     std::string sameNameSaved;       // 成功/保存失败|与前面的文件同名 (headless)
+    std::string outOfMemory;         // 内存不足|文件过大 (the row ran out of memory; the others go on)
     std::string resultFolderName;    // 转换成功目录
     std::string folderFailedNotice;  // 创建保存目录失败 可尝试右键管理员重新打开
     std::string savedWhereNotice;    // 转换完成将自动保存在软件同个文件夹[转换成功目录]里面

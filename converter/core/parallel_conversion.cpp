@@ -52,8 +52,8 @@ std::vector<std::vector<std::size_t>> tasksOf(const std::vector<SourceFile>& fil
 }
 
 // sameNameSaved: an earlier input of the same name has saved its record, which must stay.
-FileOutcome convertFile(const SourceFile& file, const ParallelSettings& settings, ReaderWorkspace& workspace,
-                        bool sameNameSaved) {
+FileOutcome convertFileInMemory(const SourceFile& file, const ParallelSettings& settings, ReaderWorkspace& workspace,
+                                bool sameNameSaved) {
     const ConverterTexts& texts = converterTexts();
     std::optional<std::string> data = readImportedText(file.path);
     if (!data) return {texts.readFailed, -1, {}};
@@ -73,6 +73,17 @@ FileOutcome convertFile(const SourceFile& file, const ParallelSettings& settings
             break;
     }
     return {texts.converting, conversion.layoutIndex, {}};
+}
+
+// The file's own reading and saving may run out of memory too (a file too large to hold): that
+// fails this file alone, like a conversion that does.
+FileOutcome convertFile(const SourceFile& file, const ParallelSettings& settings, ReaderWorkspace& workspace,
+                        bool sameNameSaved) {
+    FileOutcome outcome;
+    if (!ranInMemory([&] { outcome = convertFileInMemory(file, settings, workspace, sameNameSaved); })) {
+        outcome = {converterTexts().outOfMemory, -1, {}};
+    }
+    return outcome;
 }
 
 }  // namespace

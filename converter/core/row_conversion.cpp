@@ -6,7 +6,10 @@
 #include "converter/core/layout_table.h"
 #include "converter/core/record_building.h"
 
+#include <new>
+#include <stdexcept>
 #include <string_view>
+#include <utility>
 
 namespace goods::converter {
 namespace {
@@ -51,9 +54,24 @@ int detectPreparedLayout(const std::string& data, ReaderWorkspace& w) {
     return index;
 }
 
-}  // namespace
+RowFaultForTesting& rowFault() {
+    static RowFaultForTesting fault;
+    return fault;
+}
 
-RowConversion convertRow(std::string data, int layoutIndex, ReaderWorkspace& w, RecordEncoding encoding) {
+// What a failed row leaves behind is no use to the next one, and its memory is what ran out.
+void releaseWorkspace(ReaderWorkspace& w) {
+    for (JsonDoc* document : {&w.source, &w.record, &w.mainList, &w.detailList, &w.sku, &w.element, &w.specs}) {
+        document->releaseMemory();
+    }
+    std::string().swap(w.text);
+    std::string().swap(w.output);
+    w.prepared = PreparedSource::None;
+}
+
+// layoutRead: set to the layout about to be read, so that a row that fails midway still names it.
+RowConversion convertRowInMemory(std::string& data, int layoutIndex, ReaderWorkspace& w, RecordEncoding encoding,
+                                 int& layoutRead) {
     w.prepared = PreparedSource::None;
     if (layoutIndex == automaticLayoutIndex) {
         layoutIndex = detectPreparedLayout(data, w);
@@ -65,6 +83,8 @@ RowConversion convertRow(std::string data, int layoutIndex, ReaderWorkspace& w, 
     }
     const Layout* layout = layoutAt(layoutIndex);
     if (layout == nullptr) return {};
+    layoutRead = layoutIndex;
+    if (rowFault()) rowFault()(data);
     // A record is seldom longer than its source: room for it now saves growing it piece by piece.
     w.output.clear();
     w.output.reserve(data.size() + 64);
@@ -89,5 +109,28 @@ RowConversion convertRow(std::string data, int layoutIndex, ReaderWorkspace& w, 
     result.outcome = RowConversion::Outcome::Record;
     return result;
 }
+
+}  // namespace
+
+RowConversion convertRow(std::string data, int layoutIndex, ReaderWorkspace& w, RecordEncoding encoding) {
+    RowConversion result;
+    int layoutRead = -1;
+    if (ranInMemory([&] { result = convertRowInMemory(data, layoutIndex, w, encoding, layoutRead); })) return result;
+    std::string().swap(data);
+    releaseWorkspace(w);
+    return {RowConversion::Outcome::Failed, converterTexts().outOfMemory, layoutRead};
+}
+
+bool ranInMemory(const std::function<void()>& work) {
+    try {
+        work();
+        return true;
+    } catch (const std::bad_alloc&) {
+    } catch (const std::length_error&) {
+    }
+    return false;
+}
+
+void setRowFaultForTesting(RowFaultForTesting fault) { rowFault() = std::move(fault); }
 
 }  // namespace goods::converter

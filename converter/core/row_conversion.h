@@ -4,7 +4,9 @@
 
 #include "converter/core/reader_workspace.h"
 
+#include <functional>
 #include <string>
+#include <string_view>
 
 namespace goods::converter {
 
@@ -23,7 +25,20 @@ struct RowConversion {
 
 // The data text is consumed: it is released as soon as it has been read. With
 // automaticLayoutIndex the layout is detected from the data, which is parsed once for both.
+// Running out of memory (std::bad_alloc, std::length_error) fails this row alone with
+// "内存不足|文件过大": the workspace gives its memory back and is ready for the next row.
 RowConversion convertRow(std::string data, int layoutIndex, ReaderWorkspace& workspace,
                          RecordEncoding encoding = RecordEncoding::Gbk);
+
+// Whether work ran without running out of memory (std::bad_alloc, std::length_error): such a
+// failure is caught here, so that only the row it was doing fails and the run goes on.
+bool ranInMemory(const std::function<void()>& work);
+
+// For tests: called with each row's data once its layout is known (in the automatic mode, once
+// the data has been parsed to detect it), before the reader runs; it may throw, as an allocation
+// deep in a reader would. Empty by default; set it
+// before a run starts and clear it after.
+using RowFaultForTesting = std::function<void(std::string_view data)>;
+void setRowFaultForTesting(RowFaultForTesting fault);
 
 }  // namespace goods::converter

@@ -1,10 +1,12 @@
 // The headless command, run as a user runs it: a real process on a temporary folder.
 
 #include "common/encoding.h"
+#include "converter/cli/converter_commands.h"
 #include "converter/core/examples.h"
 #include "converter/core/layout_table.h"
 #include "converter/core/row_conversion.h"
 #include "json/json_doc.h"
+#include "tests/converter/core/failing_row.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/gbk_text.h"
 #include "tests/support/temporary_folder.h"
@@ -114,6 +116,35 @@ TEST_F(ConverterCommandTest, ConvertsAFolderAndReportsEveryFileInOrder) {
     EXPECT_NE(fileBytes(out / "utf16.txt").find("\"goodsName\":\"cup\""), std::string::npos);
     EXPECT_FALSE(fs::exists(out / "bad.txt"));
     EXPECT_FALSE(fs::exists(out / "ignored.json"));
+}
+
+TEST_F(ConverterCommandTest, AFileThatRunsOutOfMemoryFailsAloneAndEveryLineAndTheSummaryArePrinted) {
+    // Run in this process, where the failure can be planted; the lines are those of the program.
+    writeBytes(inputs / "huge.txt",
+               R"({"result":{"goods_name":"fails-here","gallery":[{"type":1},{"type":2}],"sku_list":[{}]}})");
+    for (const std::string jobs : {"1", "2"}) {
+        const fs::path out = folder.path() / ("out" + jobs);
+        const test::FailingRow failing("fails-here");
+        std::ostringstream stdoutText, stderrText;
+        const CommandLineOutcome outcome = runConverterCommandLine(
+            {"convert", "--format", "2", "--jobs", jobs, "--out", out.string(), inputs.string()}, stdoutText,
+            stderrText);
+        EXPECT_EQ(outcome.exitStatus, 1) << "some failed, with --jobs " << jobs;
+        const std::vector<std::string> expected = {
+            "bad.txt\tjson分析失败\tpdd格式2",
+            "bom.TXT\t成功/保存成功→→[" + (out / "bom.TXT").string() + "]\tpdd格式2",
+            "gbk.txt\t成功/保存成功→→[" + (out / "gbk.txt").string() + "]\tpdd格式2",
+            "huge.txt\t内存不足|文件过大\tpdd格式2",
+            "utf16.txt\t成功/保存成功→→[" + (out / "utf16.txt").string() + "]\tpdd格式2",
+            "utf8.txt\t成功/保存成功→→[" + (out / "utf8.txt").string() + "]\tpdd格式2",
+        };
+        EXPECT_EQ(lines(stdoutText.str()), expected) << jobs;
+        EXPECT_NE(stderrText.str().find("converted 4 of 6, failed 2 (json分析失败: 1, 内存不足|文件过大: 1)"),
+                  std::string::npos)
+            << stderrText.str();
+        EXPECT_FALSE(fs::exists(out / "huge.txt")) << jobs;
+        EXPECT_EQ(fileBytes(out / "utf8.txt"), fileBytes(out / "gbk.txt")) << jobs;
+    }
 }
 
 TEST_F(ConverterCommandTest, ParallelJobsGiveTheSameLinesAndTheSameBytes) {
@@ -369,6 +400,32 @@ TEST_F(ConverterCommandTest, AutomaticFormatPicksEachExamplesLayoutAndWritesItsR
             << name;
         EXPECT_EQ(fileBytes(automatic / name), workspace.output) << name;
     }
+}
+
+TEST_F(ConverterCommandTest, AutomaticFormatWritesNoPinduoduoPageWithPricesInTheWrongUnit) {
+    // A pdd格式7 page whose first SKU has no price yet (which alone looked like pdd格式10, and made
+    // every fen price a yuan text: 3990 for 39.9), and a pdd格式10 page whose first price is a number.
+    const fs::path pages = folder.path() / "pages";
+    fs::create_directories(pages);
+    const std::string gallery = R"("gallery":[{"url":"m","type":1},{"url":"d","type":2}])";
+    writeBytes(pages / "fen.txt", R"({"goods":{"goods_name":"cup",)" + gallery +
+                                      R"(},"sku":[{"normal_price":"","group_price":"","specs":[]},)"
+                                      R"({"normal_price":3990,"group_price":3590,"specs":[]}]})");
+    writeBytes(pages / "yuan.txt", R"({"goods":{"goods_name":"杯",)" + gallery +
+                                       R"(},"sku":[{"normal_price":3990,"spec_keys":"a","spec_values":"b"},)"
+                                       R"({"normal_price":"39.9","spec_keys":"a","spec_values":"b"}]})");
+    const fs::path out = folder.path() / "out";
+    const CommandResult result =
+        runConverter("convert --format auto --out " + path(out) + " " + path(pages), folder.path());
+    EXPECT_EQ(result.exitStatus, 1) << result.err;
+    EXPECT_EQ(lines(result.out), (std::vector<std::string>{
+                                     "fen.txt\t成功/保存成功→→[" + (out / "fen.txt").string() + "]\tpdd格式7",
+                                     "yuan.txt\t未识别格式|请手动选择转换格式\t",
+                                 }));
+    const std::string record = fileBytes(out / "fen.txt");
+    EXPECT_NE(record.find(R"("normalPrice":"39.9","groupPrice":"35.9")"), std::string::npos) << record;
+    EXPECT_EQ(record.find("3990"), std::string::npos) << record;
+    EXPECT_FALSE(fs::exists(out / "yuan.txt"));
 }
 
 TEST_F(ConverterCommandTest, ExamplesCommandWritesTheExampleFiles) {

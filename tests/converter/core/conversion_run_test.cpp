@@ -2,6 +2,8 @@
 
 #include "common/file_system.h"
 #include "converter/core/converter_texts.h"
+#include "converter/core/layout_table.h"
+#include "tests/converter/core/failing_row.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/gbk_text.h"
 #include "tests/support/temporary_folder.h"
@@ -103,6 +105,28 @@ TEST_F(ConversionRunTest, ConvertsEveryRowIntoTheDatedFolderAndReportsEachOutcom
     EXPECT_EQ(view.openedFolders, std::vector<std::string>{summary.outputFolder});
     EXPECT_TRUE(view.notices.empty());
     EXPECT_EQ(view.layoutReads, 3) << "the layout is read once per row";
+}
+
+TEST_F(ConversionRunTest, ARowThatRunsOutOfMemoryFailsAloneAndTheRunGoesOn) {
+    const std::string failing =
+        R"({"goods_name":"fails-here","main_figures":["a"],"detail_figuers":["b"],"sku_products":[{"id":1}]})";
+    for (const int layout : {0, automaticLayoutIndex}) {
+        view.rows = {
+            {"a.txt", gbk(goodRecordSource), ""}, {"b.txt", failing, ""}, {"c.txt", gbk(goodRecordSource), ""}};
+        view.layout = layout;
+        const test::FailingRow failingRow("fails-here");
+        const ConversionSummary summary = ConversionRun(view, settings()).run();
+
+        const std::filesystem::path folder = pathFromLocal(summary.outputFolder);
+        EXPECT_EQ(view.rows[0].status, savedStatus(pathToLocal(folder / "a.txt"))) << layout;
+        EXPECT_EQ(localToUtf8(view.rows[1].status), "内存不足|文件过大") << layout;
+        EXPECT_EQ(view.rows[2].status, savedStatus(pathToLocal(folder / "c.txt"))) << layout;
+        EXPECT_FALSE(std::filesystem::exists(folder / "b.txt")) << layout;
+        EXPECT_EQ(summary.converted, 2) << layout;
+        EXPECT_EQ(summary.failures, (std::vector<std::pair<std::string, int>>{{converterTexts().outOfMemory, 1}}))
+            << layout;
+        EXPECT_EQ(view.openedFolders.back(), summary.outputFolder) << "the run ends as it always does";
+    }
 }
 
 TEST_F(ConversionRunTest, StopMidRunStartsNoFurtherRowAndWritesNothingMore) {

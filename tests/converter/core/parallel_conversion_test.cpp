@@ -4,7 +4,9 @@
 #include "converter/core/parallel_conversion.h"
 
 #include "common/encoding.h"
+#include "converter/core/converter_texts.h"
 #include "converter/core/source_files.h"
+#include "tests/converter/core/failing_row.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/gbk_text.h"
 #include "tests/support/temporary_folder.h"
@@ -13,6 +15,7 @@
 
 #include <sys/stat.h>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -119,6 +122,47 @@ TEST(ParallelConversion, TheFirstSavedInputOfANameKeepsItsRecord) {
             << threads;
         EXPECT_EQ(outcomes.records, (std::vector<fs::path>{"", x, "", y})) << threads;
         EXPECT_NE(fileBytes(out / "x.txt").find(gbk("第二")), std::string::npos) << threads;
+    }
+}
+
+TEST(ParallelConversion, ARowThatRunsOutOfMemoryFailsAloneAndTheOthersAreSaved) {
+    const TemporaryFolder folder;
+    const std::vector<std::string> names = {"a.txt", "b.txt", "c.txt", "d.txt"};
+    std::vector<SourceFile> files;
+    for (const std::string& name : names) {
+        // The second file carries the marker that makes its row fail.
+        writeBytes(folder.path() / name, pdd2Source(name == "b.txt" ? "fails-here" : name));
+        files.push_back({folder.path() / name, name});
+    }
+    for (const test::MemoryFailure failure : {test::MemoryFailure::BadAlloc, test::MemoryFailure::LengthError}) {
+        for (const int threads : {1, 2}) {
+            const std::string label =
+                "threads " + std::to_string(threads) + ", failure " + std::to_string(static_cast<int>(failure));
+            const fs::path out =
+                folder.path() / ("out" + std::to_string(threads) + std::to_string(static_cast<int>(failure)));
+            fs::create_directory(out);
+            const test::FailingRow failing("fails-here", failure);
+            std::vector<std::string> statuses;
+            const ParallelSettings settings{1, out, RecordEncoding::Gbk, threads};
+            const ConversionSummary summary = convertFiles(
+                files, settings,
+                [&](std::size_t, const FileOutcome& outcome) { statuses.push_back(localToUtf8(outcome.status)); });
+            std::vector<std::string> expected;
+            for (const std::string& name : names) {
+                expected.push_back(name == "b.txt" ? "内存不足|文件过大"
+                                                   : "成功/保存成功→→[" + (out / name).string() + "]");
+            }
+            EXPECT_EQ(statuses, expected) << label;
+            EXPECT_EQ(summary.rows, 4) << label;
+            EXPECT_EQ(summary.converted, 3) << label;
+            EXPECT_EQ(summary.failures, (std::vector<std::pair<std::string, int>>{{converterTexts().outOfMemory, 1}}))
+                << label;
+            // Nothing of the failed row under its name, and no scratch file left behind.
+            std::set<std::string> written;
+            for (const auto& entry : fs::directory_iterator(out)) written.insert(entry.path().filename().string());
+            EXPECT_EQ(written, (std::set<std::string>{"a.txt", "c.txt", "d.txt"})) << label;
+            EXPECT_NE(fileBytes(out / "d.txt").find("d.txt"), std::string::npos) << label;
+        }
     }
 }
 
