@@ -6,7 +6,8 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_set>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace goods::converter {
@@ -112,16 +113,32 @@ bool isDigits(std::string_view text) {
 }
 
 // Some member of the root object is named by digits and holds a text (a page as JSON text). A
-// name given twice counts with its first value, the one a lookup by name finds.
+// name given twice counts with its first value, the one a lookup by name finds. One pass finds the
+// members that would do; only when there are some does a second pass check that each is the first
+// of its name, so an ordinary root costs one walk and no memory.
 bool hasDigitKeyHoldingText(const JsonDoc& source) {
-    std::unordered_set<std::string_view> seen;
-    bool found = false;
+    std::vector<std::pair<std::string_view, std::uint32_t>> candidates;  // name and position
+    std::uint32_t position = 0;
     source.forEachMember("", [&](std::string_view name, JsonValue value) {
-        if (!isDigits(name) || !seen.insert(name).second) return true;
-        found = source.typeAt("", value) == JsonValueType::String;
-        return !found;
+        if (isDigits(name) && source.typeAt("", value) == JsonValueType::String)
+            candidates.emplace_back(name, position);
+        ++position;
+        return true;
     });
-    return found;
+    if (candidates.empty()) return false;
+    std::unordered_map<std::string_view, std::uint32_t> firstPosition;
+    for (const auto& candidate : candidates) firstPosition.emplace(candidate.first, std::uint32_t(-1));
+    position = 0;
+    source.forEachMember("", [&](std::string_view name, JsonValue) {
+        const auto entry = firstPosition.find(name);
+        if (entry != firstPosition.end() && entry->second == std::uint32_t(-1)) entry->second = position;
+        ++position;
+        return true;
+    });
+    for (const auto& [name, at] : candidates) {
+        if (firstPosition[name] == at) return true;
+    }
+    return false;
 }
 
 bool holds(const JsonDoc& source, const MemberTest& test) {
