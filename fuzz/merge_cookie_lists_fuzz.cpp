@@ -1,7 +1,8 @@
 // libFuzzer target: merging the sent cookie text with the received one. The input is the sent
 // text, a zero byte, then the received text (no zero byte: all of it is sent). The merge only
 // keeps, drops and reorders items: every item of the result is a piece of one of the two texts,
-// none is marked deleted, and none is there twice.
+// none is marked deleted, and none is there twice. (The result may end in "; ": an empty item
+// that the removal of repeats leaves last stays, as the merge's own tests say.)
 
 #include "common/text.h"
 #include "linkclient/http/web_request.h"
@@ -29,7 +30,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view received = zero == std::string_view::npos ? std::string_view() : input.substr(zero + 1);
 
     const std::string merged = goods::mergeCookieLists(sent, received);
-    check(!merged.ends_with("; "));
     const std::vector<std::string> items = goods::splitText(merged, "; ");
     std::set<std::string> seen;
     for (const std::string& item : items) {
