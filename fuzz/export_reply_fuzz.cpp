@@ -2,18 +2,21 @@
 // rest is the reply body as it comes from the service (gzip or a plain refusal); even, the rest is
 // the decoded reply text. The items are written into a temporary folder, within a small budget:
 // the files together never pass it, each lands inside the folder, and the folder holds exactly the
-// files the export says it wrote.
+// files the export says it wrote. The rest's lines also go through the file namer alone, so that
+// many colliding names are tried without writing a file for each.
 
 #include "common/compression.h"
 #include "common/file_system.h"
 #include "linkclient/core/export_writer.h"
 #include "linkclient/service/service_replies.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -87,6 +90,32 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::filesystem::path namePath = goods::pathFromLocal(name);
     check(namePath.has_filename() && namePath.filename() == namePath);
     check(namePath != "." && namePath != "..");
+
+    // The rest's lines as the ids of one export, an empty line standing for an item without an
+    // id: an id keeps its name, every other id and every item without one gets a name of its own,
+    // each the plain name or that numbered.
+    goods::ExportFileNamer namer;
+    std::map<std::string, std::string> nameOfId;
+    std::set<std::string> names;
+    for (std::size_t start = 0; start <= rest.size();) {
+        const std::size_t end = std::min(rest.find('\n', start), rest.size());
+        const std::string id(rest.substr(start, end - start));
+        start = end + 1;
+        if (id.empty()) {
+            check(names.insert(namer.nameFor(std::nullopt)).second);
+            continue;
+        }
+        const std::string given = namer.nameFor(id);
+        const auto [known, isNew] = nameOfId.emplace(id, given);
+        if (!isNew) {
+            check(known->second == given);
+            continue;
+        }
+        check(names.insert(given).second);
+        const std::string plain = goods::exportFileName(id);
+        const std::string stem = plain.substr(0, plain.size() - 4);
+        check(given == plain || (given.starts_with(stem + " (") && given.ends_with(").txt")));
+    }
 
     std::string replyText;
     if ((data[0] & 1u) != 0) {
