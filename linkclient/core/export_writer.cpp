@@ -88,8 +88,14 @@ std::string ExportFileNamer::nameFor(const std::optional<std::string>& idGbk) {
     const std::string plain = exportFileName(idGbk.value_or(std::string()));
     std::string name = plain;
     const std::string stem = plain.substr(0, plain.size() - std::string_view(".txt").size());
-    for (std::size_t number = 2; taken_.count(foldedName(name)) != 0; ++number) {
+    // Names are never given back, so every number below the one after the last given for this
+    // name is still taken: the search goes on from there instead of from 2, which made thousands
+    // of items without an id take time by the square of their count.
+    std::size_t& number = nextNumber_[foldedName(plain)];
+    if (number < 2) number = 2;
+    while (taken_.count(foldedName(name)) != 0) {
         name = stem + " (" + std::to_string(number) + ").txt";
+        ++number;
     }
     taken_.insert(foldedName(name));
     if (idGbk) nameOfId_.emplace(*idGbk, name);

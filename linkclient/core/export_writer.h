@@ -77,6 +77,8 @@ public:
 private:
     std::map<std::string, std::string> nameOfId_;
     std::set<std::string> taken_;  // the names given, ASCII letters folded to lower case
+    // For each plain name (folded): the number its next numbered name is tried with.
+    std::map<std::string, std::size_t> nextNumber_;
 };
 
 // Writes the items of a decompressed export reply (GBK text, taken over so its memory goes as soon

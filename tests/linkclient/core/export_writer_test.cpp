@@ -312,6 +312,13 @@ TEST(ExportFileNamer, CollidingNamesStayApartAndRepeatedIdsShareTheirFile) {
         {"control characters", {"a\nb", "a\tb", "a_b", "a\nb", "a\tb"}, {"a_b.txt", "a_b (2).txt", "a_b (3).txt", "a_b.txt", "a_b (2).txt"}},
         {"empty and missing ids", {"", std::nullopt, std::nullopt, ""}, {".txt", " (2).txt", " (3).txt", ".txt"}},
         {"missing first", {std::nullopt, ""}, {".txt", " (2).txt"}},
+        {"many missing ids are numbered on", {std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt},
+         {".txt", " (2).txt", " (3).txt", " (4).txt", " (5).txt"}},
+        // A numbered name an id took first is skipped, also once the numbering has moved past 2.
+        {"numbered names taken by ids", {std::nullopt, " (3)", std::nullopt, std::nullopt},
+         {".txt", " (3).txt", " (2).txt", " (4).txt"}},
+        {"a taken number after the numbering started", {"x/", "x:", "x_ (3)", "x*", "X?"},
+         {"x_.txt", "x_ (2).txt", "x_ (3).txt", "x_ (4).txt", "X_ (5).txt"}},
         {"a later id that looks numbered", {"x/y", "x:y", "x_y (2)"}, {"x_y.txt", "x_y (2).txt", "x_y (2) (2).txt"}},
         {"device names", {"con", "_con"}, {"_con.txt", "_con (2).txt"}},
         {"case only", {"Ab", "aB", "ab", "Ab"}, {"Ab.txt", "aB (2).txt", "ab (3).txt", "Ab.txt"}},
