@@ -109,6 +109,9 @@ public:
     double realAt(std::string_view path, JsonValue start = JsonValue::root()) const;
     // The name of the index-th member (from 0) of the object at path; "" for anything else.
     std::string memberNameAt(std::string_view path, std::uint32_t index, JsonValue start = JsonValue::root()) const;
+    // The value of the index-th member (from 0) of the object at path; none for anything else. With
+    // memberNameAt it walks an object once, where a path per member would search it each time.
+    JsonValue memberValueAt(std::string_view path, std::uint32_t index, JsonValue start = JsonValue::root()) const;
     // True only for the literal true.
     bool boolAt(std::string_view path, JsonValue start = JsonValue::root()) const;
     // Compact JSON of the value, written in the document's text mode OR-ed with flags.
