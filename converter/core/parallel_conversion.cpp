@@ -12,6 +12,10 @@
 #include <optional>
 #include <thread>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace goods::converter {
 
 std::optional<std::string> readImportedText(const std::filesystem::path& path) {
@@ -51,12 +55,29 @@ std::vector<std::vector<std::size_t>> tasksOf(const std::vector<SourceFile>& fil
     return sorted;
 }
 
+// Gives the memory of a large row back to the system before the worker's next row: kept, the
+// largest buffers a worker ever needed would stay with it to the end of the run.
+void releaseLargeRowMemory(ReaderWorkspace& workspace) {
+    releaseWorkspaceMemory(workspace);
+#if defined(__GLIBC__)
+    // Freed blocks inside the heap stay with the process until the heap is trimmed.
+    malloc_trim(0);
+#endif
+}
+
 // sameNameSaved: an earlier input of the same name has saved its record, which must stay.
 FileOutcome convertFile(const SourceFile& file, const ParallelSettings& settings, ReaderWorkspace& workspace,
                         bool sameNameSaved) {
     const ConverterTexts& texts = converterTexts();
     std::optional<std::string> data = readImportedText(file.path);
     if (!data) return {texts.readFailed, -1, {}};
+    struct ReleaseAfterLargeRow {
+        ReaderWorkspace& workspace;
+        bool large;
+        ~ReleaseAfterLargeRow() {
+            if (large) releaseLargeRowMemory(workspace);
+        }
+    } releaseAfterRow{workspace, data->size() >= kLargeSourceBytes};
     const RowConversion conversion = convertRow(std::move(*data), settings.layoutIndex, workspace, settings.encoding);
     switch (conversion.outcome) {
         case RowConversion::Outcome::Record: {

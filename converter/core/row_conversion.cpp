@@ -16,10 +16,14 @@ namespace {
 constexpr std::string_view wrapperHead = "{\"store\":{\"initDataObj\":{\"goods\":";
 constexpr std::string_view wrapperTail = "}}}";
 
-bool writeRecordFile(ReaderWorkspace& w, RecordEncoding encoding) {
+// A large row gives its documents back as soon as it is done with them, so that the source, the
+// record and the record's text are not all held at once.
+bool writeRecordFile(ReaderWorkspace& w, RecordEncoding encoding, bool largeSource) {
+    if (largeSource) w.source.releaseMemory();
     w.output = wrapperHead;
     if (!w.record.appendJson(w.output, JSON_ANSI_TEXT)) return false;
     w.output += wrapperTail;
+    if (largeSource) w.record.releaseMemory();
     if (encoding == RecordEncoding::Utf8) w.output = localToUtf8(w.output);
     return true;
 }
@@ -55,6 +59,7 @@ int detectPreparedLayout(const std::string& data, ReaderWorkspace& w) {
 
 RowConversion convertRow(std::string data, int layoutIndex, ReaderWorkspace& w, RecordEncoding encoding) {
     w.prepared = PreparedSource::None;
+    const bool largeSource = data.size() >= kLargeSourceBytes;
     if (layoutIndex == automaticLayoutIndex) {
         layoutIndex = detectPreparedLayout(data, w);
         if (layoutIndex < 0) {
@@ -66,6 +71,7 @@ RowConversion convertRow(std::string data, int layoutIndex, ReaderWorkspace& w, 
     const Layout* layout = layoutAt(layoutIndex);
     if (layout == nullptr) return {};
     // A record is seldom longer than its source: room for it now saves growing it piece by piece.
+    // The room is only address space until the record is written into it.
     w.output.clear();
     w.output.reserve(data.size() + 64);
     RowConversion result;
@@ -84,7 +90,7 @@ RowConversion convertRow(std::string data, int layoutIndex, ReaderWorkspace& w, 
     } else {
         return {};
     }
-    if (!writeRecordFile(w, encoding))
+    if (!writeRecordFile(w, encoding, largeSource))
         return {RowConversion::Outcome::Failed, converterTexts().saveFailed, layoutIndex};
     result.outcome = RowConversion::Outcome::Record;
     return result;
