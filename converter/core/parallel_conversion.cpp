@@ -107,7 +107,9 @@ ConversionSummary convertFiles(const std::vector<SourceFile>& files, const Paral
     std::condition_variable_any finished;
     std::atomic<std::size_t> nextTask{0};
 
-    const auto work = [&] {
+    // Converts tasks until none is left; each outcome is handed over as soon as it is known.
+    // afterEach runs between two tasks (the calling thread reports there).
+    const auto convertTasks = [&](const std::function<void()>& afterEach) {
         ReaderWorkspace workspace;
         for (std::size_t task = nextTask++; task < tasks.size() && !stop.stop_requested(); task = nextTask++) {
             bool nameSaved = false;
@@ -119,30 +121,45 @@ ConversionSummary convertFiles(const std::vector<SourceFile>& files, const Paral
                 outcomes[index] = std::move(outcome);
                 finished.notify_all();
             }
+            if (afterEach) afterEach();
         }
-        const std::lock_guard lock(mutex);
-        finished.notify_all();
     };
-
-    const int threadCount = std::clamp(settings.threads, 1, static_cast<int>(std::max<std::size_t>(tasks.size(), 1)));
-    std::vector<std::jthread> workers;
-    for (int i = 0; i < threadCount; ++i) workers.emplace_back(work);
 
     ConversionSummary summary;
     summary.folderCreated = true;
     summary.outputFolder = pathToLocal(settings.outputFolder);
     summary.rows = static_cast<int>(files.size());
-    for (std::size_t index = 0; index < files.size(); ++index) {
-        FileOutcome outcome;
-        {
-            std::unique_lock lock(mutex);
-            finished.wait(lock, stop, [&] { return outcomes[index].has_value(); });
-            if (!outcomes[index]) break;
-            outcome = std::move(*outcomes[index]);
+    std::size_t reported = 0;
+    // Reports the outcomes that are known, in input order; with wait, until all are reported (or
+    // the run is stopped).
+    const auto report = [&](bool wait) {
+        while (reported < files.size()) {
+            FileOutcome outcome;
+            {
+                std::unique_lock lock(mutex);
+                if (wait) finished.wait(lock, stop, [&] { return outcomes[reported].has_value(); });
+                if (!outcomes[reported]) return;
+                outcome = std::move(*outcomes[reported]);
+            }
+            countOutcome(summary, outcome.status);
+            onFinished(reported, outcome);
+            ++reported;
         }
-        countOutcome(summary, outcome.status);
-        onFinished(index, outcome);
+    };
+
+    // The calling thread is one of the workers: it reports between its own files instead of
+    // being woken for each file of the others, and --jobs 1 runs on it alone.
+    const int threadCount = std::clamp(settings.threads, 1, static_cast<int>(std::max<std::size_t>(tasks.size(), 1)));
+    std::vector<std::jthread> helpers;
+    for (int i = 1; i < threadCount; ++i) {
+        helpers.emplace_back([&] {
+            convertTasks({});
+            const std::lock_guard lock(mutex);
+            finished.notify_all();
+        });
     }
+    convertTasks([&] { report(false); });
+    report(true);
     summary.stopped = stop.stop_requested();
     return summary;
 }
