@@ -157,7 +157,7 @@ std::string chineseKeyExport(CorpusWriter& w, std::size_t size) {
     return out + "]}";
 }
 
-std::string taobao(CorpusWriter& w, std::size_t size) {
+std::string taobao(CorpusWriter& w, std::size_t size, int colours, int sizes) {
     std::string desc = "<div>";
     while (desc.size() < size / 3) {
         desc += "<p>" + w.chinese(30) + "</p><img src=\\\"" + w.url("desc") + "\\\" align=\\\"absmiddle\\\">";
@@ -165,7 +165,6 @@ std::string taobao(CorpusWriter& w, std::size_t size) {
     std::string out = "{\"api\":\"mtop.detail\",\"v\":\"1.0\",\"ret\":[\"SUCCESS\"],\"data\":{\"item\":{\"itemId\":\"" +
                       number(600000000000 + w.pick(99999999)) + "\",\"title\":\"" + w.chinese(24) +
                       "\",\"images\":" + stringArray(w, "main", 5) + "},\"skuBase\":{\"props\":[";
-    const int colours = 40, sizes = 8;
     for (int p = 0; p < 2; ++p) {
         out += std::string(p ? "," : "") + "{\"pid\":\"" + number(1627207 + p) + "\",\"name\":\"" + w.chinese(3) +
                "\",\"values\":[";
@@ -215,12 +214,17 @@ std::string generateLayoutSource(int layoutIndex, std::size_t targetBytes, std::
         case 7:
             return chineseKeyExport(w, targetBytes);
         case 8:
-            return taobao(w, targetBytes);
+            return taobao(w, targetBytes, 40, 8);
         case 9:
             return pinduoduoPage(w, targetBytes, true);
         default:
             return {};
     }
+}
+
+std::string generateTaobaoSource(int colours, int sizes, std::uint32_t seed) {
+    CorpusWriter w(seed, true);
+    return taobao(w, 0, colours, sizes);
 }
 
 }  // namespace goods::bench

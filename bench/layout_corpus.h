@@ -13,4 +13,7 @@ namespace goods::bench {
 std::string generateLayoutSource(int layoutIndex, std::size_t targetBytes, std::uint32_t seed = 1,
                                  bool backslashSecondBytes = true);
 
+// A tb格式9 source with colours x sizes SKUs (two props of that many values), and no padding.
+std::string generateTaobaoSource(int colours, int sizes, std::uint32_t seed = 1);
+
 }  // namespace goods::bench

@@ -19,6 +19,14 @@ bool standardErrorIsTerminal() {
 #endif
 }
 
+bool standardOutputIsTerminal() {
+#if defined(_WIN32)
+    return _isatty(_fileno(stdout)) != 0;
+#else
+    return ::isatty(STDOUT_FILENO) == 1;
+#endif
+}
+
 ProgressBar::ProgressBar(std::ostream& out, bool enabled, std::string label)
     : out_(out), enabled_(enabled), label_(std::move(label)) {}
 

@@ -10,6 +10,8 @@ namespace goods {
 
 // Whether standard error goes to a terminal (then a progress bar is drawn there).
 bool standardErrorIsTerminal();
+// Whether standard output goes to a terminal (then each result line is shown as it comes).
+bool standardOutputIsTerminal();
 
 class ProgressBar {
 public:

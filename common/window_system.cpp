@@ -1,6 +1,20 @@
 #include "common/window_system.h"
 
+#include "common/exit_status.h"
+
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <ostream>
+#include <system_error>
+
+#if defined(_WIN32)
+#include <process.h>
+#include <windows.h>
+#else
+#include <unistd.h>
+#endif
 
 namespace goods {
 namespace {
@@ -17,7 +31,44 @@ bool windowSystemReachable() {
 #endif
 }
 
+// The folder of the running program's file.
+std::filesystem::path runningProgramFolder() {
+#if defined(_WIN32)
+    std::wstring buffer(32768, L'\0');
+    const DWORD length = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+    if (length == 0 || length >= buffer.size()) return {};
+    buffer.resize(length);
+    return std::filesystem::path(buffer).parent_path();
+#else
+    std::error_code error;
+    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+    return error ? std::filesystem::path() : program.parent_path();
+#endif
+}
+
 }  // namespace
+
+int runWindowProgram(std::string_view windowProgram, char** argv, std::ostream& err) {
+    const std::filesystem::path folder = runningProgramFolder();
+    if (windowProgram.empty() || folder.empty()) {
+        err << "cannot find the window program beside this one\n";
+        return exitCode(ExitStatus::badUsage);
+    }
+#if defined(_WIN32)
+    const std::filesystem::path program = folder / (std::string(windowProgram) + ".exe");
+    const std::string programText = program.string();
+    argv[0] = const_cast<char*>(programText.c_str());
+    const intptr_t status = _spawnv(_P_WAIT, programText.c_str(), argv);
+    if (status != -1) return static_cast<int>(status);
+#else
+    const std::filesystem::path program = folder / std::string(windowProgram);
+    const std::string programText = program.string();
+    argv[0] = const_cast<char*>(programText.c_str());
+    ::execv(programText.c_str(), argv);  // returns only when it failed
+#endif
+    err << "cannot start the window program " << programText << ": " << std::strerror(errno) << "\n";
+    return exitCode(ExitStatus::badUsage);
+}
 
 std::string whyNoWindow(std::string_view program, bool buildHasWindows) {
     const std::string name(program);

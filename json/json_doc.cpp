@@ -784,6 +784,12 @@ std::string JsonDoc::memberNameAt(std::string_view path, std::uint32_t index, Js
     return std::string(name.GetString(), name.GetStringLength());
 }
 
+JsonValue JsonDoc::memberValueAt(std::string_view path, std::uint32_t index, JsonValue start) const {
+    const Value* value = resolve(impl_->startValue(start), path, true);
+    if (value == nullptr || !value->IsObject() || index >= value->MemberCount()) return {};
+    return impl_->handleOf(&(value->MemberBegin() + index)->value);
+}
+
 std::string JsonDoc::textAt(std::string_view path, JsonValue start) const {
     return textOfValue(resolve(impl_->startValue(start), path, false), impl_->flags);
 }

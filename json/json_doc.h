@@ -119,6 +119,9 @@ public:
     // the member ""), so an element found once need not be looked up again by name.
     std::string textOf(JsonValue value) const;
     bool extractValue(JsonValue value, JsonDoc& target) const;
+    // The value of the index-th member (from 0) of the object at path; none for anything else. With
+    // memberNameAt it walks an object once, where a path per member would search it each time.
+    JsonValue memberValueAt(std::string_view path, std::uint32_t index, JsonValue start = JsonValue::root()) const;
     // True only for the literal true.
     bool boolAt(std::string_view path, JsonValue start = JsonValue::root()) const;
     // Compact JSON of the value, written in the document's text mode OR-ed with flags.

@@ -1,12 +1,18 @@
 // Conversion throughput of every layout on generated sources (ten 300 KB files and one 3 MB file
-// per layout), with the layout given and with automatic detection, in memory. Prints a table;
-// asserts nothing.
+// per layout), with the layout given and with automatic detection, in memory, against a bare
+// RapidJSON parse + compact write of the same sources. Then the time per SKU of tb格式9 as its SKU
+// count grows (flat when the reader is linear in its SKUs). Prints tables; asserts nothing.
 //
 //   layouts_bench [REPEATS=3]
 
 #include "bench/layout_corpus.h"
 #include "converter/core/layout_table.h"
 #include "converter/core/row_conversion.h"
+#include "converter/core/taobao_reader.h"
+
+#include <rapidjson/document.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
 
 #include <algorithm>
 #include <chrono>
@@ -43,31 +49,71 @@ Timing convertAll(const std::vector<std::string>& texts, int layoutIndex, int ex
     return timing;
 }
 
+// The floor: parse + compact write of each source, no layout logic. The sources carry no '\\'
+// second bytes, so RapidJSON reads them as the converter does.
+double bareSeconds(const std::vector<std::string>& texts, int repeats) {
+    double best = 1e300;
+    for (int r = 0; r < repeats; ++r) {
+        const auto start = Clock::now();
+        for (const std::string& text : texts) {
+            rapidjson::Document document;
+            document.Parse<rapidjson::kParseFullPrecisionFlag>(text.c_str(), text.size());
+            rapidjson::StringBuffer buffer;
+            rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+            document.Accept(writer);
+            if (document.HasParseError()) std::fprintf(stderr, "bare parse failed\n");
+        }
+        best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
+    }
+    return best;
+}
+
+void printTaobaoSkuScaling(int repeats) {
+    std::printf("\n%-11s %8s %12s %12s\n", "tb格式9", "SKUs", "ms", "us per SKU");
+    const int sizes = 8;
+    for (const int colours : {10, 40, 160, 640}) {
+        const std::string text = goods::bench::generateTaobaoSource(colours, sizes, 5);
+        double best = 1e300;
+        for (int r = 0; r < repeats; ++r) {
+            const auto start = Clock::now();
+            const std::string skus = goods::converter::buildTaobaoSkus(text);
+            best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
+            if (skus.size() < 3) std::fprintf(stderr, "tb格式9 SKUs failed\n");
+        }
+        const int skuCount = colours * sizes;
+        std::printf("%-11s %8d %12.2f %12.2f\n", "", skuCount, best * 1e3, best * 1e6 / skuCount);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     const int repeats = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
-    std::printf("%-11s %8s %10s %10s %8s %9s %9s\n", "layout", "MB", "fixed MB/s", "auto MB/s", "auto/fix", "records",
-                "detected");
+    std::printf("%-11s %8s %10s %10s %10s %8s %9s %9s %9s\n", "layout", "MB", "bare MB/s", "fixed MB/s", "auto MB/s",
+                "auto/fix", "fix/bare", "records", "detected");
     for (const goods::converter::Layout& layout : goods::converter::layouts()) {
         if (layout.exampleNumber == 0) continue;
         std::vector<std::string> texts;
         std::size_t bytes = 0;
         for (std::uint32_t i = 0; i < 10; ++i)
-            texts.push_back(goods::bench::generateLayoutSource(layout.index, 300 * 1024, i + 1));
-        texts.push_back(goods::bench::generateLayoutSource(layout.index, 3 * 1024 * 1024, 77));
+            texts.push_back(goods::bench::generateLayoutSource(layout.index, 300 * 1024, i + 1, false));
+        texts.push_back(goods::bench::generateLayoutSource(layout.index, 3 * 1024 * 1024, 77, false));
         for (const std::string& text : texts) bytes += text.size();
         const double megabytes = static_cast<double>(bytes) / (1024.0 * 1024.0);
 
+        const double bare = bareSeconds(texts, repeats);
         const Timing fixed = convertAll(texts, layout.index, layout.index, repeats);
         const Timing automatic = convertAll(texts, goods::converter::automaticLayoutIndex, layout.index, repeats);
-        std::printf("%-11.*s %8.1f %10.1f %10.1f %8.3f %6d/%-2zu %6d/%-2zu\n",
+        std::printf("%-11.*s %8.1f %10.1f %10.1f %10.1f %8.3f %9.2f %6d/%-2zu %6d/%-2zu\n",
                     static_cast<int>(layout.dropDownText.size()), layout.dropDownText.data(), megabytes,
-                    megabytes / fixed.seconds, megabytes / automatic.seconds, automatic.seconds / fixed.seconds,
-                    fixed.records, texts.size(), automatic.detectedOwn, texts.size());
+                    megabytes / bare, megabytes / fixed.seconds, megabytes / automatic.seconds,
+                    automatic.seconds / fixed.seconds, bare / fixed.seconds, fixed.records, texts.size(),
+                    automatic.detectedOwn, texts.size());
     }
     std::printf(
-        "\nauto/fix is the time with detection over the time with the layout given (target <= 1.10).\n"
+        "\nauto/fix is the time with detection over the time with the layout given (target <= 1.10);\n"
+        "fix/bare is the speed with the layout given over a bare RapidJSON parse + write (target >= 0.9).\n"
         "ks格式5 sources are a shape no reader converts: they end with a status, not a record.\n");
+    printTaobaoSkuScaling(repeats);
     return 0;
 }

@@ -1,5 +1,7 @@
 // The converter program: a command runs headless (converter/cli), no command opens the window
-// (converter/ui), and where no window can open the usage says what runs without one.
+// (converter/ui), and where no window can open the usage says what runs without one. Built twice:
+// `converter` without the window starts `converter-window` beside it for the window, so that a
+// headless command loads no window library; `converter-window` has the window built in.
 
 #include "common/exit_status.h"
 #include "common/window_system.h"
@@ -7,6 +9,9 @@
 
 #ifndef GOODS_WITH_WINDOWS
 #define GOODS_WITH_WINDOWS 0
+#endif
+#ifndef GOODS_WINDOW_PROGRAM  // the window's own program beside this one; "" when there is none
+#define GOODS_WINDOW_PROGRAM ""
 #endif
 #if GOODS_WITH_WINDOWS
 #include "converter/core/program_folder.h"
@@ -25,7 +30,8 @@ int main(int argc, char** argv) {
     const goods::converter::CommandLineOutcome outcome =
         goods::converter::runConverterCommandLine(arguments, std::cout, std::cerr);
     if (!outcome.openWindow) return outcome.exitStatus;
-    if (const std::string reason = goods::whyNoWindow("converter", GOODS_WITH_WINDOWS); !reason.empty()) {
+    const bool hasWindow = GOODS_WITH_WINDOWS || *GOODS_WINDOW_PROGRAM != '\0';
+    if (const std::string reason = goods::whyNoWindow("converter", hasWindow); !reason.empty()) {
         std::cerr << reason << goods::converter::converterUsage();
         return goods::exitCode(goods::ExitStatus::badUsage);
     }
@@ -35,5 +41,7 @@ int main(int argc, char** argv) {
     goods::converter::ConverterWindow window({goods::converter::programFolder(outcome.home), nullptr, {}});
     window.show();
     return QApplication::exec();
+#else
+    return goods::runWindowProgram(GOODS_WINDOW_PROGRAM, argv, std::cerr);
 #endif
 }

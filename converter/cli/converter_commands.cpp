@@ -112,6 +112,9 @@ public:
         : files_(files),
           json_(json),
           out_(out),
+          // A person watching sees each line as it comes; a pipe or a file gets them in large
+          // writes. finish() flushes, so every line is out before the summary on stderr.
+          flushEachLine_(&out == &std::cout && standardOutputIsTerminal()),
           progress_(err, &err == &std::cerr && standardErrorIsTerminal() && files.size() > 1, "convert") {}
 
     void report(std::size_t index, const FileOutcome& outcome) {
@@ -124,10 +127,13 @@ public:
         } else {
             out_ << escapedField(name) << '\t' << escapedField(status) << '\t' << escapedField(layout) << '\n';
         }
-        out_.flush();
+        if (flushEachLine_) out_.flush();
         progress_.show(index + 1, files_.size());
     }
-    void finish() { progress_.clear(); }
+    void finish() {
+        progress_.clear();
+        out_.flush();
+    }
 
 private:
     // {"name":...,"status":...,"layout":...,"record":path or null}, compact, UTF-8 as it is.
@@ -149,6 +155,7 @@ private:
     const std::vector<SourceFile>& files_;
     bool json_;
     std::ostream& out_;
+    bool flushEachLine_;
     ProgressBar progress_;
 };
 

@@ -12,6 +12,10 @@
 #include <optional>
 #include <thread>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace goods::converter {
 
 std::optional<std::string> readImportedText(const std::filesystem::path& path) {
@@ -51,12 +55,29 @@ std::vector<std::vector<std::size_t>> tasksOf(const std::vector<SourceFile>& fil
     return sorted;
 }
 
+// Gives the memory of a large row back to the system before the worker's next row: kept, the
+// largest buffers a worker ever needed would stay with it to the end of the run.
+void releaseLargeRowMemory(ReaderWorkspace& workspace) {
+    releaseWorkspaceMemory(workspace);
+#if defined(__GLIBC__)
+    // Freed blocks inside the heap stay with the process until the heap is trimmed.
+    malloc_trim(0);
+#endif
+}
+
 // sameNameSaved: an earlier input of the same name has saved its record, which must stay.
 FileOutcome convertFileInMemory(const SourceFile& file, const ParallelSettings& settings, ReaderWorkspace& workspace,
                                 bool sameNameSaved) {
     const ConverterTexts& texts = converterTexts();
     std::optional<std::string> data = readImportedText(file.path);
     if (!data) return {texts.readFailed, -1, {}};
+    struct ReleaseAfterLargeRow {
+        ReaderWorkspace& workspace;
+        bool large;
+        ~ReleaseAfterLargeRow() {
+            if (large) releaseLargeRowMemory(workspace);
+        }
+    } releaseAfterRow{workspace, data->size() >= kLargeSourceBytes};
     const RowConversion conversion = convertRow(std::move(*data), settings.layoutIndex, workspace, settings.encoding);
     switch (conversion.outcome) {
         case RowConversion::Outcome::Record: {
@@ -97,7 +118,9 @@ ConversionSummary convertFiles(const std::vector<SourceFile>& files, const Paral
     std::condition_variable_any finished;
     std::atomic<std::size_t> nextTask{0};
 
-    const auto work = [&] {
+    // Converts tasks until none is left; each outcome is handed over as soon as it is known.
+    // afterEach runs between two tasks (the calling thread reports there).
+    const auto convertTasks = [&](const std::function<void()>& afterEach) {
         ReaderWorkspace workspace;
         for (std::size_t task = nextTask++; task < tasks.size() && !stop.stop_requested(); task = nextTask++) {
             bool nameSaved = false;
@@ -109,30 +132,45 @@ ConversionSummary convertFiles(const std::vector<SourceFile>& files, const Paral
                 outcomes[index] = std::move(outcome);
                 finished.notify_all();
             }
+            if (afterEach) afterEach();
         }
-        const std::lock_guard lock(mutex);
-        finished.notify_all();
     };
-
-    const int threadCount = std::clamp(settings.threads, 1, static_cast<int>(std::max<std::size_t>(tasks.size(), 1)));
-    std::vector<std::jthread> workers;
-    for (int i = 0; i < threadCount; ++i) workers.emplace_back(work);
 
     ConversionSummary summary;
     summary.folderCreated = true;
     summary.outputFolder = pathToLocal(settings.outputFolder);
     summary.rows = static_cast<int>(files.size());
-    for (std::size_t index = 0; index < files.size(); ++index) {
-        FileOutcome outcome;
-        {
-            std::unique_lock lock(mutex);
-            finished.wait(lock, stop, [&] { return outcomes[index].has_value(); });
-            if (!outcomes[index]) break;
-            outcome = std::move(*outcomes[index]);
+    std::size_t reported = 0;
+    // Reports the outcomes that are known, in input order; with wait, until all are reported (or
+    // the run is stopped).
+    const auto report = [&](bool wait) {
+        while (reported < files.size()) {
+            FileOutcome outcome;
+            {
+                std::unique_lock lock(mutex);
+                if (wait) finished.wait(lock, stop, [&] { return outcomes[reported].has_value(); });
+                if (!outcomes[reported]) return;
+                outcome = std::move(*outcomes[reported]);
+            }
+            countOutcome(summary, outcome.status);
+            onFinished(reported, outcome);
+            ++reported;
         }
-        countOutcome(summary, outcome.status);
-        onFinished(index, outcome);
+    };
+
+    // The calling thread is one of the workers: it reports between its own files instead of
+    // being woken for each file of the others, and --jobs 1 runs on it alone.
+    const int threadCount = std::clamp(settings.threads, 1, static_cast<int>(std::max<std::size_t>(tasks.size(), 1)));
+    std::vector<std::jthread> helpers;
+    for (int i = 1; i < threadCount; ++i) {
+        helpers.emplace_back([&] {
+            convertTasks({});
+            const std::lock_guard lock(mutex);
+            finished.notify_all();
+        });
     }
+    convertTasks([&] { report(false); });
+    report(true);
     summary.stopped = stop.stop_requested();
     return summary;
 }

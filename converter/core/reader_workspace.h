@@ -4,6 +4,7 @@
 
 #include "json/json_doc.h"
 
+#include <cstddef>
 #include <string>
 
 namespace goods::converter {
@@ -28,5 +29,19 @@ struct ReaderWorkspace {
     std::string output;  // the RecordFile text of the row
     PreparedSource prepared = PreparedSource::None;
 };
+
+// A source at least this long leaves buffers worth giving back: its row drops each document as
+// soon as it is done with it, and a worker gives back all of its memory before its next row.
+inline constexpr std::size_t kLargeSourceBytes = std::size_t{4} << 20;
+
+// Gives every document's and text's memory back; the workspace stays usable.
+inline void releaseWorkspaceMemory(ReaderWorkspace& w) {
+    for (JsonDoc* document : {&w.source, &w.record, &w.mainList, &w.detailList, &w.sku, &w.element, &w.specs}) {
+        document->releaseMemory();
+    }
+    std::string().swap(w.text);
+    std::string().swap(w.output);
+    w.prepared = PreparedSource::None;
+}
 
 }  // namespace goods::converter

@@ -19,10 +19,14 @@ namespace {
 constexpr std::string_view wrapperHead = "{\"store\":{\"initDataObj\":{\"goods\":";
 constexpr std::string_view wrapperTail = "}}}";
 
-bool writeRecordFile(ReaderWorkspace& w, RecordEncoding encoding) {
+// A large row gives its documents back as soon as it is done with them, so that the source, the
+// record and the record's text are not all held at once.
+bool writeRecordFile(ReaderWorkspace& w, RecordEncoding encoding, bool largeSource) {
+    if (largeSource) w.source.releaseMemory();
     w.output = wrapperHead;
     if (!w.record.appendJson(w.output, JSON_ANSI_TEXT)) return false;
     w.output += wrapperTail;
+    if (largeSource) w.record.releaseMemory();
     if (encoding == RecordEncoding::Utf8) w.output = localToUtf8(w.output);
     return true;
 }
@@ -59,20 +63,11 @@ RowFaultForTesting& rowFault() {
     return fault;
 }
 
-// What a failed row leaves behind is no use to the next one, and its memory is what ran out.
-void releaseWorkspace(ReaderWorkspace& w) {
-    for (JsonDoc* document : {&w.source, &w.record, &w.mainList, &w.detailList, &w.sku, &w.element, &w.specs}) {
-        document->releaseMemory();
-    }
-    std::string().swap(w.text);
-    std::string().swap(w.output);
-    w.prepared = PreparedSource::None;
-}
-
 // layoutRead: set to the layout about to be read, so that a row that fails midway still names it.
 RowConversion convertRowInMemory(std::string& data, int layoutIndex, ReaderWorkspace& w, RecordEncoding encoding,
                                  int& layoutRead) {
     w.prepared = PreparedSource::None;
+    const bool largeSource = data.size() >= kLargeSourceBytes;
     if (layoutIndex == automaticLayoutIndex) {
         layoutIndex = detectPreparedLayout(data, w);
         if (layoutIndex < 0) {
@@ -86,6 +81,7 @@ RowConversion convertRowInMemory(std::string& data, int layoutIndex, ReaderWorks
     layoutRead = layoutIndex;
     if (rowFault()) rowFault()(data);
     // A record is seldom longer than its source: room for it now saves growing it piece by piece.
+    // The room is only address space until the record is written into it.
     w.output.clear();
     w.output.reserve(data.size() + 64);
     RowConversion result;
@@ -104,7 +100,7 @@ RowConversion convertRowInMemory(std::string& data, int layoutIndex, ReaderWorks
     } else {
         return {};
     }
-    if (!writeRecordFile(w, encoding))
+    if (!writeRecordFile(w, encoding, largeSource))
         return {RowConversion::Outcome::Failed, converterTexts().saveFailed, layoutIndex};
     result.outcome = RowConversion::Outcome::Record;
     return result;
@@ -116,8 +112,9 @@ RowConversion convertRow(std::string data, int layoutIndex, ReaderWorkspace& w, 
     RowConversion result;
     int layoutRead = -1;
     if (ranInMemory([&] { result = convertRowInMemory(data, layoutIndex, w, encoding, layoutRead); })) return result;
+    // What a failed row leaves behind is no use to the next one, and its memory is what ran out.
     std::string().swap(data);
-    releaseWorkspace(w);
+    releaseWorkspaceMemory(w);
     return {RowConversion::Outcome::Failed, converterTexts().outOfMemory, layoutRead};
 }
 

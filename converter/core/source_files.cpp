@@ -2,6 +2,7 @@
 
 #include "common/encoding.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -11,11 +12,14 @@
 #ifdef _WIN32
 #include <process.h>
 #else
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
 namespace goods::converter {
 
+#ifdef _WIN32
 std::optional<std::string> readWholeFile(const std::filesystem::path& path) {
     std::error_code typeError;
     if (!std::filesystem::is_regular_file(path, typeError)) return std::nullopt;
@@ -28,6 +32,51 @@ std::optional<std::string> readWholeFile(const std::filesystem::path& path) {
     if (!in.read(bytes.data(), size)) return std::nullopt;
     return bytes;
 }
+#else
+namespace {
+
+// Closes a file descriptor when it goes out of scope.
+class OpenFile {
+public:
+    explicit OpenFile(int descriptor) : descriptor_(descriptor) {}
+    ~OpenFile() {
+        if (descriptor_ >= 0) ::close(descriptor_);
+    }
+    OpenFile(const OpenFile&) = delete;
+    OpenFile& operator=(const OpenFile&) = delete;
+    int get() const { return descriptor_; }
+
+private:
+    int descriptor_;
+};
+
+}  // namespace
+
+// One open and one status query per file: the type is asked of the open file, so a name swapped
+// between a check and the open cannot slip a FIFO in, and reading starts at the start (no seeks).
+// O_NONBLOCK keeps the open of a FIFO from waiting for a writer; it is refused as no regular file.
+std::optional<std::string> readWholeFile(const std::filesystem::path& path) {
+    const OpenFile file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (file.get() < 0) return std::nullopt;
+    struct stat status {};
+    if (::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
+    const auto size = static_cast<std::size_t>(status.st_size);
+    std::string bytes;
+    // Grown by doubling, written by read(): a buffer resized to the whole size at once would be
+    // zero-filled first, touching every fresh page twice.
+    bytes.reserve(size);
+    std::size_t done = 0;
+    char chunk[64 * 1024];
+    while (done < size) {
+        const ssize_t got = ::read(file.get(), chunk, std::min(sizeof chunk, size - done));
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return std::nullopt;  // shorter than it said: the stream version failed too
+        bytes.append(chunk, static_cast<std::size_t>(got));
+        done += static_cast<std::size_t>(got);
+    }
+    return bytes;
+}
+#endif
 
 std::string temporaryFileName(unsigned long long processId, unsigned long long serial) {
     return ".~rec-" + std::to_string(processId) + "-" + std::to_string(serial) + ".tmp";

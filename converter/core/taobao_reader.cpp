@@ -6,6 +6,8 @@
 #include "converter/core/record_building.h"
 
 #include <optional>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace goods::converter {
@@ -26,31 +28,82 @@ std::vector<std::string> pathTokens(const std::string& path) {
     return tokens;
 }
 
+// What each id of a property path is replaced by, gathered once per source: for every pid and vid,
+// its replacements in the order the props and their values list them (a prop's own name before
+// its values' "name<picture marker>image"). A source may name an id more than once; each
+// replacement then applies in turn, as a walk over every prop per id would apply them.
+struct PropertyNames {
+    std::unordered_map<std::string, std::vector<std::string>> replacementsOfId;
+    bool hasProps = false;
+};
+
+PropertyNames propertyNames(const JsonDoc& source) {
+    PropertyNames names;
+    const JsonValue props = source.valueAt("data/skuBase/props");
+    const std::uint32_t propCount = source.sizeAt("", props);
+    names.hasProps = propCount > 0;
+    for (std::uint32_t k = 0; k < propCount; ++k) {
+        const JsonValue prop = source.valueAt(std::to_string(k), props);
+        names.replacementsOfId[source.textAt("pid", prop)].push_back(source.textAt("name", prop));
+        const JsonValue values = source.valueAt("values", prop);
+        const std::uint32_t valueCount = source.sizeAt("", values);
+        for (std::uint32_t l = 0; l < valueCount; ++l) {
+            const JsonValue value = source.valueAt(std::to_string(l), values);
+            names.replacementsOfId[source.textAt("vid", value)].push_back(
+                source.textAt("name", value) + pictureMarker() + source.textAt("image", value));
+        }
+    }
+    return names;
+}
+
 // Replaces the ids of a property path by the names of the props and values they stand for; a
 // value's name is followed by the picture marker and its picture. Each replacement works on the
 // text the one before left, so a name that holds another id is rewritten again: a hostile source
 // can double the text with every value. Past kLongestNamedPathBytes the path is given up (none).
-std::optional<std::string> namedPath(std::string path, const JsonDoc& source) {
-    const JsonValue props = source.valueAt("data/skuBase/props");
-    const std::uint32_t propCount = source.sizeAt("", props);
-    for (const std::string& token : pathTokens(path)) {
-        for (std::uint32_t k = 0; k < propCount; ++k) {
-            const JsonValue prop = source.valueAt(std::to_string(k), props);
-            if (source.textAt("pid", prop) == token) path = replaceAll(path, token, source.textAt("name", prop), true);
+std::optional<std::string> namedPath(std::string path, const PropertyNames& names) {
+    const std::vector<std::string> tokens = pathTokens(path);
+    if (!names.hasProps || tokens.empty()) return path;
+    if (path.size() > kLongestNamedPathBytes) return std::nullopt;
+    for (const std::string& token : tokens) {
+        const auto found = names.replacementsOfId.find(token);
+        if (found == names.replacementsOfId.end()) continue;
+        for (const std::string& replacement : found->second) {
+            path = replaceAll(path, token, replacement, true);
             if (path.size() > kLongestNamedPathBytes) return std::nullopt;
-            const JsonValue values = source.valueAt("values", prop);
-            const std::uint32_t valueCount = source.sizeAt("", values);
-            for (std::uint32_t l = 0; l < valueCount; ++l) {
-                const JsonValue value = source.valueAt(std::to_string(l), values);
-                if (source.textAt("vid", value) != token) continue;
-                path = replaceAll(path, token,
-                                  source.textAt("name", value) + pictureMarker() + source.textAt("image", value), true);
-                if (path.size() > kLongestNamedPathBytes) return std::nullopt;
-            }
         }
     }
     return path;
 }
+
+// The "sku2info" entry of each SKU id, found by one walk over its members (the first of a
+// repeated id, as a path lookup finds). Ids a path would read differently ('/' and '~' have a
+// meaning there) and a "sku2info" that is no object are looked up by path, as before.
+class SkuPrices {
+public:
+    SkuPrices(const JsonDoc& source, JsonValue prices) : source_(source), prices_(prices) {
+        if (source.typeAt("", prices) != JsonValueType::Object) return;
+        indexed_ = true;
+        const std::uint32_t count = source.sizeAt("", prices);
+        entries_.reserve(count);
+        for (std::uint32_t i = 0; i < count; ++i) {
+            entries_.emplace(source.memberNameAt("", i, prices), source.memberValueAt("", i, prices));
+        }
+    }
+
+    std::string textOf(const std::string& skuId, std::string_view path) const {
+        if (!indexed_ || skuId.find_first_of("/~") != std::string::npos) {
+            return source_.textAt(skuId + "/" + std::string(path), prices_);
+        }
+        const auto found = entries_.find(skuId);
+        return found == entries_.end() ? std::string() : source_.textAt(path, found->second);
+    }
+
+private:
+    const JsonDoc& source_;
+    JsonValue prices_;
+    bool indexed_ = false;
+    std::unordered_map<std::string, JsonValue> entries_;
+};
 
 void setDescriptionPictures(const JsonDoc& source, JsonDoc& list, JsonDoc& item) {
     list.parse("[]");
@@ -72,13 +125,14 @@ void setDescriptionPictures(const JsonDoc& source, JsonDoc& list, JsonDoc& item)
 
 bool buildTaobaoSkus(const JsonDoc& source, JsonDoc& skus, JsonDoc& sku, JsonDoc& specs, JsonDoc& pair) {
     const std::string& marker = pictureMarker();
-    const JsonValue prices = source.valueAt("data/skuCore/sku2info");
+    const SkuPrices prices(source, source.valueAt("data/skuCore/sku2info"));
+    const PropertyNames names = propertyNames(source);
     const JsonValue list = source.valueAt("data/skuBase/skus");
     const std::uint32_t count = source.sizeAt("", list);
     skus.parse("[]");
     for (std::uint32_t i = 0; i < count; ++i) {
         const JsonValue element = source.valueAt(std::to_string(i), list);
-        const std::optional<std::string> named = namedPath(source.textAt("propPath", element), source);
+        const std::optional<std::string> named = namedPath(source.textAt("propPath", element), names);
         if (!named) return false;
         const std::string& path = *named;
         const std::string skuId = source.textAt("skuId", element);
@@ -96,10 +150,10 @@ bool buildTaobaoSkus(const JsonDoc& source, JsonDoc& skus, JsonDoc& sku, JsonDoc
         }
         sku.parse("{}");
         sku.setDocAt("specs", specs);
-        sku.setTextAt("quantity", source.textAt(skuId + "/quantity", prices));
+        sku.setTextAt("quantity", prices.textOf(skuId, "quantity"));
         sku.setTextAt("thumbUrl", thumb);
-        sku.setTextAt("normalPrice", source.textAt(skuId + "/price/priceText", prices));
-        sku.setTextAt("groupPrice", source.textAt(skuId + "/price/priceText", prices));
+        sku.setTextAt("normalPrice", prices.textOf(skuId, "price/priceText"));
+        sku.setTextAt("groupPrice", prices.textOf(skuId, "price/priceText"));
         skus.appendDocAt(sku, "");
     }
     return true;

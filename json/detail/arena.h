@@ -8,6 +8,10 @@
 #include <cstring>
 #include <new>
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
 namespace goods::detail {
 
 class Arena {
@@ -40,6 +44,19 @@ public:
             current_->used += newAligned - oldAligned;
             return original;
         }
+        // A block alone in its chunk (a stack's, growing) moves to a chunk of its own new size, and
+        // the old chunk goes back: kept, every size a stack ever had would stay in memory.
+        if (original == current_->bytes() && current_->used == oldAligned) {
+            Chunk* alone = current_;
+            Chunk* chunk = newChunk(newAligned);
+            if (chunk == nullptr) throw std::bad_alloc();
+            std::memcpy(chunk->bytes(), original, originalSize);
+            chunk->used = newAligned;
+            chunk->previous = alone->previous;
+            current_ = chunk;
+            freeChunk(alone);
+            return chunk->bytes();
+        }
         void* block = Malloc(newSize);
         std::memcpy(block, original, originalSize);
         return block;
@@ -63,7 +80,7 @@ public:
     void release() noexcept {
         while (current_ != nullptr) {
             Chunk* previous = current_->previous;
-            std::free(current_);
+            freeChunk(current_);
             current_ = previous;
         }
     }
@@ -79,6 +96,7 @@ private:
         Chunk* previous;
         std::size_t capacity;
         std::size_t used;
+        std::size_t mappedBytes;  // a chunk mapped on its own (0: from malloc)
         char* bytes() { return reinterpret_cast<char*>(this + 1); }
     };
     static_assert(sizeof(Chunk) % 8 == 0);
@@ -87,10 +105,35 @@ private:
 
     static std::size_t aligned(std::size_t size) { return (size + 7) & ~std::size_t{7}; }
 
+    // Large chunks are mapped on their own and asked for huge pages: a fresh 4 KiB page costs a
+    // fault each, a large document touches tens of thousands of them, and a huge page takes 512
+    // in one fault. Unmapped when freed, they go back to the system at once.
+    static constexpr std::size_t hugePageChunkSize = std::size_t{4} << 20;
+
     static Chunk* newChunk(std::size_t size) noexcept {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+        if (size >= hugePageChunkSize) {
+            constexpr std::size_t hugePage = std::size_t{2} << 20;
+            const std::size_t mapped = (sizeof(Chunk) + size + hugePage - 1) / hugePage * hugePage;
+            void* memory = ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            if (memory == MAP_FAILED) return nullptr;
+            ::madvise(memory, mapped, MADV_HUGEPAGE);  // a hint: without huge pages it still works
+            return new (memory) Chunk{nullptr, mapped - sizeof(Chunk), 0, mapped};
+        }
+#endif
         void* memory = std::malloc(sizeof(Chunk) + size);
         if (memory == nullptr) return nullptr;
-        return new (memory) Chunk{nullptr, size, 0};
+        return new (memory) Chunk{nullptr, size, 0, 0};
+    }
+
+    static void freeChunk(Chunk* chunk) noexcept {
+#if defined(__linux__)
+        if (chunk->mappedBytes != 0) {
+            ::munmap(chunk, chunk->mappedBytes);
+            return;
+        }
+#endif
+        std::free(chunk);
     }
 
     // Each new chunk is at least as large as all chunks before it, so a document needs few.

@@ -1,5 +1,7 @@
 // The linkclient program: a command runs headless (linkclient/cli), no command signs in and opens
 // the window (linkclient/ui), and where no window can open the usage says what runs without one.
+// Built twice: `linkclient` without the window starts `linkclient-window` beside it for the
+// window, so that a headless command loads no window library; `linkclient-window` has it built in.
 
 #include "common/exit_status.h"
 #include "common/progress_bar.h"
@@ -9,6 +11,9 @@
 
 #ifndef GOODS_WITH_WINDOWS
 #define GOODS_WITH_WINDOWS 0
+#endif
+#ifndef GOODS_WINDOW_PROGRAM  // the window's own program beside this one; "" when there is none
+#define GOODS_WINDOW_PROGRAM ""
 #endif
 #if GOODS_WITH_WINDOWS
 #include "common/encoding.h"
@@ -82,11 +87,14 @@ int main(int argc, char** argv) {
     };
     const goods::CommandLineOutcome outcome = goods::runLinkclientCommandLine(arguments, context);
     if (!outcome.openWindow) return outcome.exitStatus;
-    if (const std::string reason = goods::whyNoWindow("linkclient", GOODS_WITH_WINDOWS); !reason.empty()) {
+    const bool hasWindow = GOODS_WITH_WINDOWS || *GOODS_WINDOW_PROGRAM != '\0';
+    if (const std::string reason = goods::whyNoWindow("linkclient", hasWindow); !reason.empty()) {
         std::cerr << reason << goods::linkclientUsage();
         return goods::exitCode(goods::ExitStatus::badUsage);
     }
 #if GOODS_WITH_WINDOWS
     return runWindow(argc, argv);
+#else
+    return goods::runWindowProgram(GOODS_WINDOW_PROGRAM, argv, std::cerr);
 #endif
 }

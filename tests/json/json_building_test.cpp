@@ -316,8 +316,20 @@ TEST(JsonDocCopy, SetCopyAtStoresADeepCopyOrNullAndAppendJsonAppends) {
     EXPECT_EQ(out, "head:[1]") << "a failed write leaves the text as it was";
 }
 
-TEST(JsonDocCopy, MemberNamesAreListedInOrder) {
-    const JsonDoc doc = fromText("{\"b\":1,\"a\":{\"x\":2},\"\":3}");
+TEST(JsonDocCopy, MembersAreListedInOrderByNameAndValue) {
+    JsonDoc doc = fromText("{\"b\":{\"v\":1},\"a\":[2],\"\":{\"v\":3},\"b\":{\"v\":4}}");
+    const std::pair<std::uint32_t, std::string> members[] = {{0, "1"}, {2, "3"}, {3, "4"}};
+    for (const auto& [index, text] : members) {
+        EXPECT_EQ(doc.textAt("v", doc.memberValueAt("", index)), text) << "a repeated name has its own value";
+    }
+    EXPECT_EQ(doc.typeAt("", doc.memberValueAt("", 1)), JsonValueType::Array);
+    EXPECT_EQ(doc.textAt("0", doc.memberValueAt("", 1)), "2");
+    EXPECT_TRUE(doc.memberValueAt("", 4).isNone());
+    EXPECT_TRUE(doc.memberValueAt("a", 0).isNone()) << "not an object";
+    const JsonValue kept = doc.memberValueAt("", 0);
+    doc.parse("{\"b\":1}");
+    EXPECT_EQ(doc.typeAt("", kept), JsonValueType::None) << "a handle of the document before reads as nothing";
+    doc = fromText("{\"b\":1,\"a\":{\"x\":2},\"\":3}");
     EXPECT_EQ(doc.memberNameAt("", 0), "b");
     EXPECT_EQ(doc.memberNameAt("", 1), "a");
     EXPECT_EQ(doc.memberNameAt("", 2), "");

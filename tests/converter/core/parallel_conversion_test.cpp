@@ -166,5 +166,33 @@ TEST(ParallelConversion, ARowThatRunsOutOfMemoryFailsAloneAndTheOthersAreSaved) 
     }
 }
 
+// A row of a large source gives its memory back before the worker's next row: the rows after it,
+// in either encoding, come out byte for byte as from a worker that never saw the large one.
+TEST(ParallelConversion, RowsAfterALargeSourceConvertAsOnTheirOwn) {
+    const TemporaryFolder folder;
+    const std::string longName(kLargeSourceBytes + 100, 'n');
+    writeBytes(folder.path() / "a.txt", pdd2Source("前面"));
+    writeBytes(folder.path() / "large.txt", pdd2Source(longName));
+    writeBytes(folder.path() / "b.txt", pdd2Source("后面"));
+    std::vector<SourceFile> files;
+    for (const char* name : {"a.txt", "large.txt", "b.txt"}) files.push_back({folder.path() / name, name});
+    for (const RecordEncoding encoding : {RecordEncoding::Gbk, RecordEncoding::Utf8}) {
+        const fs::path alone = folder.path() / ("alone-" + std::to_string(static_cast<int>(encoding)));
+        fs::create_directories(alone);
+        convertFiles({files[0], files[2]}, {1, alone, encoding, 1}, [](std::size_t, const FileOutcome&) {});
+        for (const int threads : {1, 2}) {
+            const fs::path out = alone.string() + "-with-large-" + std::to_string(threads);
+            fs::create_directories(out);
+            int saved = 0;
+            convertFiles(files, {1, out, encoding, threads},
+                         [&](std::size_t, const FileOutcome& outcome) { saved += !outcome.record.empty(); });
+            EXPECT_EQ(saved, 3) << threads;
+            EXPECT_EQ(fileBytes(out / "a.txt"), fileBytes(alone / "a.txt")) << threads;
+            EXPECT_EQ(fileBytes(out / "b.txt"), fileBytes(alone / "b.txt")) << threads;
+            EXPECT_NE(fileBytes(out / "large.txt").find("\"goodsName\":\"" + longName + "\""), std::string::npos);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace goods::converter

@@ -97,6 +97,18 @@ TEST(SourceFileBytes, ReadWholeAndWrittenByReplacingWithNothingLeftBehind) {
     EXPECT_EQ(readWholeFile(folder.path() / "missing.txt"), std::nullopt);
 }
 
+// Files are read in pieces: every byte value, at every piece's edge, comes back in its place.
+TEST(SourceFileBytes, FilesLongerThanOnePieceComeBackWhole) {
+    const TemporaryFolder folder;
+    for (const std::size_t size : {std::size_t{1}, std::size_t{65536}, std::size_t{65537}, std::size_t{300007}}) {
+        std::string bytes(size, '\0');
+        for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>((i * 7 + i / 251) & 0xFF);
+        const fs::path file = folder.path() / ("piece-" + std::to_string(size) + ".txt");
+        writeBytes(file, bytes);
+        EXPECT_EQ(readWholeFile(file), bytes) << size;
+    }
+}
+
 TEST(TemporaryRecordFile, NameIsShortAndNeverAnImportName) {
     const std::vector<std::pair<unsigned long long, unsigned long long>> cases = {
         {0, 0}, {1, 2}, {4194304, 99}, {~0ULL, ~0ULL}};

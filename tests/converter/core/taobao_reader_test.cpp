@@ -68,6 +68,44 @@ TEST(TaobaoReader, SkuListAloneAndEdgeCases) {
               localToUtf8(converterTexts().noGoodsName));
 }
 
+// SKU prices are found by id as a path lookup finds them: the first of a repeated id, '/' and
+// "~1" in an id read as path syntax, and a "sku2info" list indexed by position. Ids named by more
+// than one prop apply each name in turn, on the text the one before left.
+TEST(TaobaoReader, PricesAndNamesAreFoundAsAPathLookupFindsThem) {
+    const auto skusOf = [](const std::string& skuList, const std::string& prices) {
+        return gbk(R"({"data":{"item":{"title":"t"},"skuBase":{"skus":[)" + skuList +
+                   R"(],"props":[{"pid":"1","name":"款1","values":[{"vid":"2","name":"红","image":"//r.jpg"}]},)"
+                   R"({"pid":"1","name":"式"}]},"skuCore":{"sku2info":)" +
+                   prices + "}}}");
+    };
+    const std::string objectPrices =
+        R"({"dup":{"quantity":"1","price":{"priceText":"1.00"}},"dup":{"quantity":"2"},"a":{"b":{"quantity":"3"}},)"
+        R"("a/b":{"quantity":"4"},"":{"quantity":"5"}})";
+    struct Case {
+        std::string skuId;
+        std::string prices;
+        std::string quantity;
+    };
+    const Case cases[] = {
+        {"dup", objectPrices, "1"}, {"a/b", objectPrices, "3"},       {"a~1b", objectPrices, "4"},
+        {"", objectPrices, "5"},    {"none", objectPrices, ""},       {"a~2", objectPrices, ""},
+        {"0", R"([{"quantity":"9"}])", "9"}, {"x", R"([{"quantity":"9"}])", ""}, {"0", R"("text")", ""},
+    };
+    for (const Case& c : cases) {
+        JsonDoc skus;
+        ASSERT_TRUE(skus.parse(buildTaobaoSkus(skusOf(R"({"propPath":"1:2","skuId":")" + c.skuId + R"("})", c.prices)),
+                               JSON_ANSI_TEXT))
+            << c.skuId;
+        EXPECT_EQ(skus.textAt("0/quantity"), c.quantity) << c.skuId << " in " << c.prices;
+        EXPECT_EQ(localToUtf8(skus.textAt("0/specs/0/spec_key")), "款式") << "the second name rewrote the first";
+        EXPECT_EQ(localToUtf8(skus.textAt("0/specs/0/spec_value")), "红");
+        EXPECT_EQ(skus.textAt("0/thumbUrl"), "//r.jpg");
+    }
+    JsonDoc dup;
+    ASSERT_TRUE(dup.parse(buildTaobaoSkus(skusOf(R"({"propPath":"1:2","skuId":"dup"})", objectPrices)), JSON_ANSI_TEXT));
+    EXPECT_EQ(dup.textAt("0/normalPrice"), "1.00");
+}
+
 // A value whose name holds its own id ("1" named "11") doubles the path with every value that
 // repeats it: forty of them would need a terabyte. The path is given up at its bound, and the row
 // fails like a source without a name; a few such values still convert as described.

@@ -1,0 +1,99 @@
+#!/usr/bin/env bash
+# Runs the bare floor (read, RapidJSON parse, compact write of each file), the converter with
+# --jobs 1 and --jobs 2 and one `jq -c .` process side by side on generated corpora and prints one
+# table: median wall time and CPU time (user + system: the figure to compare while other work
+# loads the machine), their ratios against the floor, median peak memory, and for the converter
+# the peak above a tiny run over the set's largest input. Then the start of a headless command
+# against a plain C++ program. Asserts nothing.
+#
+#   bench/compare-floor.sh [BUILD_DIR=build]
+# Environment: RUNS (default 5) runs per row; STARTS (default 100) starts timed for the start row; CONVERTER, another converter binary to measure (the
+# default is BUILD_DIR's); CORPUS, a folder to keep the generated corpus in between runs; SETS, the
+# corpora to run (default "small mixed large").
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${1:-build}
+runs=${RUNS:-5}
+sets=${SETS:-small mixed large}
+converter=$(realpath "${CONVERTER:-$build/converter/app/converter}")
+floor=$(realpath "$build/bench/floor/bare_floor")
+hello=$(realpath "$build/bench/floor/hello")
+for tool in /usr/bin/time jq; do
+  command -v "$tool" >/dev/null || { echo "compare-floor: $tool is missing (scripts/install-deps installs it)" >&2; exit 2; }
+done
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+corpus=${CORPUS:-$work/corpus}
+if [ ! -d "$corpus/mixed" ]; then
+  mkdir -p "$corpus"
+  "$build/bench/floor/floor_corpus" "$corpus"
+fi
+
+median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+
+# measure COMMAND... : RUNS runs, each writing into a fresh OUT folder (the word OUT in the
+# command is replaced); prints "wall_seconds cpu_seconds peak_kib" as medians.
+measure() {
+  local times=() cpus=() peaks=() i
+  for ((i = 0; i < runs; i++)); do
+    local out="$work/out" args=() a
+    rm -rf "$out"
+    for a in "$@"; do args+=("${a//OUT/$out}"); done
+    local start end
+    start=$(date +%s%N)
+    /usr/bin/time -f '%U %S %M' -o "$work/peak" "${args[@]}" >/dev/null 2>&1 || true
+    end=$(date +%s%N)
+    times+=("$(awk -v s="$start" -v e="$end" 'BEGIN { printf "%.4f", (e - s) / 1e9 }')")
+    # The last line holds the figures; a failing command gets a line about its exit status first.
+    local user system peak
+    read -r user system peak < <(tail -n 1 "$work/peak")
+    cpus+=("$(awk -v u="$user" -v s="$system" 'BEGIN { print u + s }')")
+    peaks+=("$peak")
+  done
+  echo "$(printf '%s\n' "${times[@]}" | median) $(printf '%s\n' "${cpus[@]}" | median) $(printf '%s\n' "${peaks[@]}" | median)"
+}
+
+largest_mib() { find "$1" -type f -printf '%s\n' | sort -g | tail -n 1 | awk '{ printf "%.2f", $1 / 1048576 }'; }
+
+read -r _ _ tiny_kib < <(measure "$converter" convert --format auto --jobs 1 --out OUT "$corpus/tiny")
+echo "machine: $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg); $runs runs per row, medians"
+echo "converter: $converter (tiny run peak $((tiny_kib / 1024)) MiB)"
+echo
+printf '%-6s %-20s %8s %8s %8s %8s %9s %14s\n' set program 'wall s' 'x floor' 'cpu s' 'x floor' 'peak MiB' 'above tiny/in'
+for set in $sets; do
+  dir="$corpus/$set"
+  largest=$(largest_mib "$dir")
+  read -r floor_s floor_cpu floor_kib < <(measure "$floor" OUT "$dir")
+  row() {
+    local name=$1 seconds=$2 cpu=$3 kib=$4 above=$5
+    printf '%-6s %-20s %8.3f %8.2f %8.3f %8.2f %9.1f %14s\n' "$set" "$name" "$seconds" \
+      "$(awk -v a="$seconds" -v b="$floor_s" 'BEGIN { print a / b }')" "$cpu" \
+      "$(awk -v a="$cpu" -v b="$floor_cpu" 'BEGIN { print (b > 0) ? a / b : 0 }')" \
+      "$(awk -v k="$kib" 'BEGIN { print k / 1024 }')" "$above"
+  }
+  row bare-floor "$floor_s" "$floor_cpu" "$floor_kib" -
+  for jobs in 1 2; do
+    read -r s cpu kib < <(measure "$converter" convert --format auto --jobs "$jobs" --out OUT "$dir")
+    row "converter --jobs $jobs" "$s" "$cpu" "$kib" \
+      "$(awk -v k="$kib" -v t="$tiny_kib" -v l="$largest" 'BEGIN { if (l >= 1) printf "%.2f", (k - t) / 1024 / l; else print "-" }')"
+  done
+  read -r s cpu kib < <(measure sh -c "exec jq -c . \"$dir\"/*.txt")
+  row "jq -c . (1 process)" "$s" "$cpu" "$kib" -
+done
+
+# Start: the mean of many starts of a command that does nothing else.
+starts=${STARTS:-100}
+start_ms() {
+  local start end i
+  start=$(date +%s%N)
+  for ((i = 0; i < starts; i++)); do "$@" >/dev/null; done
+  end=$(date +%s%N)
+  awk -v s="$start" -v e="$end" -v n="$starts" 'BEGIN { printf "%.2f", (e - s) / 1e6 / n }'
+}
+hello_ms=$(start_ms "$hello")
+version_ms=$(start_ms "$converter" --version)
+echo
+echo "start (mean of $starts): plain C++ program $hello_ms ms, converter --version $version_ms ms," \
+  "$(awk -v a="$version_ms" -v b="$hello_ms" 'BEGIN { printf "%.2f", a / b }')x"
+echo "converter --version loads $(ldd "$converter" | wc -l) libraries"
