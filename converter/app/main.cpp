@@ -2,6 +2,7 @@
 // (converter/ui), and where no window can open the usage says what runs without one.
 
 #include "common/exit_status.h"
+#include "common/program_start.h"
 #include "common/window_system.h"
 #include "converter/cli/converter_commands.h"
 
@@ -21,7 +22,8 @@
 #include <vector>
 
 int main(int argc, char** argv) {
-    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    goods::prepareStandardStreams();
+    const std::vector<std::string> arguments = goods::programArguments(argc, argv);
     const goods::converter::CommandLineOutcome outcome =
         goods::converter::runConverterCommandLine(arguments, std::cout, std::cerr);
     if (!outcome.openWindow) return outcome.exitStatus;

@@ -1,6 +1,7 @@
 #include "converter/core/source_files.h"
 
 #include "common/encoding.h"
+#include "common/file_system.h"
 
 #include <atomic>
 #include <cerrno>
@@ -108,7 +109,7 @@ std::vector<std::filesystem::path> listImportFiles(const std::filesystem::path& 
     for (std::filesystem::directory_iterator entry(folder, error), end; !error && entry != end;
          entry.increment(error)) {
         const std::filesystem::path name = entry->path().filename();
-        if (!isImportFileName(name.string())) continue;
+        if (!isImportFileName(pathToUtf8(name))) continue;
         std::error_code typeError;
         if (!entry->is_regular_file(typeError)) continue;
         names.push_back(name);

@@ -2,6 +2,7 @@
 // the window (linkclient/ui), and where no window can open the usage says what runs without one.
 
 #include "common/exit_status.h"
+#include "common/program_start.h"
 #include "common/progress_bar.h"
 #include "common/window_system.h"
 #include "linkclient/cli/commands.h"
@@ -28,11 +29,7 @@
 
 namespace {
 
-std::optional<std::string> environmentValue(const char* name) {
-    const char* value = std::getenv(name);
-    if (value == nullptr) return std::nullopt;
-    return std::string(value);
-}
+std::optional<std::string> environmentValue(const char* name) { return goods::environmentVariable(name); }
 
 #if GOODS_WITH_WINDOWS
 int runWindow(int argc, char** argv) {
@@ -71,7 +68,8 @@ int runWindow(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    goods::prepareStandardStreams();
+    const std::vector<std::string> arguments = goods::programArguments(argc, argv);
     goods::CommandContext context{
         .input = std::cin,
         .output = std::cout,
