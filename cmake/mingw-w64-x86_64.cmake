@@ -39,9 +39,13 @@ set(ENV{PKG_CONFIG_LIBDIR} "${goods_windows_pkg_config_path}")
 set(ENV{PKG_CONFIG_PATH} "")
 set(ENV{PKG_CONFIG_SYSROOT_DIR} "")
 
-# Tests and test discovery run under wine, in a prefix of the build's own (see scripts/test-windows).
+# Tests and test discovery run under wine, in a prefix of the build's own, quiet about wine's
+# internals and never waiting for a display (scripts/test-windows makes the prefix first).
 find_program(GOODS_WINE NAMES wine wine64 REQUIRED)
-set(CMAKE_CROSSCOMPILING_EMULATOR ${GOODS_WINE})
+set(CMAKE_CROSSCOMPILING_EMULATOR
+    /usr/bin/env -u DISPLAY -u WAYLAND_DISPLAY
+    WINEPREFIX=${CMAKE_BINARY_DIR}/wine-prefix WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=
+    ${GOODS_WINE})
 
 # The windows need Qt for Windows, which no package here provides.
 set(GOODS_BUILD_UI OFF CACHE BOOL "Build the windows (Qt 6 Widgets)" FORCE)

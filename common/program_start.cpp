@@ -3,10 +3,12 @@
 #include <cstdlib>
 
 #ifdef _WIN32
+// windows.h first: shellapi.h builds on it.
+#include <windows.h>
+
 #include <fcntl.h>
 #include <io.h>
 #include <shellapi.h>
-#include <windows.h>
 
 #include <cstdio>
 #include <string_view>

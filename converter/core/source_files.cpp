@@ -4,10 +4,12 @@
 #include "common/file_system.h"
 
 #include <atomic>
+#include <chrono>
 #include <cerrno>
 #include <cstdio>
 #include <fstream>
 #include <system_error>
+#include <thread>
 
 #ifdef _WIN32
 #include <process.h>
@@ -71,6 +73,14 @@ bool writeFileReplacing(const std::filesystem::path& path, std::string_view byte
     const bool closed = std::fclose(file) == 0;
     std::error_code error;
     if (written && closed) std::filesystem::rename(temporary, path, error);
+#ifdef _WIN32
+    // Windows refuses to replace a file for the moment another process replaces or reads it.
+    for (int retry = 0; written && closed && error && retry < 100; ++retry) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        error.clear();
+        std::filesystem::rename(temporary, path, error);
+    }
+#endif
     if (!written || !closed || error) {
         std::error_code ignored;
         std::filesystem::remove(temporary, ignored);

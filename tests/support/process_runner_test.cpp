@@ -49,6 +49,7 @@ TEST(ProcessRunnerChild, ReportsWhatItWasGiven) {
     const std::optional<std::string> mode = environmentVariable(kChildMode);
     if (!mode) GTEST_SKIP() << "runs only when a ProcessRunner test starts it";
     if (*mode == "sleep") std::this_thread::sleep_for(std::chrono::seconds(60));
+    prepareStandardStreams();  // "\n" stays "\n" on Windows too
     std::string out = kReportMark;
     for (const std::string& argument : childArguments()) out += argument + "\n";
     const std::optional<std::string> value = environmentVariable("GOODS_RUNNER_VALUE");

@@ -77,6 +77,13 @@ CommandResult runConverter(const std::string& arguments, const fs::path& scratch
     return {run.exitStatus, run.out, run.err};
 }
 
+// A path as the converter's lines show it: UTF-8, a backslash (the separator of Windows) doubled.
+std::string shownField(const fs::path& path) {
+    std::string shown;
+    for (const char c : pathToUtf8(path)) shown += c == '\\' ? std::string("\\\\") : std::string(1, c);
+    return shown;
+}
+
 std::vector<std::string> lines(const std::string& text) {
     std::vector<std::string> result;
     std::istringstream in(text);
@@ -119,10 +126,10 @@ TEST_F(ConverterCommandTest, ConvertsAFolderAndReportsEveryFileInOrder) {
     EXPECT_EQ(result.exitStatus, 1) << result.err;
     const std::vector<std::string> expected = {
         "bad.txt\tjson分析失败\tpdd格式2",
-        "bom.TXT\t成功/保存成功→→[" + pathToUtf8(out / "bom.TXT") + "]\tpdd格式2",
-        "gbk.txt\t成功/保存成功→→[" + pathToUtf8(out / "gbk.txt") + "]\tpdd格式2",
-        "utf16.txt\t成功/保存成功→→[" + pathToUtf8(out / "utf16.txt") + "]\tpdd格式2",
-        "utf8.txt\t成功/保存成功→→[" + pathToUtf8(out / "utf8.txt") + "]\tpdd格式2",
+        "bom.TXT\t成功/保存成功→→[" + shownField(out / "bom.TXT") + "]\tpdd格式2",
+        "gbk.txt\t成功/保存成功→→[" + shownField(out / "gbk.txt") + "]\tpdd格式2",
+        "utf16.txt\t成功/保存成功→→[" + shownField(out / "utf16.txt") + "]\tpdd格式2",
+        "utf8.txt\t成功/保存成功→→[" + shownField(out / "utf8.txt") + "]\tpdd格式2",
     };
     EXPECT_EQ(lines(result.out), expected);
     EXPECT_NE(result.err.find("converted 4 of 5, failed 1 (json分析失败: 1)"), std::string::npos) << result.err;
@@ -158,19 +165,20 @@ TEST_F(ConverterCommandTest, ParallelJobsGiveTheSameLinesAndTheSameBytes) {
     ASSERT_EQ(parallel.exitStatus, 1);
     const std::vector<std::string> expectedLines = {
         "bad.txt\tjson分析失败\tpdd格式2",
-        "bom.TXT\t成功/保存成功→→[" + pathToUtf8(one / "bom.TXT") + "]\tpdd格式2",
-        "gbk.txt\t成功/保存成功→→[" + pathToUtf8(one / "gbk.txt") + "]\tpdd格式2",
-        "utf16.txt\t成功/保存成功→→[" + pathToUtf8(one / "utf16.txt") + "]\tpdd格式2",
-        "utf8.txt\t成功/保存成功→→[" + pathToUtf8(one / "utf8.txt") + "]\tpdd格式2",
-        "bad.txt\t成功/保存成功→→[" + pathToUtf8(one / "bad.txt") + "]\tpdd格式2",
+        "bom.TXT\t成功/保存成功→→[" + shownField(one / "bom.TXT") + "]\tpdd格式2",
+        "gbk.txt\t成功/保存成功→→[" + shownField(one / "gbk.txt") + "]\tpdd格式2",
+        "utf16.txt\t成功/保存成功→→[" + shownField(one / "utf16.txt") + "]\tpdd格式2",
+        "utf8.txt\t成功/保存成功→→[" + shownField(one / "utf8.txt") + "]\tpdd格式2",
+        "bad.txt\t成功/保存成功→→[" + shownField(one / "bad.txt") + "]\tpdd格式2",
         "gbk.txt\tjson分析失败\tpdd格式2",
         "utf8.txt\t成功/保存失败|与前面的文件同名\tpdd格式2",
     };
     EXPECT_EQ(lines(sequential.out), expectedLines);
 
     std::string expected = sequential.out;
-    for (std::size_t at = expected.find(pathToUtf8(one)); at != std::string::npos; at = expected.find(pathToUtf8(one), at)) {
-        expected.replace(at, pathToUtf8(one).size(), pathToUtf8(two));
+    for (std::size_t at = expected.find(shownField(one)); at != std::string::npos;
+         at = expected.find(shownField(one), at)) {
+        expected.replace(at, shownField(one).size(), shownField(two));
     }
     EXPECT_EQ(parallel.out, expected);
     for (const char* name : {"gbk.txt", "utf8.txt", "bom.TXT", "utf16.txt", "bad.txt"}) {
@@ -183,6 +191,9 @@ TEST_F(ConverterCommandTest, ParallelJobsGiveTheSameLinesAndTheSameBytes) {
 }
 
 TEST_F(ConverterCommandTest, NamesWithTabsAndLineBreaksKeepOneLinePerInput) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows file names hold no tabs, line breaks or backslashes";
+#endif
     const std::string oddName = "a\tb\nc\\d.txt";
     writeBytes(inputs / oddName, pdd2Source);
     const fs::path out = folder.path() / "out";
@@ -227,10 +238,10 @@ TEST_F(ConverterCommandTest, NamesWithTabsAndLineBreaksKeepOneLinePerInput) {
 TEST_F(ConverterCommandTest, NamesGbkCannotHoldTravelAsTheyAreToTheRecords) {
     const fs::path emoji = folder.path() / "emoji";
     fs::create_directory(emoji);
-    writeBytes(emoji / "e😀.txt", pdd2Source);
-    writeBytes(emoji / "e😁.txt",
+    writeBytes(emoji / pathFromUtf8("e😀.txt"), pdd2Source);
+    writeBytes(emoji / pathFromUtf8("e😁.txt"),
                gbk(R"({"result":{"goods_name":"第二","gallery":[{"type":1},{"type":2}],"sku_list":[{}]}})"));
-    const fs::path out = folder.path() / "out😀";
+    const fs::path out = folder.path() / pathFromUtf8("out😀");
     const CommandResult result =
         runConverter("convert --json --format 2 --out " + path(out) + " " + path(emoji), folder.path());
     EXPECT_EQ(result.exitStatus, 0) << result.err;
@@ -241,10 +252,10 @@ TEST_F(ConverterCommandTest, NamesGbkCannotHoldTravelAsTheyAreToTheRecords) {
         JsonDoc object;
         ASSERT_TRUE(object.parse(objects[i])) << objects[i];
         EXPECT_EQ(object.textAt("name"), names[i]);
-        EXPECT_EQ(object.textAt("record"), pathToUtf8(out / names[i]));
+        EXPECT_EQ(object.textAt("record"), pathToUtf8(out / pathFromUtf8(names[i])));
     }
-    EXPECT_NE(fileBytes(out / "e😀.txt").find(gbk("保温杯乗")), std::string::npos);
-    EXPECT_NE(fileBytes(out / "e😁.txt").find(gbk("第二")), std::string::npos);
+    EXPECT_NE(fileBytes(out / pathFromUtf8("e😀.txt")).find(gbk("保温杯乗")), std::string::npos);
+    EXPECT_NE(fileBytes(out / pathFromUtf8("e😁.txt")).find(gbk("第二")), std::string::npos);
     EXPECT_FALSE(fs::exists(folder.path() / "out?"));
 }
 
@@ -322,7 +333,7 @@ TEST_F(ConverterCommandTest, WithoutOutRecordsGoIntoTheDatedFolderOfTheHome) {
     const CommandResult result =
         runConverter("convert --format 2 --home " + path(home) + " " + path(inputs / "gbk.txt"), folder.path());
     EXPECT_EQ(result.exitStatus, 0) << result.err;
-    const fs::path results = home / "转换成功目录";
+    const fs::path results = home / pathFromUtf8("转换成功目录");
     ASSERT_TRUE(fs::is_directory(results));
     const fs::path dated = fs::directory_iterator(results)->path();
     EXPECT_TRUE(fs::exists(dated / "gbk.txt"));
@@ -361,12 +372,12 @@ TEST_F(ConverterCommandTest, OutputFolderMayHaveAnyNameAndNewNestedLevels) {
         const CommandResult result = runConverter("convert --format 2 --out " + out + " inputs/gbk.txt", folder.path());
         EXPECT_EQ(result.exitStatus, 0) << out << "\n" << result.err;
         EXPECT_EQ(lines(result.out), std::vector<std::string>{"gbk.txt\t成功/保存成功→→[" +
-                                                              pathToUtf8(fs::path(out) / "gbk.txt") + "]\tpdd格式2"})
+                                                              shownField(fs::path(out) / "gbk.txt") + "]\tpdd格式2"})
             << out;
         EXPECT_NE(fileBytes(folder.path() / out / "gbk.txt").find(gbk("保温杯乗")), std::string::npos) << out;
     }
     EXPECT_EQ(runConverter("examples --out e2", folder.path()).exitStatus, 0);
-    EXPECT_TRUE(fs::exists(folder.path() / "e2" / "格式1示例.txt"));
+    EXPECT_TRUE(fs::exists(folder.path() / "e2" / pathFromUtf8("格式1示例.txt")));
 }
 
 // The layout detection test compares every example's record under "auto" with its fixed layout;
@@ -390,7 +401,7 @@ TEST_F(ConverterCommandTest, AutomaticFormatPicksEachExamplesLayoutAndWritesItsR
         ASSERT_NE(line, reported.end()) << name;
         EXPECT_TRUE(line->ends_with("\t" + layoutNames[static_cast<std::size_t>(number - 1)])) << *line;
         EXPECT_EQ(line->find("成功/保存成功") != std::string::npos, number != 5) << *line;
-        EXPECT_EQ(fs::exists(automatic / name), number != 5) << name;
+        EXPECT_EQ(fs::exists(automatic / pathFromUtf8(name)), number != 5) << name;
         if (number == 5 || withRandomStock.contains(number)) continue;
         // What "--format N" converts it to, in this process.
         const std::optional<int> fixedLayout = layoutIndexFromName(std::to_string(number));
@@ -398,7 +409,7 @@ TEST_F(ConverterCommandTest, AutomaticFormatPicksEachExamplesLayoutAndWritesItsR
         ReaderWorkspace workspace;
         ASSERT_EQ(convertRow(exampleText(number), *fixedLayout, workspace).outcome, RowConversion::Outcome::Record)
             << name;
-        EXPECT_EQ(fileBytes(automatic / name), workspace.output) << name;
+        EXPECT_EQ(fileBytes(automatic / pathFromUtf8(name)), workspace.output) << name;
     }
 }
 
@@ -406,10 +417,10 @@ TEST_F(ConverterCommandTest, ExamplesCommandWritesTheExampleFiles) {
     const fs::path out = folder.path() / "examples";
     const CommandResult result = runConverter("examples --out " + path(out), folder.path());
     EXPECT_EQ(result.exitStatus, 0) << result.err;
-    EXPECT_TRUE(fs::exists(out / "格式1示例.txt"));
-    EXPECT_TRUE(fs::exists(out / "格式10示例.txt"));
+    EXPECT_TRUE(fs::exists(out / pathFromUtf8("格式1示例.txt")));
+    EXPECT_TRUE(fs::exists(out / pathFromUtf8("格式10示例.txt")));
     const CommandResult converted =
-        runConverter("convert --format 1 --out " + path(folder.path() / "records") + " " + path(out / "格式1示例.txt"),
+        runConverter("convert --format 1 --out " + path(folder.path() / "records") + " " + path(out / pathFromUtf8("格式1示例.txt")),
                      folder.path());
     EXPECT_EQ(converted.exitStatus, 0) << converted.err;
 }
