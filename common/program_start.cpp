@@ -52,10 +52,24 @@ std::vector<std::string> programArguments(int argc, char** argv) {
     return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);
 }
 
+// From the process's own (wide) environment block: the C runtime's copy of a program with an ANSI
+// main may have been made through the ANSI code page.
 std::optional<std::string> environmentVariable(const char* name) {
-    const wchar_t* value = _wgetenv(wideFromUtf8(name).c_str());
-    if (value == nullptr) return std::nullopt;
-    return utf8FromWide(value);
+    const std::wstring wideName = wideFromUtf8(name);
+    std::wstring value(256, L'\0');
+    for (;;) {
+        SetLastError(ERROR_SUCCESS);
+        const DWORD length = GetEnvironmentVariableW(wideName.c_str(), value.data(), static_cast<DWORD>(value.size()));
+        if (length == 0) {
+            if (GetLastError() == ERROR_ENVVAR_NOT_FOUND) return std::nullopt;
+            return std::string();
+        }
+        if (length < value.size()) {
+            value.resize(length);
+            return utf8FromWide(value);
+        }
+        value.resize(length);  // the size it needs, its terminating zero included
+    }
 }
 
 void prepareStandardStreams() {

@@ -50,7 +50,7 @@ std::vector<std::string> words(const std::string& text) {
     bool inWord = false;
     bool inQuotes = false;
     for (const char c : text) {
-        if (c == '\'' ) {
+        if (c == '\'') {
             inQuotes = !inQuotes;
             inWord = true;
         } else if (c == ' ' && !inQuotes) {
@@ -72,7 +72,8 @@ CommandResult runConverter(const std::string& arguments, const fs::path& scratch
     // The runner's limit makes a command that blocks fail its test instead of hanging the suite.
     test::ProcessOptions options;
     options.workingFolder = scratch;
-    options.environment = {{"DISPLAY", std::nullopt}, {"WAYLAND_DISPLAY", std::nullopt}, {"QT_QPA_PLATFORM", std::nullopt}};
+    options.environment = {
+        {"DISPLAY", std::nullopt}, {"WAYLAND_DISPLAY", std::nullopt}, {"QT_QPA_PLATFORM", std::nullopt}};
     const test::ProcessResult run = test::runProcess(pathFromUtf8(CONVERTER_EXECUTABLE), words(arguments), options);
     return {run.exitStatus, run.out, run.err};
 }
@@ -419,9 +420,9 @@ TEST_F(ConverterCommandTest, ExamplesCommandWritesTheExampleFiles) {
     EXPECT_EQ(result.exitStatus, 0) << result.err;
     EXPECT_TRUE(fs::exists(out / pathFromUtf8("格式1示例.txt")));
     EXPECT_TRUE(fs::exists(out / pathFromUtf8("格式10示例.txt")));
-    const CommandResult converted =
-        runConverter("convert --format 1 --out " + path(folder.path() / "records") + " " + path(out / pathFromUtf8("格式1示例.txt")),
-                     folder.path());
+    const CommandResult converted = runConverter(
+        "convert --format 1 --out " + path(folder.path() / "records") + " " + path(out / pathFromUtf8("格式1示例.txt")),
+        folder.path());
     EXPECT_EQ(converted.exitStatus, 0) << converted.err;
 }
 
