@@ -24,9 +24,17 @@ function(goods_add_test)
   target_link_libraries(${ARG_NAME} PRIVATE ${ARG_LIBRARIES} GTest::gtest GTest::gtest_main)
   target_compile_definitions(${ARG_NAME} PRIVATE
     GOODS_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
-  include(GoogleTest)
-  gtest_discover_tests(${ARG_NAME}
-    TEST_PREFIX "${ARG_NAME}."
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "${ARG_ENVIRONMENT}")
+  if(CMAKE_CROSSCOMPILING)
+    # Under an emulator (wine) every start is dear: one test per program, its cases all in one run.
+    add_test(NAME ${ARG_NAME} COMMAND ${ARG_NAME})
+    if(ARG_ENVIRONMENT)
+      set_tests_properties(${ARG_NAME} PROPERTIES ENVIRONMENT "${ARG_ENVIRONMENT}")
+    endif()
+  else()
+    include(GoogleTest)
+    gtest_discover_tests(${ARG_NAME}
+      TEST_PREFIX "${ARG_NAME}."
+      DISCOVERY_TIMEOUT 60
+      PROPERTIES ENVIRONMENT "${ARG_ENVIRONMENT}")
+  endif()
 endfunction()

@@ -1,51 +1,20 @@
 #include "common/encoding.h"
 
-#include <iconv.h>
-
+#include "common/encoding_conversion.h"
 #include "common/gbk.h"
 
-#include <array>
-#include <cerrno>
 #include <cstddef>
 #include <optional>
-#include <utility>
 
 namespace goods {
 namespace {
 
+using encoding_detail::Direction;
+using encoding_detail::convert;
+
 bool isContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
 
-// --- Conversion -------------------------------------------------------------------------------
-
-// Owns one iconv descriptor.
-class IconvHandle {
-public:
-    IconvHandle(const char* to, const char* from) noexcept : descriptor_(iconv_open(to, from)) {}
-    ~IconvHandle() noexcept {
-        if (valid()) iconv_close(descriptor_);
-    }
-    IconvHandle(IconvHandle&& other) noexcept : descriptor_(std::exchange(other.descriptor_, invalidDescriptor())) {}
-    IconvHandle& operator=(IconvHandle&& other) noexcept {
-        if (this != &other) {
-            if (valid()) iconv_close(descriptor_);
-            descriptor_ = std::exchange(other.descriptor_, invalidDescriptor());
-        }
-        return *this;
-    }
-    IconvHandle(const IconvHandle&) = delete;
-    IconvHandle& operator=(const IconvHandle&) = delete;
-
-    bool valid() const noexcept { return descriptor_ != invalidDescriptor(); }
-    iconv_t get() const noexcept { return descriptor_; }
-
-private:
-    static iconv_t invalidDescriptor() noexcept { return reinterpret_cast<iconv_t>(-1); }
-    iconv_t descriptor_;
-};
-
-// Each direction knows the length of one input character, so that an unconvertible or broken one
-// is replaced by exactly one "?".
-enum class Direction : std::size_t { Utf8ToLocal, LocalToUtf8, Utf16LeToLocal, Utf16BeToLocal };
+// --- Character lengths ------------------------------------------------------------------------
 
 std::size_t utf8CharLength(const unsigned char* in, std::size_t left) {
     const unsigned char lead = in[0];
@@ -80,76 +49,6 @@ std::size_t utf16CharLength(const unsigned char* in, std::size_t left, bool bigE
         if (second >= 0xDC00 && second <= 0xDFFF) return 4;
     }
     return 2;
-}
-
-std::size_t inputCharLength(Direction direction, const char* in, std::size_t left) {
-    const auto* bytes = reinterpret_cast<const unsigned char*>(in);
-    switch (direction) {
-        case Direction::Utf8ToLocal:
-            return utf8CharLength(bytes, left);
-        case Direction::LocalToUtf8:
-            return gbkCharLength(bytes, left);
-        case Direction::Utf16LeToLocal:
-            return utf16CharLength(bytes, left, false);
-        case Direction::Utf16BeToLocal:
-            return utf16CharLength(bytes, left, true);
-    }
-    return 1;
-}
-
-// One descriptor per direction and thread, opened on first use: iconv_open is far dearer than a
-// conversion of a short text, and a descriptor must not be shared between threads.
-IconvHandle* handleFor(Direction direction) {
-    static constexpr std::array<std::pair<const char*, const char*>, 4> kNames{{
-        {"CP936", "UTF-8"},
-        {"UTF-8", "CP936"},
-        {"CP936", "UTF-16LE"},
-        {"CP936", "UTF-16BE"},
-    }};
-    thread_local std::array<std::optional<IconvHandle>, 4> handles;
-    const auto index = static_cast<std::size_t>(direction);
-    auto& handle = handles[index];
-    if (!handle) handle.emplace(kNames[index].first, kNames[index].second);
-    return handle->valid() ? &*handle : nullptr;
-}
-
-std::string convert(Direction direction, std::string_view input) {
-    if (input.empty()) return {};
-    IconvHandle* handle = handleFor(direction);
-    if (handle == nullptr) return {};
-    iconv_t descriptor = handle->get();
-    iconv(descriptor, nullptr, nullptr, nullptr, nullptr);  // back to the initial state
-
-    // GBK to UTF-8 grows by half at most (two bytes to three); the other directions shrink or keep
-    // the size. Growing on E2BIG covers anything else.
-    std::string output(input.size() + input.size() / 2 + 16, '\0');
-    std::size_t written = 0;
-    const auto grow = [&] { output.resize(output.size() * 2); };
-
-    char* in = const_cast<char*>(input.data());  // iconv does not write through it
-    std::size_t inLeft = input.size();
-    while (inLeft > 0) {
-        char* out = output.data() + written;
-        std::size_t outLeft = output.size() - written;
-        const std::size_t result = iconv(descriptor, &in, &inLeft, &out, &outLeft);
-        const int error = errno;
-        written = output.size() - outLeft;
-        if (result != static_cast<std::size_t>(-1)) break;
-        if (error == E2BIG) {
-            grow();
-            continue;
-        }
-        if (error != EILSEQ && error != EINVAL) break;
-        // An unconvertible character, a broken sequence, or (EINVAL) an incomplete one at the end.
-        if (written == output.size()) grow();
-        output[written++] = '?';
-        const std::size_t skip = error == EINVAL ? inLeft : inputCharLength(direction, in, inLeft);
-        in += skip;
-        inLeft -= skip;
-        iconv(descriptor, nullptr, nullptr, nullptr, nullptr);
-    }
-    output.resize(written);
-    return output;
 }
 
 std::string_view untilZero(std::string_view bytes) { return bytes.substr(0, bytes.find('\0')); }
@@ -207,6 +106,25 @@ bool looksLikeUtf8(std::string_view bytes) {
 }
 
 }  // namespace
+
+namespace encoding_detail {
+
+std::size_t inputCharacterLength(Direction direction, const char* in, std::size_t left) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(in);
+    switch (direction) {
+        case Direction::Utf8ToLocal:
+            return utf8CharLength(bytes, left);
+        case Direction::LocalToUtf8:
+            return gbkCharLength(bytes, left);
+        case Direction::Utf16LeToLocal:
+            return utf16CharLength(bytes, left, false);
+        case Direction::Utf16BeToLocal:
+            return utf16CharLength(bytes, left, true);
+    }
+    return 1;
+}
+
+}  // namespace encoding_detail
 
 TextEncoding detectTextEncoding(std::string_view bytes) {
     if (bytes.starts_with("\xEF\xBB\xBF")) return TextEncoding::Utf8;

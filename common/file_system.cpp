@@ -38,6 +38,23 @@ std::string pathToLocal(const std::filesystem::path& path) {
     }
 }
 
+std::filesystem::path pathFromUtf8(std::string_view utf8) {
+    try {
+        return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+    } catch (...) {  // a failed widening; callers only ever see an empty path
+        return {};
+    }
+}
+
+std::string pathToUtf8(const std::filesystem::path& path) {
+    try {
+        const std::u8string utf8 = path.u8string();
+        return std::string(utf8.begin(), utf8.end());
+    } catch (...) {  // a native name that is not valid Unicode
+        return {};
+    }
+}
+
 bool directoryExists(std::string_view pathGbk) {
     const std::filesystem::path path = pathFromLocal(pathGbk);
     if (path.empty()) return false;

@@ -16,6 +16,14 @@ std::filesystem::path pathFromLocal(std::string_view pathGbk);
 // A path as GBK text, for showing it; characters GBK lacks become "?".
 std::string pathToLocal(const std::filesystem::path& path);
 
+// The path named by UTF-8 text (a command-line argument, an environment value). On Windows the
+// text is widened as UTF-8, never read in the ANSI code page; elsewhere the bytes are kept. Empty
+// when the text cannot be widened.
+std::filesystem::path pathFromUtf8(std::string_view utf8);
+
+// A path's text as UTF-8 for messages: on POSIX systems its bytes as they are.
+std::string pathToUtf8(const std::filesystem::path& path);
+
 // True only when the path names an existing directory.
 bool directoryExists(std::string_view pathGbk);
 

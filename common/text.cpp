@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <random>
+#include <type_traits>
 #include <unordered_set>
 
 namespace goods {
@@ -165,7 +166,9 @@ std::size_t distinctTexts(std::vector<std::string>& texts) {
 namespace {
 
 // One generator per thread, so parallel workers never share (or lock) one. Seeded from the system
-// on first use; seedRandom replaces that seed.
+// on first use; seedRandom replaces that seed. It must stay trivially destructible: some C++
+// runtimes (mingw-w64's) run thread-local destructors unsoundly when a worker thread ends.
+static_assert(std::is_trivially_destructible_v<std::mt19937>);
 std::mt19937& threadGenerator() {
     thread_local std::mt19937 generator{std::random_device{}()};
     return generator;

@@ -14,8 +14,11 @@
 #include <charconv>
 #include <cstring>
 #include <limits>
+#include <memory>
+#include <mutex>
 #include <new>
 #include <utility>
+#include <vector>
 
 namespace goods {
 namespace {
@@ -183,15 +186,59 @@ private:
     int depth_ = 0;
 };
 
-// Output stream that collects bytes in a small buffer of the thread's own and appends them to the
-// output string in large pieces: growing a std::string byte by byte, or zero-filling it ahead,
-// costs more than the writing itself.
+// A write buffer taken from a shared pool for one document and given back after it, so that
+// threads reuse buffers without a thread-local object that needs a destructor (some C++ runtimes
+// run those unsoundly when a worker thread ends). The pool holds as many buffers as documents were
+// ever written at once.
+struct WriteBuffer {
+    std::unique_ptr<char[]> data{new char[64 * 1024]};
+    std::size_t capacity = 64 * 1024;
+};
+
+class WriteBufferPool {
+public:
+    std::unique_ptr<WriteBuffer> take() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (!free_.empty()) {
+                std::unique_ptr<WriteBuffer> buffer = std::move(free_.back());
+                free_.pop_back();
+                return buffer;
+            }
+        }
+        return std::make_unique<WriteBuffer>();
+    }
+    void giveBack(std::unique_ptr<WriteBuffer> buffer) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        free_.push_back(std::move(buffer));
+    }
+
+    // Never destroyed: a document written while the program exits still finds it.
+    static WriteBufferPool& shared() {
+        static WriteBufferPool* const pool = new WriteBufferPool;
+        return *pool;
+    }
+
+private:
+    std::mutex mutex_;
+    std::vector<std::unique_ptr<WriteBuffer>> free_;
+};
+
+// Output stream that collects bytes in a pooled buffer and appends them to the output string in
+// large pieces: growing a std::string byte by byte, or zero-filling it ahead, costs more than the
+// writing itself.
 class StringSink {
 public:
     using Ch = char;
     explicit StringSink(std::string& out)
-        : out_(out), buffer_(threadBuffer()), data_(buffer_.data.get()), capacity_(buffer_.capacity) {}
-    ~StringSink() { Flush(); }
+        : out_(out),
+          buffer_(WriteBufferPool::shared().take()),
+          data_(buffer_->data.get()),
+          capacity_(buffer_->capacity) {}
+    ~StringSink() {
+        Flush();
+        WriteBufferPool::shared().giveBack(std::move(buffer_));
+    }
     StringSink(const StringSink&) = delete;
     StringSink& operator=(const StringSink&) = delete;
 
@@ -211,9 +258,9 @@ public:
         if (capacity_ - size_ >= count) return;
         Flush();
         if (capacity_ < count) {
-            buffer_.data.reset(new char[count]);
-            buffer_.capacity = count;
-            data_ = buffer_.data.get();
+            buffer_->data.reset(new char[count]);
+            buffer_->capacity = count;
+            data_ = buffer_->data.get();
             capacity_ = count;
         }
     }
@@ -223,17 +270,8 @@ public:
     }
 
 private:
-    struct Buffer {
-        std::unique_ptr<char[]> data{new char[64 * 1024]};
-        std::size_t capacity = 64 * 1024;
-    };
-    static Buffer& threadBuffer() {
-        thread_local Buffer buffer;
-        return buffer;
-    }
-
     std::string& out_;
-    Buffer& buffer_;
+    std::unique_ptr<WriteBuffer> buffer_;
     char* data_;
     std::size_t capacity_;
     std::size_t size_ = 0;

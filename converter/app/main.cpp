@@ -4,6 +4,7 @@
 // headless command loads no window library; `converter-window` has the window built in.
 
 #include "common/exit_status.h"
+#include "common/program_start.h"
 #include "common/window_system.h"
 #include "converter/cli/converter_commands.h"
 
@@ -26,7 +27,8 @@
 #include <vector>
 
 int main(int argc, char** argv) {
-    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    goods::prepareStandardStreams();
+    const std::vector<std::string> arguments = goods::programArguments(argc, argv);
     const goods::converter::CommandLineOutcome outcome =
         goods::converter::runConverterCommandLine(arguments, std::cout, std::cerr);
     if (!outcome.openWindow) return outcome.exitStatus;

@@ -55,7 +55,7 @@ struct UsageProblem {
 std::vector<SourceFile> sourceFiles(const std::vector<std::string>& given, std::optional<UsageProblem>& problem) {
     std::vector<SourceFile> files;
     for (const std::string& text : given) {
-        const fs::path path(text);
+        const fs::path path = pathFromUtf8(text);
         std::error_code error;
         if (fs::is_directory(path, error)) {
             std::vector<fs::path> names = listImportFiles(path);
@@ -64,7 +64,7 @@ std::vector<SourceFile> sourceFiles(const std::vector<std::string>& given, std::
         } else if (fs::exists(path, error)) {
             files.push_back({path, path.filename()});
         } else {
-            problem = UsageProblem{"no such file or folder: " + path.string()};
+            problem = UsageProblem{"no such file or folder: " + pathToUtf8(path)};
             return {};
         }
     }
@@ -168,8 +168,8 @@ std::optional<fs::path> inputReplacedByRecord(const std::vector<std::string>& gi
     if (error) return std::nullopt;
     for (const std::string& text : given) {
         std::error_code folderError;
-        if (fs::is_directory(text, folderError) && fs::weakly_canonical(text, folderError) == output)
-            return fs::path(text);
+        const fs::path path = pathFromUtf8(text);
+        if (fs::is_directory(path, folderError) && fs::weakly_canonical(path, folderError) == output) return path;
     }
     std::set<fs::path> inputs;
     for (const SourceFile& file : files) {
@@ -207,9 +207,10 @@ int convertCommand(const ConvertOptions& options, const CLI::App& command, std::
 
     fs::path outputPath;
     if (options.outputFolder) {
-        outputPath = fs::path(*options.outputFolder);
+        outputPath = pathFromUtf8(*options.outputFolder);
     } else {
-        const std::optional<fs::path> home = options.home ? std::optional<fs::path>(*options.home) : std::nullopt;
+        const std::optional<fs::path> home =
+            options.home ? std::optional<fs::path>(pathFromUtf8(*options.home)) : std::nullopt;
         outputPath = programFolder(home) / pathFromLocal(converterTexts().resultFolderName) /
                      pathFromLocal(timeText(currentOleDate()));
     }
@@ -217,7 +218,7 @@ int convertCommand(const ConvertOptions& options, const CLI::App& command, std::
     // Refused before anything is made or written: a record must never take a source's place.
     if (const std::optional<fs::path> replaced = inputReplacedByRecord(options.paths, files, outputPath)) {
         return usageError(command,
-                          "the output folder " + outputPath.string() + " holds the inputs (" + replaced->string() +
+                          "the output folder " + pathToUtf8(outputPath) + " holds the inputs (" + pathToUtf8(*replaced) +
                               "): records would replace them; choose another --out",
                           err);
     }
@@ -237,16 +238,16 @@ int convertCommand(const ConvertOptions& options, const CLI::App& command, std::
 }
 
 int examplesCommand(const ExamplesOptions& options, std::ostream& out, std::ostream& err) {
-    const fs::path target = options.outputFolder ? fs::path(*options.outputFolder) : programFolder();
+    const fs::path target = options.outputFolder ? pathFromUtf8(*options.outputFolder) : programFolder();
     if (!createFolders(target)) {
-        err << "converter: cannot create the folder " << target.string() << "\n";
+        err << "converter: cannot create the folder " << pathToUtf8(target) << "\n";
         return exitCode(ExitStatus::badUsage);
     }
     if (!writeExamples(pathToLocal(target))) {
-        err << "converter: could not write every example file into " << target.string() << "\n";
+        err << "converter: could not write every example file into " << pathToUtf8(target) << "\n";
         return exitCode(ExitStatus::someFailed);
     }
-    out << "examples written to " << target.string() << "\n";
+    out << "examples written to " << pathToUtf8(target) << "\n";
     return exitCode(ExitStatus::done);
 }
 
@@ -345,7 +346,7 @@ CommandLineOutcome runConverterCommandLine(const std::vector<std::string>& argum
         outcome.exitStatus = examplesCommand(commandLine.examplesOptions, out, err);
     } else {
         outcome.openWindow = true;
-        if (commandLine.windowHome) outcome.home = fs::path(*commandLine.windowHome);
+        if (commandLine.windowHome) outcome.home = pathFromUtf8(*commandLine.windowHome);
     }
     return outcome;
 }

@@ -1,5 +1,8 @@
 #include "converter/core/program_folder.h"
 
+#include "common/file_system.h"
+#include "common/program_start.h"
+
 #include <cstdlib>
 #include <fstream>
 #include <system_error>
@@ -55,7 +58,9 @@ std::filesystem::path executableFolder() {
 
 std::filesystem::path programFolder(const std::optional<std::filesystem::path>& given) {
     if (given && !given->empty()) return *given;
-    if (const char* home = std::getenv("CONVERTER_HOME"); home != nullptr && *home != '\0') return home;
+    if (const std::optional<std::string> home = environmentVariable("CONVERTER_HOME"); home && !home->empty()) {
+        return pathFromUtf8(*home);
+    }
     if (std::filesystem::path folder = executableFolder(); isWritableFolder(folder)) return folder;
     std::filesystem::path folder = userDataFolder();
     std::error_code error;

@@ -1,13 +1,16 @@
 #include "converter/core/source_files.h"
 
 #include "common/encoding.h"
+#include "common/file_system.h"
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cerrno>
 #include <cstdio>
 #include <fstream>
 #include <system_error>
+#include <thread>
 
 #ifdef _WIN32
 #include <process.h>
@@ -119,6 +122,14 @@ bool writeFileReplacing(const std::filesystem::path& path, std::string_view byte
     const bool closed = std::fclose(file) == 0;
     std::error_code error;
     if (written && closed) std::filesystem::rename(temporary, path, error);
+#ifdef _WIN32
+    // Windows refuses to replace a file for the moment another process replaces or reads it.
+    for (int retry = 0; written && closed && error && retry < 100; ++retry) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        error.clear();
+        std::filesystem::rename(temporary, path, error);
+    }
+#endif
     if (!written || !closed || error) {
         std::error_code ignored;
         std::filesystem::remove(temporary, ignored);
@@ -157,7 +168,7 @@ std::vector<std::filesystem::path> listImportFiles(const std::filesystem::path& 
     for (std::filesystem::directory_iterator entry(folder, error), end; !error && entry != end;
          entry.increment(error)) {
         const std::filesystem::path name = entry->path().filename();
-        if (!isImportFileName(name.string())) continue;
+        if (!isImportFileName(pathToUtf8(name))) continue;
         std::error_code typeError;
         if (!entry->is_regular_file(typeError)) continue;
         names.push_back(name);

@@ -4,6 +4,7 @@
 // window, so that a headless command loads no window library; `linkclient-window` has it built in.
 
 #include "common/exit_status.h"
+#include "common/program_start.h"
 #include "common/progress_bar.h"
 #include "common/window_system.h"
 #include "linkclient/cli/commands.h"
@@ -33,11 +34,7 @@
 
 namespace {
 
-std::optional<std::string> environmentValue(const char* name) {
-    const char* value = std::getenv(name);
-    if (value == nullptr) return std::nullopt;
-    return std::string(value);
-}
+std::optional<std::string> environmentValue(const char* name) { return goods::environmentVariable(name); }
 
 #if GOODS_WITH_WINDOWS
 int runWindow(int argc, char** argv) {
@@ -76,7 +73,8 @@ int runWindow(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    goods::prepareStandardStreams();
+    const std::vector<std::string> arguments = goods::programArguments(argc, argv);
     goods::CommandContext context{
         .input = std::cin,
         .output = std::cout,

@@ -374,7 +374,7 @@ bool convertExport(const ExportOutcome& exported, CommandContext& context) {
 
 int exportCommand(const Arguments& arguments, const ServiceClient& client, CommandContext& context) {
     // The folder as the command line gave it, bytes and all: a name GBK cannot hold still works.
-    const std::filesystem::path folder(*arguments.folder);
+    const std::filesystem::path folder = pathFromUtf8(*arguments.folder);  // never through the ANSI code page
     std::error_code error;
     std::filesystem::create_directories(folder, error);
     if (!std::filesystem::is_directory(folder, error)) {

@@ -112,6 +112,13 @@ TEST(Utf8ToLocal, ConvertsAndMarksWhatGbkLacks) {
         {"sequence broken by ASCII", "\xE4\xB8"s + "A" + kZhongUtf8, "?A" + kZhongGbk},
         {"sequence cut at the end", "a\xE4\xB8", "a?"},
         {"encoded surrogate", "\xED\xA0\x80"s + "a", "?a"},
+        {"overlong forms", "\xC0\x80"s + "\xE0\x80\xAF", "??"},
+        {"above U+10FFFF", "\xF4\x90\x80\x80", "?"},
+        {"five-byte form: every byte alone", "\xF8\x88\x80\x80\x80", "?????"},
+        // Where code pages differ between systems: the GBK forms, not look-alikes.
+        {"middle dot and em dash", "\xC2\xB7\xE2\x80\x94", "\xA1\xA4\xA1\xAA"},
+        {"katakana middle dot, which GBK lacks", "\xE3\x83\xBB", "?"},
+        {"private use character", "\xEE\x80\x80", "?"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(utf8ToLocal(c.utf8), c.gbk) << c.name;
@@ -131,6 +138,10 @@ TEST(LocalToUtf8, ConvertsAndMarksInvalidBytes) {
         {"stops at the first zero", kZhongGbk + "\0x"s, kZhongUtf8},
         {"invalid byte", "a\xFF"s + "b", "a?b"},
         {"lead byte cut at the end", "a\xD6", "a?"},
+        {"lead byte before a byte that ends no pair", "\xD6"s + "1", "?1"},
+        {"middle dot", "\xA1\xA4", "\xC2\xB7"},
+        // The user-defined areas are no characters of GBK.
+        {"user-defined pairs", "\xAA\xA1\xFE\x50\xA2\xE3", "???"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(localToUtf8(c.gbk), c.utf8) << c.name;

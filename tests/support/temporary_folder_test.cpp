@@ -19,7 +19,8 @@ TEST(TemporaryFolder, EachIsANewEmptyFolderOfItsOwn) {
     for (const TemporaryFolder* folder : {&first, &second}) {
         EXPECT_TRUE(fs::is_directory(folder->path()));
         EXPECT_TRUE(fs::is_empty(folder->path()));
-        EXPECT_EQ(folder->path().parent_path(), fs::temp_directory_path());
+        // On Windows the temporary folder's name ends in a separator.
+        EXPECT_EQ(folder->path().parent_path(), (fs::temp_directory_path() / "").parent_path());
         EXPECT_EQ(pathFromLocal(folder->localPath()), folder->path());
     }
 }
@@ -42,6 +43,9 @@ TEST(TemporaryFolder, IsRemovedWithEverythingInItAlsoFoldersLeftWithoutPermissio
 }
 
 TEST(TemporaryFolder, LinksAreRemovedButWhatTheyPointToIsLeftAsItWas) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the C++ library for Windows (mingw-w64) makes no symbolic links";
+#endif
     const TemporaryFolder outside;
     writeBytes(outside.path() / "kept.txt", "kept");
     const fs::perms outsidePermissions = fs::perms::owner_read | fs::perms::owner_exec;

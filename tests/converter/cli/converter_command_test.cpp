@@ -1,6 +1,7 @@
 // The headless command, run as a user runs it: a real process on a temporary folder.
 
 #include "common/encoding.h"
+#include "common/file_system.h"
 #include "converter/cli/converter_commands.h"
 #include "converter/core/examples.h"
 #include "converter/core/layout_table.h"
@@ -9,12 +10,15 @@
 #include "tests/converter/core/failing_row.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/gbk_text.h"
+#include "tests/support/process_runner.h"
 #include "tests/support/temporary_folder.h"
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <sys/stat.h>
-#include <sys/wait.h>
+#endif
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -41,22 +45,46 @@ struct CommandResult {
 
 std::string quoted(const std::string& text) { return "'" + text + "'"; }
 
+// The words of an argument text: split at spaces, except inside '...' (which path() adds).
+std::vector<std::string> words(const std::string& text) {
+    std::vector<std::string> result;
+    std::string word;
+    bool inWord = false;
+    bool inQuotes = false;
+    for (const char c : text) {
+        if (c == '\'') {
+            inQuotes = !inQuotes;
+            inWord = true;
+        } else if (c == ' ' && !inQuotes) {
+            if (inWord) result.push_back(word);
+            word.clear();
+            inWord = false;
+        } else {
+            word += c;
+            inWord = true;
+        }
+    }
+    if (inWord) result.push_back(word);
+    return result;
+}
+
 // Runs in the scratch folder, so that relative paths are relative to it.
 CommandResult runConverter(const std::string& arguments, const fs::path& scratch) {
-    const fs::path outFile = scratch / "stdout.txt";
-    const fs::path errFile = scratch / "stderr.txt";
     // Without a display, so that no arguments print the usage instead of opening the window.
-    // A limit, so that a command that blocks fails its test instead of hanging the suite.
-    const std::string command = "cd " + quoted(scratch.string()) +
-                                " && timeout 120 env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " +
-                                quoted(CONVERTER_EXECUTABLE) + " " + arguments + " >" + quoted(outFile.string()) +
-                                " 2>" + quoted(errFile.string());
-    const int status = std::system(command.c_str());
-    CommandResult result;
-    result.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    result.out = fileBytes(outFile);
-    result.err = fileBytes(errFile);
-    return result;
+    // The runner's limit makes a command that blocks fail its test instead of hanging the suite.
+    test::ProcessOptions options;
+    options.workingFolder = scratch;
+    options.environment = {
+        {"DISPLAY", std::nullopt}, {"WAYLAND_DISPLAY", std::nullopt}, {"QT_QPA_PLATFORM", std::nullopt}};
+    const test::ProcessResult run = test::runProcess(pathFromUtf8(CONVERTER_EXECUTABLE), words(arguments), options);
+    return {run.exitStatus, run.out, run.err};
+}
+
+// A path as the converter's lines show it: UTF-8, a backslash (the separator of Windows) doubled.
+std::string shownField(const fs::path& path) {
+    std::string shown;
+    for (const char c : pathToUtf8(path)) shown += c == '\\' ? std::string("\\\\") : std::string(1, c);
+    return shown;
 }
 
 std::vector<std::string> lines(const std::string& text) {
@@ -91,7 +119,7 @@ protected:
         writeBytes(inputs / "ignored.json", pdd2Source);
     }
 
-    std::string path(const fs::path& p) const { return quoted(p.string()); }
+    std::string path(const fs::path& p) const { return quoted(pathToUtf8(p)); }
 };
 
 TEST_F(ConverterCommandTest, ConvertsAFolderAndReportsEveryFileInOrder) {
@@ -101,10 +129,10 @@ TEST_F(ConverterCommandTest, ConvertsAFolderAndReportsEveryFileInOrder) {
     EXPECT_EQ(result.exitStatus, 1) << result.err;
     const std::vector<std::string> expected = {
         "bad.txt\tjson分析失败\tpdd格式2",
-        "bom.TXT\t成功/保存成功→→[" + (out / "bom.TXT").string() + "]\tpdd格式2",
-        "gbk.txt\t成功/保存成功→→[" + (out / "gbk.txt").string() + "]\tpdd格式2",
-        "utf16.txt\t成功/保存成功→→[" + (out / "utf16.txt").string() + "]\tpdd格式2",
-        "utf8.txt\t成功/保存成功→→[" + (out / "utf8.txt").string() + "]\tpdd格式2",
+        "bom.TXT\t成功/保存成功→→[" + shownField(out / "bom.TXT") + "]\tpdd格式2",
+        "gbk.txt\t成功/保存成功→→[" + shownField(out / "gbk.txt") + "]\tpdd格式2",
+        "utf16.txt\t成功/保存成功→→[" + shownField(out / "utf16.txt") + "]\tpdd格式2",
+        "utf8.txt\t成功/保存成功→→[" + shownField(out / "utf8.txt") + "]\tpdd格式2",
     };
     EXPECT_EQ(lines(result.out), expected);
     EXPECT_NE(result.err.find("converted 4 of 5, failed 1 (json分析失败: 1)"), std::string::npos) << result.err;
@@ -169,19 +197,20 @@ TEST_F(ConverterCommandTest, ParallelJobsGiveTheSameLinesAndTheSameBytes) {
     ASSERT_EQ(parallel.exitStatus, 1);
     const std::vector<std::string> expectedLines = {
         "bad.txt\tjson分析失败\tpdd格式2",
-        "bom.TXT\t成功/保存成功→→[" + (one / "bom.TXT").string() + "]\tpdd格式2",
-        "gbk.txt\t成功/保存成功→→[" + (one / "gbk.txt").string() + "]\tpdd格式2",
-        "utf16.txt\t成功/保存成功→→[" + (one / "utf16.txt").string() + "]\tpdd格式2",
-        "utf8.txt\t成功/保存成功→→[" + (one / "utf8.txt").string() + "]\tpdd格式2",
-        "bad.txt\t成功/保存成功→→[" + (one / "bad.txt").string() + "]\tpdd格式2",
+        "bom.TXT\t成功/保存成功→→[" + shownField(one / "bom.TXT") + "]\tpdd格式2",
+        "gbk.txt\t成功/保存成功→→[" + shownField(one / "gbk.txt") + "]\tpdd格式2",
+        "utf16.txt\t成功/保存成功→→[" + shownField(one / "utf16.txt") + "]\tpdd格式2",
+        "utf8.txt\t成功/保存成功→→[" + shownField(one / "utf8.txt") + "]\tpdd格式2",
+        "bad.txt\t成功/保存成功→→[" + shownField(one / "bad.txt") + "]\tpdd格式2",
         "gbk.txt\tjson分析失败\tpdd格式2",
         "utf8.txt\t成功/保存失败|与前面的文件同名\tpdd格式2",
     };
     EXPECT_EQ(lines(sequential.out), expectedLines);
 
     std::string expected = sequential.out;
-    for (std::size_t at = expected.find(one.string()); at != std::string::npos; at = expected.find(one.string(), at)) {
-        expected.replace(at, one.string().size(), two.string());
+    for (std::size_t at = expected.find(shownField(one)); at != std::string::npos;
+         at = expected.find(shownField(one), at)) {
+        expected.replace(at, shownField(one).size(), shownField(two));
     }
     EXPECT_EQ(parallel.out, expected);
     for (const char* name : {"gbk.txt", "utf8.txt", "bom.TXT", "utf16.txt", "bad.txt"}) {
@@ -194,6 +223,9 @@ TEST_F(ConverterCommandTest, ParallelJobsGiveTheSameLinesAndTheSameBytes) {
 }
 
 TEST_F(ConverterCommandTest, NamesWithTabsAndLineBreaksKeepOneLinePerInput) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows file names hold no tabs, line breaks or backslashes";
+#endif
     const std::string oddName = "a\tb\nc\\d.txt";
     writeBytes(inputs / oddName, pdd2Source);
     const fs::path out = folder.path() / "out";
@@ -203,7 +235,7 @@ TEST_F(ConverterCommandTest, NamesWithTabsAndLineBreaksKeepOneLinePerInput) {
     const CommandResult plain = runConverter(arguments, folder.path());
     EXPECT_EQ(plain.exitStatus, 1) << plain.err;
     const std::string escapedName = "a\\tb\\nc\\\\d.txt";
-    EXPECT_EQ(lines(plain.out), (std::vector<std::string>{escapedName + "\t成功/保存成功→→[" + out.string() + "/" +
+    EXPECT_EQ(lines(plain.out), (std::vector<std::string>{escapedName + "\t成功/保存成功→→[" + pathToUtf8(out) + "/" +
                                                               escapedName + "]\tpdd格式2",
                                                           "bad.txt\tjson分析失败\tpdd格式2"}));
     EXPECT_NE(fileBytes(out / oddName).find(gbk("保温杯乗")), std::string::npos);
@@ -218,7 +250,7 @@ TEST_F(ConverterCommandTest, NamesWithTabsAndLineBreaksKeepOneLinePerInput) {
         std::optional<std::string> record;
     };
     const std::vector<Expected> expected = {
-        {oddName, "成功/保存成功→→[" + (out / oddName).string() + "]", (out / oddName).string()},
+        {oddName, "成功/保存成功→→[" + pathToUtf8(out / oddName) + "]", pathToUtf8(out / oddName)},
         {"bad.txt", "json分析失败", std::nullopt},
     };
     for (std::size_t i = 0; i < objects.size(); ++i) {
@@ -238,10 +270,10 @@ TEST_F(ConverterCommandTest, NamesWithTabsAndLineBreaksKeepOneLinePerInput) {
 TEST_F(ConverterCommandTest, NamesGbkCannotHoldTravelAsTheyAreToTheRecords) {
     const fs::path emoji = folder.path() / "emoji";
     fs::create_directory(emoji);
-    writeBytes(emoji / "e😀.txt", pdd2Source);
-    writeBytes(emoji / "e😁.txt",
+    writeBytes(emoji / pathFromUtf8("e😀.txt"), pdd2Source);
+    writeBytes(emoji / pathFromUtf8("e😁.txt"),
                gbk(R"({"result":{"goods_name":"第二","gallery":[{"type":1},{"type":2}],"sku_list":[{}]}})"));
-    const fs::path out = folder.path() / "out😀";
+    const fs::path out = folder.path() / pathFromUtf8("out😀");
     const CommandResult result =
         runConverter("convert --json --format 2 --out " + path(out) + " " + path(emoji), folder.path());
     EXPECT_EQ(result.exitStatus, 0) << result.err;
@@ -252,14 +284,17 @@ TEST_F(ConverterCommandTest, NamesGbkCannotHoldTravelAsTheyAreToTheRecords) {
         JsonDoc object;
         ASSERT_TRUE(object.parse(objects[i])) << objects[i];
         EXPECT_EQ(object.textAt("name"), names[i]);
-        EXPECT_EQ(object.textAt("record"), (out / names[i]).string());
+        EXPECT_EQ(object.textAt("record"), pathToUtf8(out / pathFromUtf8(names[i])));
     }
-    EXPECT_NE(fileBytes(out / "e😀.txt").find(gbk("保温杯乗")), std::string::npos);
-    EXPECT_NE(fileBytes(out / "e😁.txt").find(gbk("第二")), std::string::npos);
+    EXPECT_NE(fileBytes(out / pathFromUtf8("e😀.txt")).find(gbk("保温杯乗")), std::string::npos);
+    EXPECT_NE(fileBytes(out / pathFromUtf8("e😁.txt")).find(gbk("第二")), std::string::npos);
     EXPECT_FALSE(fs::exists(folder.path() / "out?"));
 }
 
 TEST_F(ConverterCommandTest, InputsThatCannotBeReadSaySoAndNeverBlock) {
+#ifdef _WIN32
+    GTEST_SKIP() << "FIFOs and /dev/null are POSIX files; Windows has neither";
+#else
     ASSERT_EQ(mkfifo((inputs / "listed-fifo.txt").c_str(), 0600), 0);
     ASSERT_EQ(mkfifo((folder.path() / "named-fifo.txt").c_str(), 0600), 0);
     writeBytes(folder.path() / "empty.txt", "");
@@ -282,18 +317,26 @@ TEST_F(ConverterCommandTest, InputsThatCannotBeReadSaySoAndNeverBlock) {
     EXPECT_EQ(std::count_if(reported.begin(), reported.end(),
                             [](const std::string& line) { return line.find("读取失败") != std::string::npos; }),
               2);
+#endif
 }
 
 TEST_F(ConverterCommandTest, OutputFolderHoldingTheInputsIsRefusedAndSourcesStay) {
     const std::string before = fileBytes(inputs / "gbk.txt");
     fs::create_directories(folder.path() / "link-parent");
-    fs::create_directory_symlink(inputs, folder.path() / "link-parent" / "inputs-link");
-    const std::vector<std::string> cases = {
+    std::vector<std::string> cases = {
         "--out " + path(inputs) + " " + path(inputs),
-        "--out " + path(folder.path() / "link-parent" / "inputs-link") + " " + path(inputs / "gbk.txt"),
         "--out " + path(inputs / ".." / "inputs") + " " + path(inputs / "gbk.txt"),
         "--out inputs " + path(inputs / "gbk.txt"),
     };
+    // Windows lets only privileged users make links; where it cannot, the other cases still run.
+    std::error_code linkError;
+    fs::create_directory_symlink(inputs, folder.path() / "link-parent" / "inputs-link", linkError);
+#ifndef _WIN32
+    ASSERT_FALSE(linkError) << linkError.message();
+#endif
+    if (!linkError) {
+        cases.push_back("--out " + path(folder.path() / "link-parent" / "inputs-link") + " " + path(inputs / "gbk.txt"));
+    }
     for (const std::string& arguments : cases) {
         const CommandResult result = runConverter("convert --format 2 " + arguments, folder.path());
         EXPECT_EQ(result.exitStatus, 2) << arguments;
@@ -322,11 +365,11 @@ TEST_F(ConverterCommandTest, WithoutOutRecordsGoIntoTheDatedFolderOfTheHome) {
     const CommandResult result =
         runConverter("convert --format 2 --home " + path(home) + " " + path(inputs / "gbk.txt"), folder.path());
     EXPECT_EQ(result.exitStatus, 0) << result.err;
-    const fs::path results = home / "转换成功目录";
+    const fs::path results = home / pathFromUtf8("转换成功目录");
     ASSERT_TRUE(fs::is_directory(results));
     const fs::path dated = fs::directory_iterator(results)->path();
     EXPECT_TRUE(fs::exists(dated / "gbk.txt"));
-    EXPECT_NE(result.err.find("records in " + dated.string()), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("records in " + pathToUtf8(dated)), std::string::npos) << result.err;
 }
 
 TEST_F(ConverterCommandTest, BadUsageFailsClearlyAndWritesNothing) {
@@ -361,12 +404,12 @@ TEST_F(ConverterCommandTest, OutputFolderMayHaveAnyNameAndNewNestedLevels) {
         const CommandResult result = runConverter("convert --format 2 --out " + out + " inputs/gbk.txt", folder.path());
         EXPECT_EQ(result.exitStatus, 0) << out << "\n" << result.err;
         EXPECT_EQ(lines(result.out), std::vector<std::string>{"gbk.txt\t成功/保存成功→→[" +
-                                                              (fs::path(out) / "gbk.txt").string() + "]\tpdd格式2"})
+                                                              shownField(fs::path(out) / "gbk.txt") + "]\tpdd格式2"})
             << out;
         EXPECT_NE(fileBytes(folder.path() / out / "gbk.txt").find(gbk("保温杯乗")), std::string::npos) << out;
     }
     EXPECT_EQ(runConverter("examples --out e2", folder.path()).exitStatus, 0);
-    EXPECT_TRUE(fs::exists(folder.path() / "e2" / "格式1示例.txt"));
+    EXPECT_TRUE(fs::exists(folder.path() / "e2" / pathFromUtf8("格式1示例.txt")));
 }
 
 // The layout detection test compares every example's record under "auto" with its fixed layout;
@@ -390,7 +433,7 @@ TEST_F(ConverterCommandTest, AutomaticFormatPicksEachExamplesLayoutAndWritesItsR
         ASSERT_NE(line, reported.end()) << name;
         EXPECT_TRUE(line->ends_with("\t" + layoutNames[static_cast<std::size_t>(number - 1)])) << *line;
         EXPECT_EQ(line->find("成功/保存成功") != std::string::npos, number != 5) << *line;
-        EXPECT_EQ(fs::exists(automatic / name), number != 5) << name;
+        EXPECT_EQ(fs::exists(automatic / pathFromUtf8(name)), number != 5) << name;
         if (number == 5 || withRandomStock.contains(number)) continue;
         // What "--format N" converts it to, in this process.
         const std::optional<int> fixedLayout = layoutIndexFromName(std::to_string(number));
@@ -398,7 +441,7 @@ TEST_F(ConverterCommandTest, AutomaticFormatPicksEachExamplesLayoutAndWritesItsR
         ReaderWorkspace workspace;
         ASSERT_EQ(convertRow(exampleText(number), *fixedLayout, workspace).outcome, RowConversion::Outcome::Record)
             << name;
-        EXPECT_EQ(fileBytes(automatic / name), workspace.output) << name;
+        EXPECT_EQ(fileBytes(automatic / pathFromUtf8(name)), workspace.output) << name;
     }
 }
 
@@ -432,11 +475,11 @@ TEST_F(ConverterCommandTest, ExamplesCommandWritesTheExampleFiles) {
     const fs::path out = folder.path() / "examples";
     const CommandResult result = runConverter("examples --out " + path(out), folder.path());
     EXPECT_EQ(result.exitStatus, 0) << result.err;
-    EXPECT_TRUE(fs::exists(out / "格式1示例.txt"));
-    EXPECT_TRUE(fs::exists(out / "格式10示例.txt"));
-    const CommandResult converted =
-        runConverter("convert --format 1 --out " + path(folder.path() / "records") + " " + path(out / "格式1示例.txt"),
-                     folder.path());
+    EXPECT_TRUE(fs::exists(out / pathFromUtf8("格式1示例.txt")));
+    EXPECT_TRUE(fs::exists(out / pathFromUtf8("格式10示例.txt")));
+    const CommandResult converted = runConverter(
+        "convert --format 1 --out " + path(folder.path() / "records") + " " + path(out / pathFromUtf8("格式1示例.txt")),
+        folder.path());
     EXPECT_EQ(converted.exitStatus, 0) << converted.err;
 }
 

@@ -13,7 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 #include <filesystem>
 #include <set>
 #include <string>
@@ -55,22 +57,27 @@ TEST(ParallelConversion, UnreadableFilesFailAsSuchAndOnlyThey) {
     writeBytes(folder.path() / "empty.txt", "");
     writeBytes(folder.path() / "broken.txt", "{");
     writeBytes(folder.path() / "zero.txt", std::string(1, '\0'));
-    ASSERT_EQ(mkfifo((folder.path() / "fifo.txt").c_str(), 0600), 0);
     fs::create_directory(folder.path() / "folder.txt");
-    const std::vector<SourceFile> files = {
+    std::vector<SourceFile> files = {
         {folder.path() / "vanished.txt", "vanished.txt"},  // listed, then gone before it was read
-        {folder.path() / "fifo.txt", "fifo.txt"},         {folder.path() / "folder.txt", "folder.txt"},
-        {folder.path() / "empty.txt", "empty.txt"},       {folder.path() / "broken.txt", "broken.txt"},
-        {folder.path() / "zero.txt", "zero.txt"},
+        {folder.path() / "folder.txt", "folder.txt"},
     };
+    std::vector<std::string> expected = {"读取失败", "读取失败"};
+#ifndef _WIN32  // Windows has no FIFOs
+    ASSERT_EQ(mkfifo((folder.path() / "fifo.txt").c_str(), 0600), 0);
+    files.push_back({folder.path() / "fifo.txt", "fifo.txt"});
+    expected.push_back("读取失败");
+    EXPECT_EQ(readWholeFile(folder.path() / "fifo.txt"), std::nullopt);
+#endif
+    files.insert(files.end(), {{folder.path() / "empty.txt", "empty.txt"},
+                               {folder.path() / "broken.txt", "broken.txt"},
+                               {folder.path() / "zero.txt", "zero.txt"}});
+    expected.insert(expected.end(), {"json分析失败", "json分析失败", "json分析失败"});
     for (const int threads : {1, 3}) {
         const Outcomes outcomes = convertAll(files, out, threads);
-        EXPECT_EQ(outcomes.statuses, (std::vector<std::string>{"读取失败", "读取失败", "读取失败", "json分析失败",
-                                                               "json分析失败", "json分析失败"}))
-            << threads;
+        EXPECT_EQ(outcomes.statuses, expected) << threads;
         EXPECT_EQ(outcomes.records, std::vector<fs::path>(files.size())) << threads;
     }
-    EXPECT_EQ(readWholeFile(folder.path() / "fifo.txt"), std::nullopt);
     EXPECT_EQ(readWholeFile(folder.path() / "empty.txt"), std::string());
     EXPECT_TRUE(fs::is_empty(out));
 }

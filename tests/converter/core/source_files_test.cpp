@@ -1,15 +1,19 @@
 #include "converter/core/source_files.h"
 
 #include "common/encoding.h"
+#include "common/file_system.h"
+#include "common/program_start.h"
 #include "tests/support/file_bytes.h"
+#include "tests/support/process_runner.h"
 #include "tests/support/temporary_folder.h"
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <optional>
+#include <thread>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -130,36 +134,46 @@ TEST(TemporaryRecordFile, LongestFileNamesAreWritten) {
     EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()), 1);
 }
 
+constexpr int kRecordWrites = 100;
+constexpr const char* kOtherWriterRecord = "GOODS_OTHER_WRITER_RECORD";
+
+// Not a test of its own: the other process of the test below, a second copy of this program.
+// It says it is ready, then writes its record as often as the first process writes its own.
+TEST(TemporaryRecordFileOtherWriter, WritesTheSharedRecord) {
+    const std::optional<std::string> recordText = environmentVariable(kOtherWriterRecord);
+    if (!recordText) GTEST_SKIP() << "runs only when the two-process test starts it";
+    const fs::path record = pathFromUtf8(*recordText);
+    writeBytes(record.parent_path() / "ready", "");
+    const std::string theirs(256 * 1024, 'c');
+    bool allWritten = true;
+    for (int i = 0; i < kRecordWrites; ++i) allWritten &= writeFileReplacing(record, theirs);
+    std::_Exit(allWritten ? 0 : 1);
+}
+
 TEST(TemporaryRecordFile, TwoProcessesWritingOneRecordNeverShareATemporaryFile) {
     const TemporaryFolder folder;
     const fs::path record = folder.path() / "x.txt";
     const std::string mine(256 * 1024, 'p');
-    const std::string theirs(256 * 1024, 'c');
-    constexpr int writes = 100;
-    // After the fork both processes count their temporary files from the same number, and they
-    // start together, as two commands started at once would.
-    int start[2];
-    ASSERT_EQ(pipe(start), 0);
-    const pid_t child = fork();
-    ASSERT_NE(child, -1);
-    if (child == 0) {
-        char go = 0;
-        const bool started = read(start[0], &go, 1) == 1;
-        bool allWritten = started;
-        for (int i = 0; i < writes; ++i) allWritten &= writeFileReplacing(record, theirs);
-        _exit(allWritten ? 0 : 1);
+    // Both processes count their temporary files from the same number, and they start together, as
+    // two commands started at once would.
+    test::ProcessResult other;
+    std::thread otherProcess([&] {
+        test::ProcessOptions options;
+        options.environment = {{kOtherWriterRecord, pathToUtf8(record)}};
+        other = test::runProcess(test::currentExecutable(),
+                                 {"--gtest_filter=TemporaryRecordFileOtherWriter.*"}, options);
+    });
+    for (int wait = 0; wait < 6000 && !fs::exists(folder.path() / "ready"); ++wait) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    ASSERT_EQ(write(start[1], "g", 1), 1);
     int failures = 0;
-    for (int i = 0; i < writes; ++i) failures += writeFileReplacing(record, mine) ? 0 : 1;
-    int childStatus = 0;
-    ASSERT_EQ(waitpid(child, &childStatus, 0), child);
-    close(start[0]);
-    close(start[1]);
+    for (int i = 0; i < kRecordWrites; ++i) failures += writeFileReplacing(record, mine) ? 0 : 1;
+    otherProcess.join();
+    fs::remove(folder.path() / "ready");
     EXPECT_EQ(failures, 0);
-    EXPECT_TRUE(WIFEXITED(childStatus) && WEXITSTATUS(childStatus) == 0) << "the other process failed a write";
+    EXPECT_EQ(other.exitStatus, 0) << "the other process failed a write\n" << other.out << other.err;
     const std::string last = fileBytes(record);
-    EXPECT_TRUE(last == mine || last == theirs) << "one whole record, not a mixture";
+    EXPECT_TRUE(last == mine || last == std::string(256 * 1024, 'c')) << "one whole record, not a mixture";
     EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()), 1)
         << "no temporary file is left behind";
 }
