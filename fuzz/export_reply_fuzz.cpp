@@ -21,8 +21,8 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <random>
 #include <system_error>
-#include <unistd.h>
 
 namespace {
 
@@ -37,9 +37,15 @@ void check(bool property) {
 class ScratchFolder {
 public:
     ScratchFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "export_reply_fuzz.XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) std::abort();
-        path_ = pattern;
+        // A fresh name per process, taken only when this process created it.
+        std::random_device random;
+        const std::filesystem::path base = std::filesystem::temp_directory_path();
+        for (int attempt = 0; attempt < 100 && path_.empty(); ++attempt) {
+            const std::filesystem::path candidate = base / ("export_reply_fuzz." + std::to_string(random()));
+            std::error_code error;
+            if (std::filesystem::create_directory(candidate, error)) path_ = candidate;
+        }
+        if (path_.empty()) std::abort();
     }
     ~ScratchFolder() {
         std::error_code ignored;

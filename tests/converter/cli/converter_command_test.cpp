@@ -155,16 +155,16 @@ TEST_F(ConverterCommandTest, AFileThatRunsOutOfMemoryFailsAloneAndEveryLineAndTh
         const test::FailingRow failing("fails-here");
         std::ostringstream stdoutText, stderrText;
         const CommandLineOutcome outcome = runConverterCommandLine(
-            {"convert", "--format", "2", "--jobs", jobs, "--out", out.string(), inputs.string()}, stdoutText,
+            {"convert", "--format", "2", "--jobs", jobs, "--out", pathToUtf8(out), pathToUtf8(inputs)}, stdoutText,
             stderrText);
         EXPECT_EQ(outcome.exitStatus, 1) << "some failed, with --jobs " << jobs;
         const std::vector<std::string> expected = {
             "bad.txt\tjson分析失败\tpdd格式2",
-            "bom.TXT\t成功/保存成功→→[" + (out / "bom.TXT").string() + "]\tpdd格式2",
-            "gbk.txt\t成功/保存成功→→[" + (out / "gbk.txt").string() + "]\tpdd格式2",
+            "bom.TXT\t成功/保存成功→→[" + shownField(out / "bom.TXT") + "]\tpdd格式2",
+            "gbk.txt\t成功/保存成功→→[" + shownField(out / "gbk.txt") + "]\tpdd格式2",
             "huge.txt\t内存不足|文件过大\tpdd格式2",
-            "utf16.txt\t成功/保存成功→→[" + (out / "utf16.txt").string() + "]\tpdd格式2",
-            "utf8.txt\t成功/保存成功→→[" + (out / "utf8.txt").string() + "]\tpdd格式2",
+            "utf16.txt\t成功/保存成功→→[" + shownField(out / "utf16.txt") + "]\tpdd格式2",
+            "utf8.txt\t成功/保存成功→→[" + shownField(out / "utf8.txt") + "]\tpdd格式2",
         };
         EXPECT_EQ(lines(stdoutText.str()), expected) << jobs;
         EXPECT_NE(stderrText.str().find("converted 4 of 6, failed 2 (json分析失败: 1, 内存不足|文件过大: 1)"),
@@ -462,7 +462,7 @@ TEST_F(ConverterCommandTest, AutomaticFormatWritesNoPinduoduoPageWithPricesInThe
         runConverter("convert --format auto --out " + path(out) + " " + path(pages), folder.path());
     EXPECT_EQ(result.exitStatus, 1) << result.err;
     EXPECT_EQ(lines(result.out), (std::vector<std::string>{
-                                     "fen.txt\t成功/保存成功→→[" + (out / "fen.txt").string() + "]\tpdd格式7",
+                                     "fen.txt\t成功/保存成功→→[" + shownField(out / "fen.txt") + "]\tpdd格式7",
                                      "yuan.txt\t未识别格式|请手动选择转换格式\t",
                                  }));
     const std::string record = fileBytes(out / "fen.txt");
