@@ -4,13 +4,18 @@
 #include "common/gbk.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
+#include <string>
+#include <utility>
 
 namespace goods {
 namespace {
 
 using encoding_detail::Direction;
 using encoding_detail::convert;
+using encoding_detail::GbkTables;
+using encoding_detail::pairIndex;
 
 bool isContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
 
@@ -122,6 +127,154 @@ std::size_t inputCharacterLength(Direction direction, const char* in, std::size_
             return utf16CharLength(bytes, left, true);
     }
     return 1;
+}
+
+const GbkTables& gbkTables() {
+    // Built in place on first use; the static's initialisation is thread-safe.
+    static const GbkTables& tables = *[] {
+        static GbkTables built;
+        fillGbkTables(built);
+        return &built;
+    }();
+    return tables;
+}
+
+namespace {
+
+// Output written through a pointer: a std::string's append checks its capacity per byte, which
+// shows in these loops. The caller makes room before each character.
+class OutputBuffer {
+public:
+    explicit OutputBuffer(std::size_t capacity) : text_(capacity, '\0') {}
+    void makeRoom(std::size_t bytes) {
+        if (text_.size() - written_ < bytes) text_.resize(2 * text_.size() + bytes);
+    }
+    void put(unsigned char byte) { text_[written_++] = static_cast<char>(byte); }
+    void putGbk(std::uint16_t gbk) {
+        if (gbk == 0) {
+            put('?');
+        } else if (gbk < 0x100) {
+            put(static_cast<unsigned char>(gbk));
+        } else {
+            put(static_cast<unsigned char>(gbk >> 8));
+            put(static_cast<unsigned char>(gbk & 0xFF));
+        }
+    }
+    void putUtf8(unsigned codePoint) {
+        if (codePoint < 0x80) {
+            put(static_cast<unsigned char>(codePoint));
+        } else if (codePoint < 0x800) {
+            put(static_cast<unsigned char>(0xC0 | codePoint >> 6));
+            put(static_cast<unsigned char>(0x80 | (codePoint & 0x3F)));
+        } else {
+            put(static_cast<unsigned char>(0xE0 | codePoint >> 12));
+            put(static_cast<unsigned char>(0x80 | (codePoint >> 6 & 0x3F)));
+            put(static_cast<unsigned char>(0x80 | (codePoint & 0x3F)));
+        }
+    }
+    std::string finish() && {
+        text_.resize(written_);
+        return std::move(text_);
+    }
+
+private:
+    std::string text_;
+    std::size_t written_ = 0;
+};
+
+// The code point of a well-formed two- or three-byte UTF-8 sequence of exactly `length` bytes at
+// `in`, or nullopt. Longer sequences lie beyond the plane GBK covers, so they need no decoding.
+std::optional<unsigned> bmpCodePoint(const unsigned char* in, std::size_t length) {
+    const unsigned lead = in[0];
+    if (length == 2 && lead >= 0xC2 && lead <= 0xDF) return (lead & 0x1F) << 6 | (in[1] & 0x3F);
+    if (length == 3 && (lead & 0xF0) == 0xE0) {
+        // No overlong forms, no surrogates.
+        if ((lead == 0xE0 && in[1] < 0xA0) || (lead == 0xED && in[1] > 0x9F)) return std::nullopt;
+        return (lead & 0x0F) << 12 | (in[1] & 0x3F) << 6 | (in[2] & 0x3F);
+    }
+    return std::nullopt;
+}
+
+std::string utf8ToGbk(std::string_view input, const GbkTables& tables) {
+    // Every sequence shrinks or keeps its length, so the output never outgrows the input.
+    OutputBuffer out(input.size());
+    const auto* bytes = reinterpret_cast<const unsigned char*>(input.data());
+    const std::size_t size = input.size();
+    for (std::size_t i = 0; i < size;) {
+        if (bytes[i] < 0x80) {
+            out.put(bytes[i++]);
+            continue;
+        }
+        const std::size_t length = utf8CharLength(bytes + i, size - i);
+        const std::optional<unsigned> codePoint = bmpCodePoint(bytes + i, length);
+        out.putGbk(codePoint ? tables.gbkOfCodePoint[*codePoint] : 0);
+        i += length;
+    }
+    return std::move(out).finish();
+}
+
+std::string gbkToUtf8(std::string_view input, const GbkTables& tables) {
+    OutputBuffer out(input.size() + input.size() / 2 + 16);
+    const auto* bytes = reinterpret_cast<const unsigned char*>(input.data());
+    const std::size_t size = input.size();
+    for (std::size_t i = 0; i < size;) {
+        out.makeRoom(3);
+        if (bytes[i] < 0x80) {
+            out.put(bytes[i++]);
+            continue;
+        }
+        const std::size_t length = gbkCharLength(bytes + i, size - i);
+        const unsigned codePoint = length == 2 ? tables.codePointOfPair[pairIndex(bytes[i], bytes[i + 1])]
+                                               : tables.codePointOfHighByte[bytes[i] - 0x80];
+        if (codePoint == 0) {
+            out.put('?');
+        } else {
+            out.putUtf8(codePoint);
+        }
+        i += length;
+    }
+    return std::move(out).finish();
+}
+
+std::string utf16ToGbk(std::string_view input, bool bigEndian, const GbkTables& tables) {
+    OutputBuffer out(input.size());
+    const auto* bytes = reinterpret_cast<const unsigned char*>(input.data());
+    const std::size_t size = input.size();
+    for (std::size_t i = 0; i < size;) {
+        std::size_t length = utf16CharLength(bytes + i, size - i, bigEndian);
+        const unsigned unit = length < 2   ? 0xD800u  // an odd byte at the end: broken
+                              : bigEndian ? static_cast<unsigned>(bytes[i] << 8 | bytes[i + 1])
+                                          : static_cast<unsigned>(bytes[i + 1] << 8 | bytes[i]);
+        // A high surrogate whose pair the input cuts short takes the rest with it, as one "?".
+        if (length == 2 && unit >= 0xD800 && unit <= 0xDBFF && size - i < 4) length = size - i;
+        // A surrogate pair stands for a character beyond the plane GBK covers; a lone surrogate
+        // is broken. Either becomes one "?".
+        if (length != 2 || (unit >= 0xD800 && unit <= 0xDFFF)) {
+            out.put('?');
+        } else {
+            out.putGbk(tables.gbkOfCodePoint[unit]);
+        }
+        i += length;
+    }
+    return std::move(out).finish();
+}
+
+}  // namespace
+
+std::string convert(Direction direction, std::string_view input) {
+    if (input.empty()) return {};
+    const GbkTables& tables = gbkTables();
+    switch (direction) {
+        case Direction::Utf8ToLocal:
+            return utf8ToGbk(input, tables);
+        case Direction::LocalToUtf8:
+            return gbkToUtf8(input, tables);
+        case Direction::Utf16LeToLocal:
+            return utf16ToGbk(input, false, tables);
+        case Direction::Utf16BeToLocal:
+            return utf16ToGbk(input, true, tables);
+    }
+    return {};
 }
 
 }  // namespace encoding_detail

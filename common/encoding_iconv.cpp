@@ -1,5 +1,8 @@
-// The encoding seam's conversions on iconv (glibc and other POSIX systems).
+// The encoding seam's GBK mapping from iconv (glibc and other POSIX systems), asked once per
+// character into the shared tables; and the call-by-call iconv conversion the tables are checked
+// against.
 #include "common/encoding_conversion.h"
+#include "common/gbk.h"
 
 #include <iconv.h>
 #include <pthread.h>
@@ -7,6 +10,8 @@
 #include <array>
 #include <cerrno>
 #include <cstddef>
+#include <cstdint>
+#include <string>
 #include <new>
 #include <optional>
 #include <utility>
@@ -92,7 +97,7 @@ IconvHandle* handleFor(Direction direction) {
 
 }  // namespace
 
-std::string convert(Direction direction, std::string_view input) {
+std::string convertWithIconv(Direction direction, std::string_view input) {
     if (input.empty()) return {};
     IconvHandle* handle = handleFor(direction);
     if (handle == nullptr) return {};
@@ -129,6 +134,89 @@ std::string convert(Direction direction, std::string_view input) {
     }
     output.resize(written);
     return output;
+}
+
+namespace {
+
+// What iconv makes of one whole input character, or nothing when it fails or leaves input over.
+std::optional<std::string> convertOne(iconv_t descriptor, std::string_view character) {
+    iconv(descriptor, nullptr, nullptr, nullptr, nullptr);
+    char output[16];
+    char* in = const_cast<char*>(character.data());  // iconv does not write through it
+    std::size_t inLeft = character.size();
+    char* out = output;
+    std::size_t outLeft = sizeof output;
+    if (iconv(descriptor, &in, &inLeft, &out, &outLeft) == static_cast<std::size_t>(-1) || inLeft != 0) {
+        return std::nullopt;
+    }
+    // Flush any shift state, so nothing is left pending.
+    if (iconv(descriptor, nullptr, nullptr, &out, &outLeft) == static_cast<std::size_t>(-1)) return std::nullopt;
+    return std::string(output, static_cast<std::size_t>(out - output));
+}
+
+// The code point of text that is exactly one UTF-8 character of the Basic Multilingual Plane, else 0.
+std::uint16_t soleCodePoint(const std::string& utf8) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(utf8.data());
+    if (utf8.size() == 1 && bytes[0] < 0x80) return bytes[0];
+    if (utf8.size() == 2 && (bytes[0] & 0xE0) == 0xC0) {
+        return static_cast<std::uint16_t>((bytes[0] & 0x1F) << 6 | (bytes[1] & 0x3F));
+    }
+    if (utf8.size() == 3 && (bytes[0] & 0xF0) == 0xE0) {
+        return static_cast<std::uint16_t>((bytes[0] & 0x0F) << 12 | (bytes[1] & 0x3F) << 6 | (bytes[2] & 0x3F));
+    }
+    return 0;
+}
+
+std::string utf8Of(unsigned codePoint) {
+    std::string utf8;
+    if (codePoint < 0x80) {
+        utf8 += static_cast<char>(codePoint);
+    } else if (codePoint < 0x800) {
+        utf8 += static_cast<char>(0xC0 | codePoint >> 6);
+        utf8 += static_cast<char>(0x80 | (codePoint & 0x3F));
+    } else {
+        utf8 += static_cast<char>(0xE0 | codePoint >> 12);
+        utf8 += static_cast<char>(0x80 | (codePoint >> 6 & 0x3F));
+        utf8 += static_cast<char>(0x80 | (codePoint & 0x3F));
+    }
+    return utf8;
+}
+
+}  // namespace
+
+// Both directions are asked separately: iconv encodes some code points that decoding never
+// produces, and where several code points share a pair, only the encoder tells which ones it takes.
+void fillGbkTables(GbkTables& tables) {
+    const IconvHandle decoder("UTF-8", "CP936");
+    const IconvHandle encoder("CP936", "UTF-8");
+    if (!decoder.valid() || !encoder.valid()) return;  // everything converts to "?"
+
+    for (unsigned byte = 0x80; byte <= 0xFF; ++byte) {
+        const char single = static_cast<char>(byte);
+        if (const auto utf8 = convertOne(decoder.get(), std::string_view(&single, 1))) {
+            tables.codePointOfHighByte[byte - 0x80] = soleCodePoint(*utf8);
+        }
+    }
+    for (unsigned lead = kFirstLeadByte; lead <= 0xFE; ++lead) {
+        for (unsigned trail = kFirstTrailByte; trail <= 0xFE; ++trail) {
+            if (!gbk::isTrailByte(static_cast<unsigned char>(trail))) continue;
+            const char pair[2] = {static_cast<char>(lead), static_cast<char>(trail)};
+            if (const auto utf8 = convertOne(decoder.get(), std::string_view(pair, 2))) {
+                tables.codePointOfPair[pairIndex(lead, trail)] = soleCodePoint(*utf8);
+            }
+        }
+    }
+    for (unsigned codePoint = 1; codePoint <= 0xFFFF; ++codePoint) {
+        if (codePoint >= 0xD800 && codePoint <= 0xDFFF) continue;  // not characters; never looked up
+        const auto gbk = convertOne(encoder.get(), utf8Of(codePoint));
+        if (!gbk) continue;
+        const auto* bytes = reinterpret_cast<const unsigned char*>(gbk->data());
+        if (gbk->size() == 1) {
+            tables.gbkOfCodePoint[codePoint] = bytes[0];
+        } else if (gbk->size() == 2 && bytes[0] != 0) {
+            tables.gbkOfCodePoint[codePoint] = static_cast<std::uint16_t>(bytes[0] << 8 | bytes[1]);
+        }
+    }
 }
 
 }  // namespace goods::encoding_detail
