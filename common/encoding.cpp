@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <utility>
@@ -16,6 +17,7 @@ using encoding_detail::Direction;
 using encoding_detail::convert;
 using encoding_detail::GbkTables;
 using encoding_detail::pairIndex;
+using encoding_detail::kPairCount;
 
 bool isContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
 
@@ -129,11 +131,37 @@ std::size_t inputCharacterLength(Direction direction, const char* in, std::size_
     return 1;
 }
 
+namespace {
+
+// A code point as UTF-8 for OutputBuffer::putPacked; "?" for 0 (missing).
+std::uint32_t packedUtf8(unsigned codePoint) {
+    if (codePoint == 0) return 1u << 24 | '?';
+    std::uint8_t bytes[4] = {};
+    std::uint32_t length = 0;
+    if (codePoint < 0x80) {
+        bytes[length++] = static_cast<std::uint8_t>(codePoint);
+    } else if (codePoint < 0x800) {
+        bytes[length++] = static_cast<std::uint8_t>(0xC0 | codePoint >> 6);
+        bytes[length++] = static_cast<std::uint8_t>(0x80 | (codePoint & 0x3F));
+    } else {
+        bytes[length++] = static_cast<std::uint8_t>(0xE0 | codePoint >> 12);
+        bytes[length++] = static_cast<std::uint8_t>(0x80 | (codePoint >> 6 & 0x3F));
+        bytes[length++] = static_cast<std::uint8_t>(0x80 | (codePoint & 0x3F));
+    }
+    std::uint32_t packed;
+    std::memcpy(&packed, bytes, 4);
+    return length << 24 | packed;
+}
+
+}  // namespace
+
 const GbkTables& gbkTables() {
     // Built in place on first use; the static's initialisation is thread-safe.
     static const GbkTables& tables = *[] {
         static GbkTables built;
         fillGbkTables(built);
+        for (std::size_t pair = 0; pair < kPairCount; ++pair) built.utf8OfPair[pair] = packedUtf8(built.codePointOfPair[pair]);
+        for (std::size_t byte = 0; byte < 0x80; ++byte) built.utf8OfHighByte[byte] = packedUtf8(built.codePointOfHighByte[byte]);
         return &built;
     }();
     return tables;
@@ -160,17 +188,11 @@ public:
             put(static_cast<unsigned char>(gbk & 0xFF));
         }
     }
-    void putUtf8(unsigned codePoint) {
-        if (codePoint < 0x80) {
-            put(static_cast<unsigned char>(codePoint));
-        } else if (codePoint < 0x800) {
-            put(static_cast<unsigned char>(0xC0 | codePoint >> 6));
-            put(static_cast<unsigned char>(0x80 | (codePoint & 0x3F)));
-        } else {
-            put(static_cast<unsigned char>(0xE0 | codePoint >> 12));
-            put(static_cast<unsigned char>(0x80 | (codePoint >> 6 & 0x3F)));
-            put(static_cast<unsigned char>(0x80 | (codePoint & 0x3F)));
-        }
+    // Up to three bytes packed by packedUtf8; room for four.
+    void putPacked(std::uint32_t packed) {
+        const std::uint32_t bytes = packed & 0xFFFFFF;
+        std::memcpy(text_.data() + written_, &bytes, 4);
+        written_ += packed >> 24;
     }
     std::string finish() && {
         text_.resize(written_);
@@ -201,9 +223,22 @@ std::string utf8ToGbk(std::string_view input, const GbkTables& tables) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(input.data());
     const std::size_t size = input.size();
     for (std::size_t i = 0; i < size;) {
-        if (bytes[i] < 0x80) {
-            out.put(bytes[i++]);
+        const unsigned lead = bytes[i];
+        if (lead < 0x80) {
+            out.put(static_cast<unsigned char>(lead));
+            ++i;
             continue;
+        }
+        // Chinese text is almost all three-byte sequences: decode those straight away.
+        if ((lead & 0xF0) == 0xE0 && size - i >= 3) {
+            const unsigned second = bytes[i + 1];
+            const unsigned third = bytes[i + 2];
+            if ((second & 0xC0) == 0x80 && (third & 0xC0) == 0x80 && (lead != 0xE0 || second >= 0xA0) &&
+                (lead != 0xED || second <= 0x9F)) {
+                out.putGbk(tables.gbkOfCodePoint[(lead & 0x0F) << 12 | (second & 0x3F) << 6 | (third & 0x3F)]);
+                i += 3;
+                continue;
+            }
         }
         const std::size_t length = utf8CharLength(bytes + i, size - i);
         const std::optional<unsigned> codePoint = bmpCodePoint(bytes + i, length);
@@ -218,19 +253,14 @@ std::string gbkToUtf8(std::string_view input, const GbkTables& tables) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(input.data());
     const std::size_t size = input.size();
     for (std::size_t i = 0; i < size;) {
-        out.makeRoom(3);
+        out.makeRoom(4);
         if (bytes[i] < 0x80) {
             out.put(bytes[i++]);
             continue;
         }
         const std::size_t length = gbkCharLength(bytes + i, size - i);
-        const unsigned codePoint = length == 2 ? tables.codePointOfPair[pairIndex(bytes[i], bytes[i + 1])]
-                                               : tables.codePointOfHighByte[bytes[i] - 0x80];
-        if (codePoint == 0) {
-            out.put('?');
-        } else {
-            out.putUtf8(codePoint);
-        }
+        out.putPacked(length == 2 ? tables.utf8OfPair[pairIndex(bytes[i], bytes[i + 1])]
+                                  : tables.utf8OfHighByte[bytes[i] - 0x80]);
         i += length;
     }
     return std::move(out).finish();

@@ -34,9 +34,14 @@ struct GbkTables {
     // A byte of 0x80 or above standing alone (0x80, 0xFF, a lead byte with no trail byte after
     // it) to its code point: 0 = missing.
     std::array<std::uint16_t, 0x80> codePointOfHighByte{};
+
+    // Both decoding tables as UTF-8, filled from the two above by gbkTables: the bytes in memory
+    // order in the low three bytes, their count in the top byte; "?" where missing.
+    std::array<std::uint32_t, kPairCount> utf8OfPair{};
+    std::array<std::uint32_t, 0x80> utf8OfHighByte{};
 };
 
-// The system half: fills the tables from the system's own mapping. Called once.
+// The system half: fills the first three tables from the system's own mapping. Called once.
 void fillGbkTables(GbkTables& tables);
 
 // The tables, built on first use (thread-safe).
