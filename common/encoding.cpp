@@ -3,6 +3,8 @@
 #include "common/encoding_conversion.h"
 #include "common/gbk.h"
 
+#include <array>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -15,7 +17,6 @@ namespace {
 
 using encoding_detail::Direction;
 using encoding_detail::convert;
-using encoding_detail::GbkTables;
 using encoding_detail::pairIndex;
 using encoding_detail::kPairCount;
 
@@ -133,42 +134,6 @@ std::size_t inputCharacterLength(Direction direction, const char* in, std::size_
 
 namespace {
 
-// A code point as UTF-8 for OutputBuffer::putPacked; "?" for 0 (missing).
-std::uint32_t packedUtf8(unsigned codePoint) {
-    if (codePoint == 0) return 1u << 24 | '?';
-    std::uint8_t bytes[4] = {};
-    std::uint32_t length = 0;
-    if (codePoint < 0x80) {
-        bytes[length++] = static_cast<std::uint8_t>(codePoint);
-    } else if (codePoint < 0x800) {
-        bytes[length++] = static_cast<std::uint8_t>(0xC0 | codePoint >> 6);
-        bytes[length++] = static_cast<std::uint8_t>(0x80 | (codePoint & 0x3F));
-    } else {
-        bytes[length++] = static_cast<std::uint8_t>(0xE0 | codePoint >> 12);
-        bytes[length++] = static_cast<std::uint8_t>(0x80 | (codePoint >> 6 & 0x3F));
-        bytes[length++] = static_cast<std::uint8_t>(0x80 | (codePoint & 0x3F));
-    }
-    std::uint32_t packed;
-    std::memcpy(&packed, bytes, 4);
-    return length << 24 | packed;
-}
-
-}  // namespace
-
-const GbkTables& gbkTables() {
-    // Built in place on first use; the static's initialisation is thread-safe.
-    static const GbkTables& tables = *[] {
-        static GbkTables built;
-        fillGbkTables(built);
-        for (std::size_t pair = 0; pair < kPairCount; ++pair) built.utf8OfPair[pair] = packedUtf8(built.codePointOfPair[pair]);
-        for (std::size_t byte = 0; byte < 0x80; ++byte) built.utf8OfHighByte[byte] = packedUtf8(built.codePointOfHighByte[byte]);
-        return &built;
-    }();
-    return tables;
-}
-
-namespace {
-
 // Output written through a pointer: a std::string's append checks its capacity per byte, which
 // shows in these loops. The caller makes room before each character.
 class OutputBuffer {
@@ -204,6 +169,82 @@ private:
     std::size_t written_ = 0;
 };
 
+// A code point as UTF-8 for OutputBuffer::putPacked: the bytes in memory order in the low three
+// bytes, their count in the top byte; "?" for 0 (missing).
+std::uint32_t packedUtf8(unsigned codePoint) {
+    if (codePoint == 0) return 1u << 24 | '?';
+    std::uint8_t bytes[4] = {};
+    std::uint32_t length = 0;
+    if (codePoint < 0x80) {
+        bytes[length++] = static_cast<std::uint8_t>(codePoint);
+    } else if (codePoint < 0x800) {
+        bytes[length++] = static_cast<std::uint8_t>(0xC0 | codePoint >> 6);
+        bytes[length++] = static_cast<std::uint8_t>(0x80 | (codePoint & 0x3F));
+    } else {
+        bytes[length++] = static_cast<std::uint8_t>(0xE0 | codePoint >> 12);
+        bytes[length++] = static_cast<std::uint8_t>(0x80 | (codePoint >> 6 & 0x3F));
+        bytes[length++] = static_cast<std::uint8_t>(0x80 | (codePoint & 0x3F));
+    }
+    std::uint32_t packed;
+    std::memcpy(&packed, bytes, 4);
+    return length << 24 | packed;
+}
+
+// Both directions of GBK, filled in as characters are met: asking the system for all of them up
+// front costs more than converting a few small files. Entries are atomic, so threads share the
+// tables; two threads meeting a new character at once both ask and store the same answer.
+// Relaxed loads compile to plain loads.
+class GbkTables {
+public:
+    GbkTables() {
+        for (auto& entry : gbkOfCodePoint_) entry.store(kUnknownGbk, std::memory_order_relaxed);
+    }
+
+    // 0 = missing, below 0x100 one byte, else lead << 8 | trail.
+    std::uint16_t gbkOf(unsigned codePoint) {
+        std::uint16_t gbk = gbkOfCodePoint_[codePoint].load(std::memory_order_relaxed);
+        if (gbk == kUnknownGbk) {
+            gbk = encoding_detail::systemGbkOf(codePoint);
+            gbkOfCodePoint_[codePoint].store(gbk, std::memory_order_relaxed);
+        }
+        return gbk;
+    }
+    std::uint32_t utf8OfPair(unsigned char lead, unsigned char trail) {
+        std::atomic<std::uint32_t>& entry = utf8OfPair_[pairIndex(lead, trail)];
+        std::uint32_t packed = entry.load(std::memory_order_relaxed);
+        if (packed == kUnknownUtf8) {
+            const char pair[2] = {static_cast<char>(lead), static_cast<char>(trail)};
+            packed = packedUtf8(encoding_detail::systemCodePointOf(std::string_view(pair, 2)));
+            entry.store(packed, std::memory_order_relaxed);
+        }
+        return packed;
+    }
+    std::uint32_t utf8OfHighByte(unsigned char byte) {
+        std::atomic<std::uint32_t>& entry = utf8OfHighByte_[byte - 0x80];
+        std::uint32_t packed = entry.load(std::memory_order_relaxed);
+        if (packed == kUnknownUtf8) {
+            const char single = static_cast<char>(byte);
+            packed = packedUtf8(encoding_detail::systemCodePointOf(std::string_view(&single, 1)));
+            entry.store(packed, std::memory_order_relaxed);
+        }
+        return packed;
+    }
+
+private:
+    // No GBK character starts with 0xFF, and no packed UTF-8 is empty.
+    static constexpr std::uint16_t kUnknownGbk = 0xFFFF;
+    static constexpr std::uint32_t kUnknownUtf8 = 0;
+
+    std::array<std::atomic<std::uint16_t>, 0x10000> gbkOfCodePoint_;
+    std::array<std::atomic<std::uint32_t>, kPairCount> utf8OfPair_{};
+    std::array<std::atomic<std::uint32_t>, 0x80> utf8OfHighByte_{};
+};
+
+GbkTables& gbkTables() {
+    static GbkTables tables;  // thread-safe initialisation
+    return tables;
+}
+
 // The code point of a well-formed two- or three-byte UTF-8 sequence of exactly `length` bytes at
 // `in`, or nullopt. Longer sequences lie beyond the plane GBK covers, so they need no decoding.
 std::optional<unsigned> bmpCodePoint(const unsigned char* in, std::size_t length) {
@@ -217,7 +258,7 @@ std::optional<unsigned> bmpCodePoint(const unsigned char* in, std::size_t length
     return std::nullopt;
 }
 
-std::string utf8ToGbk(std::string_view input, const GbkTables& tables) {
+std::string utf8ToGbk(std::string_view input, GbkTables& tables) {
     // Every sequence shrinks or keeps its length, so the output never outgrows the input.
     OutputBuffer out(input.size());
     const auto* bytes = reinterpret_cast<const unsigned char*>(input.data());
@@ -235,20 +276,20 @@ std::string utf8ToGbk(std::string_view input, const GbkTables& tables) {
             const unsigned third = bytes[i + 2];
             if ((second & 0xC0) == 0x80 && (third & 0xC0) == 0x80 && (lead != 0xE0 || second >= 0xA0) &&
                 (lead != 0xED || second <= 0x9F)) {
-                out.putGbk(tables.gbkOfCodePoint[(lead & 0x0F) << 12 | (second & 0x3F) << 6 | (third & 0x3F)]);
+                out.putGbk(tables.gbkOf((lead & 0x0F) << 12 | (second & 0x3F) << 6 | (third & 0x3F)));
                 i += 3;
                 continue;
             }
         }
         const std::size_t length = utf8CharLength(bytes + i, size - i);
         const std::optional<unsigned> codePoint = bmpCodePoint(bytes + i, length);
-        out.putGbk(codePoint ? tables.gbkOfCodePoint[*codePoint] : 0);
+        out.putGbk(codePoint ? tables.gbkOf(*codePoint) : 0);
         i += length;
     }
     return std::move(out).finish();
 }
 
-std::string gbkToUtf8(std::string_view input, const GbkTables& tables) {
+std::string gbkToUtf8(std::string_view input, GbkTables& tables) {
     OutputBuffer out(input.size() + input.size() / 2 + 16);
     const auto* bytes = reinterpret_cast<const unsigned char*>(input.data());
     const std::size_t size = input.size();
@@ -259,14 +300,14 @@ std::string gbkToUtf8(std::string_view input, const GbkTables& tables) {
             continue;
         }
         const std::size_t length = gbkCharLength(bytes + i, size - i);
-        out.putPacked(length == 2 ? tables.utf8OfPair[pairIndex(bytes[i], bytes[i + 1])]
-                                  : tables.utf8OfHighByte[bytes[i] - 0x80]);
+        out.putPacked(length == 2 ? tables.utf8OfPair(bytes[i], bytes[i + 1])
+                                  : tables.utf8OfHighByte(bytes[i]));
         i += length;
     }
     return std::move(out).finish();
 }
 
-std::string utf16ToGbk(std::string_view input, bool bigEndian, const GbkTables& tables) {
+std::string utf16ToGbk(std::string_view input, bool bigEndian, GbkTables& tables) {
     OutputBuffer out(input.size());
     const auto* bytes = reinterpret_cast<const unsigned char*>(input.data());
     const std::size_t size = input.size();
@@ -282,7 +323,7 @@ std::string utf16ToGbk(std::string_view input, bool bigEndian, const GbkTables& 
         if (length != 2 || (unit >= 0xD800 && unit <= 0xDFFF)) {
             out.put('?');
         } else {
-            out.putGbk(tables.gbkOfCodePoint[unit]);
+            out.putGbk(tables.gbkOf(unit));
         }
         i += length;
     }
@@ -293,7 +334,7 @@ std::string utf16ToGbk(std::string_view input, bool bigEndian, const GbkTables& 
 
 std::string convert(Direction direction, std::string_view input) {
     if (input.empty()) return {};
-    const GbkTables& tables = gbkTables();
+    GbkTables& tables = gbkTables();
     switch (direction) {
         case Direction::Utf8ToLocal:
             return utf8ToGbk(input, tables);

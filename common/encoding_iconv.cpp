@@ -1,8 +1,7 @@
-// The encoding seam's GBK mapping from iconv (glibc and other POSIX systems), asked once per
-// character into the shared tables; and the call-by-call iconv conversion the tables are checked
+// The encoding seam's GBK mapping from iconv (glibc and other POSIX systems), asked one character
+// at a time for the shared tables; and the text-at-a-time iconv conversion the tables are checked
 // against.
 #include "common/encoding_conversion.h"
-#include "common/gbk.h"
 
 #include <iconv.h>
 #include <pthread.h>
@@ -16,7 +15,6 @@
 #include <new>
 #include <optional>
 #include <utility>
-#include <vector>
 
 namespace goods::encoding_detail {
 namespace {
@@ -184,62 +182,27 @@ std::string utf8Of(unsigned codePoint) {
     return utf8;
 }
 
-// The conversion of each character on its own. (One pass over many, split by separators, costs
-// more with glibc: it redoes part of the pass after each character that fails.)
-std::vector<std::optional<std::string>> convertAll(iconv_t descriptor, const std::vector<std::string>& characters) {
-    std::vector<std::optional<std::string>> results;
-    results.reserve(characters.size());
-    for (const std::string& character : characters) results.push_back(convertOne(descriptor, character));
-    return results;
-}
-
 }  // namespace
 
 // Both directions are asked separately: iconv encodes some code points that decoding never
-// produces, and where several code points share a pair, only the encoder tells which ones it takes.
-void fillGbkTables(GbkTables& tables) {
-    const IconvHandle decoder("UTF-8", "CP936");
-    const IconvHandle encoder("CP936", "UTF-8");
-    if (!decoder.valid() || !encoder.valid()) return;  // everything converts to "?"
+// produces, and where several code points share a pair, only the encoder tells which one it takes.
+std::uint16_t systemGbkOf(unsigned codePoint) {
+    if (codePoint == 0 || codePoint > 0xFFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF)) return 0;
+    IconvHandle* handle = handleFor(Direction::Utf8ToLocal);
+    if (handle == nullptr) return 0;
+    const auto gbk = convertOne(handle->get(), utf8Of(codePoint));
+    if (!gbk) return 0;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(gbk->data());
+    if (gbk->size() == 1) return bytes[0];
+    if (gbk->size() == 2 && bytes[0] != 0) return static_cast<std::uint16_t>(bytes[0] << 8 | bytes[1]);
+    return 0;
+}
 
-    // Every high byte alone, then every pair of the GBK rule.
-    std::vector<std::string> gbkCharacters;
-    std::vector<std::uint16_t*> decodedInto;
-    for (unsigned byte = 0x80; byte <= 0xFF; ++byte) {
-        gbkCharacters.emplace_back(1, static_cast<char>(byte));
-        decodedInto.push_back(&tables.codePointOfHighByte[byte - 0x80]);
-    }
-    for (unsigned lead = kFirstLeadByte; lead <= 0xFE; ++lead) {
-        for (unsigned trail = kFirstTrailByte; trail <= 0xFE; ++trail) {
-            if (!gbk::isTrailByte(static_cast<unsigned char>(trail))) continue;
-            gbkCharacters.push_back({static_cast<char>(lead), static_cast<char>(trail)});
-            decodedInto.push_back(&tables.codePointOfPair[pairIndex(lead, trail)]);
-        }
-    }
-    const auto decoded = convertAll(decoder.get(), gbkCharacters);
-    for (std::size_t i = 0; i < decoded.size(); ++i) {
-        if (decoded[i]) *decodedInto[i] = soleCodePoint(*decoded[i]);
-    }
-
-    // Every code point of the plane but the surrogates, which are no characters and are never
-    // looked up.
-    std::vector<std::string> utf8Characters;
-    std::vector<unsigned> codePoints;
-    for (unsigned codePoint = 1; codePoint <= 0xFFFF; ++codePoint) {
-        if (codePoint >= 0xD800 && codePoint <= 0xDFFF) continue;
-        utf8Characters.push_back(utf8Of(codePoint));
-        codePoints.push_back(codePoint);
-    }
-    const auto encoded = convertAll(encoder.get(), utf8Characters);
-    for (std::size_t i = 0; i < encoded.size(); ++i) {
-        if (!encoded[i]) continue;
-        const auto* bytes = reinterpret_cast<const unsigned char*>(encoded[i]->data());
-        if (encoded[i]->size() == 1) {
-            tables.gbkOfCodePoint[codePoints[i]] = bytes[0];
-        } else if (encoded[i]->size() == 2 && bytes[0] != 0) {
-            tables.gbkOfCodePoint[codePoints[i]] = static_cast<std::uint16_t>(bytes[0] << 8 | bytes[1]);
-        }
-    }
+std::uint16_t systemCodePointOf(std::string_view gbkCharacter) {
+    IconvHandle* handle = handleFor(Direction::LocalToUtf8);
+    if (handle == nullptr) return 0;
+    const auto utf8 = convertOne(handle->get(), gbkCharacter);
+    return utf8 ? soleCodePoint(*utf8) : 0;
 }
 
 }  // namespace goods::encoding_detail

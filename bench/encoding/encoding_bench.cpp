@@ -7,8 +7,8 @@
 // characters) between JSON punctuation, ASCII keys and digits. Timings on a busy machine wander;
 // for steady figures count instructions of one path at a time:
 //
-//   valgrind --tool=callgrind --toggle-collect='*convertAll*' encoding_bench table 1
-//   valgrind --tool=callgrind --toggle-collect='*convertAll*' encoding_bench iconv 1
+//   valgrind --tool=callgrind --toggle-collect='*convertRepeatedly*' encoding_bench table 1
+//   valgrind --tool=callgrind --toggle-collect='*convertRepeatedly*' encoding_bench iconv 1
 
 #include "common/encoding.h"
 #include "common/encoding_conversion.h"
@@ -51,7 +51,7 @@ std::string chineseGbkText(std::size_t bytes) {
 using Converter = std::string (*)(Direction, std::string_view);
 
 // Kept out of line so that callgrind's --toggle-collect can count exactly the conversions.
-[[gnu::noinline]] std::size_t convertAll(Converter converter, Direction direction, std::string_view text,
+[[gnu::noinline]] std::size_t convertRepeatedly(Converter converter, Direction direction, std::string_view text,
                                          int repeats) {
     std::size_t produced = 0;
     for (int i = 0; i < repeats; ++i) produced += converter(direction, text).size();
@@ -60,7 +60,7 @@ using Converter = std::string (*)(Direction, std::string_view);
 
 void measure(const char* path, Converter converter, Direction direction, std::string_view text, int repeats) {
     const auto start = Clock::now();
-    const std::size_t produced = convertAll(converter, direction, text, repeats);
+    const std::size_t produced = convertRepeatedly(converter, direction, text, repeats);
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     const double megabytes = static_cast<double>(text.size()) * repeats / (1024.0 * 1024.0);
     std::printf("%-6s %-12s %10.1f MB/s  (%zu bytes out per run)\n", path,
@@ -73,17 +73,19 @@ void measure(const char* path, Converter converter, Direction direction, std::st
 int main(int argc, char** argv) {
     const std::string_view which = argc > 1 ? argv[1] : "both";
     const int repeats = argc > 2 ? std::max(1, std::atoi(argv[2])) : 20;
-    const auto buildStart = Clock::now();
-    goods::encoding_detail::gbkTables();  // built once per process, before any other timing
-    const double buildMilliseconds = std::chrono::duration<double, std::milli>(Clock::now() - buildStart).count();
     const std::string gbk = chineseGbkText(1 << 20);
+    // The first conversions fill the tables with every character of the text; the runs after them
+    // show the steady speed.
+    const auto firstStart = Clock::now();
     const std::string utf8 = goods::localToUtf8(gbk);
-    if (goods::utf8ToLocal(utf8) != gbk || goods::encoding_detail::convertWithIconv(Direction::LocalToUtf8, gbk) != utf8 ||
+    const std::string gbkAgain = goods::utf8ToLocal(utf8);
+    const double firstMilliseconds = std::chrono::duration<double, std::milli>(Clock::now() - firstStart).count();
+    if (gbkAgain != gbk || goods::encoding_detail::convertWithIconv(Direction::LocalToUtf8, gbk) != utf8 ||
         goods::encoding_detail::convertWithIconv(Direction::Utf8ToLocal, utf8) != gbk) {
         std::fprintf(stderr, "the table and iconv disagree on the bench text\n");
         return 1;
     }
-    std::printf("tables built in %.1f ms\n", buildMilliseconds);
+    std::printf("first conversion both ways, filling the tables: %.1f ms\n", firstMilliseconds);
     std::printf("%zu bytes of GBK, %zu of UTF-8, %d runs each\n", gbk.size(), utf8.size(), repeats);
     if (which == "table" || which == "both") {
         measure("table", goods::encoding_detail::convert, Direction::Utf8ToLocal, utf8, repeats);
