@@ -59,6 +59,14 @@ std::size_t utf16CharLength(const unsigned char* in, std::size_t left, bool bigE
     return 2;
 }
 
+// Whether the eight bytes at `at` are all ASCII: JSON text is mostly ASCII, and testing it eight
+// bytes at a time makes those stretches cheap.
+bool eightAscii(const unsigned char* at) {
+    std::uint64_t word;
+    std::memcpy(&word, at, 8);
+    return (word & 0x8080808080808080u) == 0;
+}
+
 std::string_view untilZero(std::string_view bytes) { return bytes.substr(0, bytes.find('\0')); }
 
 // --- Detection --------------------------------------------------------------------------------
@@ -143,6 +151,10 @@ public:
         if (text_.size() - written_ < bytes) text_.resize(2 * text_.size() + bytes);
     }
     void put(unsigned char byte) { text_[written_++] = static_cast<char>(byte); }
+    void putEight(const unsigned char* bytes) {
+        std::memcpy(text_.data() + written_, bytes, 8);
+        written_ += 8;
+    }
     void putGbk(std::uint16_t gbk) {
         if (gbk == 0) {
             put('?');
@@ -264,6 +276,11 @@ std::string utf8ToGbk(std::string_view input, GbkTables& tables) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(input.data());
     const std::size_t size = input.size();
     for (std::size_t i = 0; i < size;) {
+        if (size - i >= 8 && eightAscii(bytes + i)) {
+            out.putEight(bytes + i);
+            i += 8;
+            continue;
+        }
         const unsigned lead = bytes[i];
         if (lead < 0x80) {
             out.put(static_cast<unsigned char>(lead));
@@ -294,7 +311,12 @@ std::string gbkToUtf8(std::string_view input, GbkTables& tables) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(input.data());
     const std::size_t size = input.size();
     for (std::size_t i = 0; i < size;) {
-        out.makeRoom(4);
+        out.makeRoom(8);
+        if (size - i >= 8 && eightAscii(bytes + i)) {
+            out.putEight(bytes + i);
+            i += 8;
+            continue;
+        }
         if (bytes[i] < 0x80) {
             out.put(bytes[i++]);
             continue;
@@ -365,6 +387,10 @@ bool isValidUtf8(std::string_view bytes) {
     const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
     const std::size_t size = bytes.size();
     for (std::size_t i = 0; i < size;) {
+        if (size - i >= 8 && eightAscii(data + i)) {
+            i += 8;
+            continue;
+        }
         const unsigned char lead = data[i];
         if (lead < 0x80) {
             ++i;
