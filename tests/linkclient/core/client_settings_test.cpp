@@ -201,6 +201,18 @@ TEST(SaveClientSettings, FailedSaveNamesTheProblemAndKeepsTheOldFile) {
     const std::string oldText = "host = old.example\nport = 7000\n";
 
     {
+        // No place at all: the hint names the variables this system looks at.
+#ifdef _WIN32
+        const std::string placeVariable = "APPDATA";
+#else
+        const std::string placeVariable = "HOME";
+#endif
+        const std::string problem = saveClientSettings(environmentOf({}), settings);
+        EXPECT_NE(problem.find(placeVariable), std::string::npos) << problem;
+        EXPECT_NE(problem.find("LINKCLIENT_SETTINGS"), std::string::npos) << problem;
+    }
+
+    {
         // The folder cannot be made: a file stands where it should be.
         test::TemporaryFolder folder;
         test::writeBytes(folder.path() / "blocker", oldText);
