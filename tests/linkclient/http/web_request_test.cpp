@@ -392,6 +392,9 @@ TEST(WebRequest, StopFromAnotherThreadAbandonsTheRequestAtOnce) {
 }
 
 TEST(WebRequest, CertificatesAreVerified) {
+#ifndef CPPHTTPLIB_OPENSSL_SUPPORT
+    GTEST_SKIP() << "no TLS server here: the Windows build's cpp-httplib is built without OpenSSL";
+#else
     const std::string data = std::string(GOODS_SOURCE_DIR) + "/tests/data/linkclient/";
     httplib::SSLServer server((data + "self_signed_cert.pem").c_str(), (data + "self_signed_key.pem").c_str());
     ASSERT_TRUE(server.is_valid());
@@ -411,6 +414,7 @@ TEST(WebRequest, CertificatesAreVerified) {
     EXPECT_EQ(served, 0);
     server.stop();
     thread.join();
+#endif
 }
 
 TEST(MergeCookieLists, ReceivedFirstSentAfterDeletedDropped) {
