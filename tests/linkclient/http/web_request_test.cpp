@@ -174,7 +174,8 @@ TEST(WebRequest, OnlyHttpAndHttpsAreRequested) {
         "tftp://" + local + "/file",
         "smtp://" + local,
         "ldap://" + local,
-        "scp://" + local + file.path.string(),
+        // The path part in URL form, also where the path starts with a drive letter.
+        "scp://" + local + "/" + file.path.relative_path().generic_string(),
         "nosuchscheme://" + local + "/",
     };
     for (const std::string& url : urls) {
