@@ -155,7 +155,11 @@ std::string settingsText(const ClientSettings& settings) {
 
 std::string saveClientSettings(const EnvironmentLookup& environment, const ClientSettings& settings) {
     const std::optional<std::filesystem::path> path = settingsFilePath(environment);
+#ifdef _WIN32
+    if (!path) return "no place for the settings file (set APPDATA or LINKCLIENT_SETTINGS)";
+#else
     if (!path) return "no place for the settings file (set HOME or LINKCLIENT_SETTINGS)";
+#endif
     std::error_code error;
     if (path->has_parent_path()) std::filesystem::create_directories(path->parent_path(), error);
     std::filesystem::path temporary = *path;

@@ -107,8 +107,47 @@ ensure_header_links() {
   mkdir -p "$folder/include"
   ln -sfn /usr/include/rapidjson "$folder/include/rapidjson"
   ln -sfn /usr/include/CLI "$folder/include/CLI"
-  ln -sfn /usr/include/httplib.h "$folder/include/httplib.h"
+  rm -f "$folder/include/httplib.h"
   windows_deps_prefixes="$windows_deps_prefixes;$folder"
+}
+
+# cpp-httplib as the whole header from its source package: Debian's -dev package ships the
+# declarations only, with the code in a Linux library. Its pkg-config file names the Winsock
+# libraries it needs on Windows; no TLS, no compression.
+ensure_httplib_header() {
+  local version prefix work
+  version=$(source_version cpp-httplib)
+  if [ -z "$version" ]; then
+    echo "test-windows: apt lists no source package cpp-httplib" >&2
+    return 1
+  fi
+  prefix="$windows_deps_cache/cpp-httplib-$version"
+  if [ ! -f "$prefix/.complete" ]; then
+    rm -rf "$prefix"
+    work=$(mktemp -d)
+    unpack_source cpp-httplib "$work/source"
+    local header
+    header=$(find "$work/source" -mindepth 2 -maxdepth 2 -name httplib.h | head -n 1)
+    if [ -z "$header" ]; then
+      echo "test-windows: the cpp-httplib source has no httplib.h" >&2
+      return 1
+    fi
+    mkdir -p "$prefix/include" "$prefix/lib/pkgconfig"
+    cp "$header" "$prefix/include/httplib.h"
+    cat >"$prefix/lib/pkgconfig/cpp-httplib.pc" <<PKGCONFIG
+prefix=$prefix
+includedir=\${prefix}/include
+
+Name: cpp-httplib
+Description: A C++ HTTP server and client library (header only)
+Version: ${version%%+*}
+Libs: -lws2_32 -lcrypt32
+Cflags: -I\${includedir}
+PKGCONFIG
+    touch "$prefix/.complete"
+    rm -rf "$work"
+  fi
+  windows_deps_prefixes="$windows_deps_prefixes;$prefix"
 }
 
 prepare_windows_deps() {
@@ -129,6 +168,7 @@ prepare_windows_deps() {
     -DZLIB_LIBRARY=/usr/$windows_host/lib/libz.a -DZLIB_INCLUDE_DIR=/usr/$windows_host/include \
     -DHTTP_ONLY=ON -DCURL_DISABLE_LDAP=ON -DBUILD_CURL_EXE=OFF -DBUILD_TESTING=OFF \
     -DENABLE_MANUAL=OFF -DCURL_CA_PATH=none -DCURL_CA_BUNDLE=none -DENABLE_UNICODE=ON
+  ensure_httplib_header
   ensure_header_links
   windows_deps_prefixes=${windows_deps_prefixes#;}
 }

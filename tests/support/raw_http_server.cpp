@@ -1,22 +1,87 @@
 #include "tests/support/raw_http_server.h"
 
+#ifdef _WIN32
+#include <winsock2.h>
+#include <ws2tcpip.h>
+#else
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#endif
 
+#include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 
 namespace goods::test {
 namespace {
 
-int listenOnLoopback(int& port) {
-    const int socketHandle = ::socket(AF_INET, SOCK_STREAM, 0);
-    if (socketHandle < 0) return -1;
+// The seam between POSIX sockets and Winsock: everything below it uses these alone.
+#ifdef _WIN32
+constexpr NativeSocket invalidSocket = INVALID_SOCKET;
+constexpr int noSignalFlag = 0;  // Winsock raises no signal on a closed peer
+
+// Winsock needs WSAStartup before the first socket; once for the whole test program.
+bool startSockets() {
+    static const bool started = [] {
+        WSADATA data;
+        return ::WSAStartup(MAKEWORD(2, 2), &data) == 0;
+    }();
+    return started;
+}
+
+void closeSocket(NativeSocket socketHandle) { ::closesocket(socketHandle); }
+
+bool waitReadable(NativeSocket socketHandle, int milliseconds) {
+    WSAPOLLFD entry{};
+    entry.fd = socketHandle;
+    entry.events = POLLRDNORM;
+    return ::WSAPoll(&entry, 1, milliseconds) > 0;
+}
+
+// Winsock counts lengths in int.
+long receiveSome(NativeSocket socketHandle, char* buffer, std::size_t size) {
+    return ::recv(socketHandle, buffer, static_cast<int>(std::min<std::size_t>(size, INT_MAX)), 0);
+}
+
+long sendSome(NativeSocket socketHandle, const char* data, std::size_t size) {
+    return ::send(socketHandle, data, static_cast<int>(std::min<std::size_t>(size, INT_MAX)), noSignalFlag);
+}
+#else
+constexpr NativeSocket invalidSocket = -1;
+constexpr int noSignalFlag = MSG_NOSIGNAL;  // a client that hung up must not kill the test program
+
+bool startSockets() { return true; }
+
+void closeSocket(NativeSocket socketHandle) { ::close(socketHandle); }
+
+bool waitReadable(NativeSocket socketHandle, int milliseconds) {
+    pollfd entry{socketHandle, POLLIN, 0};
+    return ::poll(&entry, 1, milliseconds) > 0;
+}
+
+long receiveSome(NativeSocket socketHandle, char* buffer, std::size_t size) {
+    return ::recv(socketHandle, buffer, size, 0);
+}
+
+long sendSome(NativeSocket socketHandle, const char* data, std::size_t size) {
+    return ::send(socketHandle, data, size, noSignalFlag);
+}
+#endif
+
+NativeSocket listenOnLoopback(int& port) {
+    if (!startSockets()) return invalidSocket;
+    const NativeSocket socketHandle = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (socketHandle == invalidSocket) return invalidSocket;
+#ifndef _WIN32
+    // On Windows SO_REUSEADDR would let another program take the same port; POSIX needs it to
+    // rebind a port still in TIME_WAIT.
     const int yes = 1;
     ::setsockopt(socketHandle, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+#endif
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -25,24 +90,21 @@ int listenOnLoopback(int& port) {
     if (::bind(socketHandle, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
         ::listen(socketHandle, 16) != 0 ||
         ::getsockname(socketHandle, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-        ::close(socketHandle);
-        return -1;
+        closeSocket(socketHandle);
+        return invalidSocket;
     }
     port = ntohs(address.sin_port);
     return socketHandle;
 }
 
 // Waits up to 100 ms for the socket to become readable.
-bool readable(int socketHandle) {
-    pollfd entry{socketHandle, POLLIN, 0};
-    return ::poll(&entry, 1, 100) > 0;
-}
+bool readable(NativeSocket socketHandle) { return waitReadable(socketHandle, 100); }
 
 }  // namespace
 
 RawHttpServer::RawHttpServer(Handler handler) : handler_(std::move(handler)) {
     listener_ = listenOnLoopback(port_);
-    if (listener_ < 0) std::abort();  // a test machine without a loopback interface
+    if (listener_ == invalidSocket) std::abort();  // a test machine without a loopback interface
     thread_ = std::thread([this] { serve(); });
 }
 
@@ -53,7 +115,7 @@ RawHttpServer::~RawHttpServer() {
     }
     changed_.notify_all();
     thread_.join();
-    ::close(listener_);
+    closeSocket(listener_);
 }
 
 std::string RawHttpServer::url(const std::string& path) const {
@@ -92,14 +154,14 @@ std::string RawHttpServer::response(const std::string& statusLine, const std::st
 void RawHttpServer::serve() {
     while (!stopping_) {
         if (!readable(listener_)) continue;
-        const int connection = ::accept(listener_, nullptr, nullptr);
-        if (connection < 0) continue;
+        const NativeSocket connection = ::accept(listener_, nullptr, nullptr);
+        if (connection == invalidSocket) continue;
         std::string request;
         std::size_t wanted = std::string::npos;
         char buffer[4096];
         while (!stopping_ && request.size() < wanted) {
             if (!readable(connection)) continue;
-            const ssize_t got = ::recv(connection, buffer, sizeof buffer, 0);
+            const long got = receiveSome(connection, buffer, sizeof buffer);
             if (got <= 0) break;
             request.append(buffer, static_cast<std::size_t>(got));
             const std::size_t headEnd = request.find("\r\n\r\n");
@@ -120,19 +182,19 @@ void RawHttpServer::serve() {
             changed_.notify_all();
             const std::string reply = handler_(request);
             for (std::size_t sent = 0; sent < reply.size();) {
-                const ssize_t put = ::send(connection, reply.data() + sent, reply.size() - sent, MSG_NOSIGNAL);
+                const long put = sendSome(connection, reply.data() + sent, reply.size() - sent);
                 if (put <= 0) break;
                 sent += static_cast<std::size_t>(put);
             }
         }
-        ::close(connection);
+        closeSocket(connection);
     }
 }
 
 int closedPort() {
     int port = 0;
-    const int socketHandle = listenOnLoopback(port);
-    ::close(socketHandle);
+    const NativeSocket socketHandle = listenOnLoopback(port);
+    if (socketHandle != invalidSocket) closeSocket(socketHandle);
     return port;
 }
 

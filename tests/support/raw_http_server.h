@@ -1,11 +1,12 @@
 // A tiny HTTP server for tests that must see requests byte for byte (header order and spelling),
 // which a full server library hides. It answers one connection at a time on 127.0.0.1, reads one
 // request, passes its raw text to the handler and sends back the handler's raw response, then
-// closes the connection. POSIX sockets: these tests run on the Linux build.
+// closes the connection. POSIX sockets or Winsock, behind a small seam in the source file.
 #pragma once
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -14,6 +15,14 @@
 #include <vector>
 
 namespace goods::test {
+
+// A socket as the system names it: an int on POSIX, a SOCKET (an unsigned pointer-sized integer)
+// with Winsock.
+#ifdef _WIN32
+using NativeSocket = std::uintptr_t;
+#else
+using NativeSocket = int;
+#endif
 
 class RawHttpServer {
 public:
@@ -45,7 +54,7 @@ private:
     void serve();
 
     Handler handler_;
-    int listener_ = -1;
+    NativeSocket listener_;
     int port_ = 0;
     std::atomic<bool> stopping_{false};
     bool released_ = false;

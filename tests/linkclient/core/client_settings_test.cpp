@@ -1,9 +1,12 @@
 #include "linkclient/core/client_settings.h"
 
 #include <gtest/gtest.h>
+
+#ifndef _WIN32
 #include <sys/resource.h>
 
 #include <csignal>
+#endif
 #include <filesystem>
 #include <map>
 #include <set>
@@ -90,9 +93,14 @@ TEST(ClientSettings, FileThenEnvironment) {
     test::writeBytes(file, "host = from.file\nport = 7000\n");
 
     std::vector<std::string> problems;
-    // The default place under XDG_CONFIG_HOME.
+    // The default place: under XDG_CONFIG_HOME, or the roaming application data on Windows.
+#ifdef _WIN32
+    const char* const configurationHome = "APPDATA";
+#else
+    const char* const configurationHome = "XDG_CONFIG_HOME";
+#endif
     ClientSettings settings =
-        loadClientSettings(environmentOf({{"XDG_CONFIG_HOME", folder.path().string()}}), problems);
+        loadClientSettings(environmentOf({{configurationHome, folder.path().string()}}), problems);
     EXPECT_EQ(settings.host, "from.file");
     EXPECT_EQ(settings.port, 7000);
 
@@ -163,6 +171,7 @@ TEST(SaveClientSettings, WritesTheNamedFileWholeAndLeavesNoTemporaryFile) {
     }
 }
 
+#ifndef _WIN32
 // Files this process writes may grow to at most the given size while it lives: a write past it fails
 // for every user, root as well, as on a full disk.
 class FileSizeLimit {
@@ -185,10 +194,23 @@ private:
     rlimit before_{};
     void (*signalBefore_)(int) = nullptr;
 };
+#endif
 
 TEST(SaveClientSettings, FailedSaveNamesTheProblemAndKeepsTheOldFile) {
     const ClientSettings settings{"new.example", 6001, "https://new.example", utf8ToLocal("店铺 张三")};
     const std::string oldText = "host = old.example\nport = 7000\n";
+
+    {
+        // No place at all: the hint names the variables this system looks at.
+#ifdef _WIN32
+        const std::string placeVariable = "APPDATA";
+#else
+        const std::string placeVariable = "HOME";
+#endif
+        const std::string problem = saveClientSettings(environmentOf({}), settings);
+        EXPECT_NE(problem.find(placeVariable), std::string::npos) << problem;
+        EXPECT_NE(problem.find("LINKCLIENT_SETTINGS"), std::string::npos) << problem;
+    }
 
     {
         // The folder cannot be made: a file stands where it should be.
@@ -199,6 +221,21 @@ TEST(SaveClientSettings, FailedSaveNamesTheProblemAndKeepsTheOldFile) {
         EXPECT_EQ(test::fileBytes(folder.path() / "blocker"), oldText);
         EXPECT_EQ(filesIn(folder.path()), (std::set<std::string>{"blocker"}));
     }
+    {
+        // The new text has no place to go: a folder with something in it holds the name of the
+        // temporary file.
+        test::TemporaryFolder folder;
+        const std::filesystem::path file = folder.path() / "settings.ini";
+        test::writeBytes(file, oldText);
+        std::filesystem::create_directories(folder.path() / "settings.ini.saving");
+        test::writeBytes(folder.path() / "settings.ini.saving" / "inside", "x");
+        const std::string problem =
+            saveClientSettings(environmentOf({{"LINKCLIENT_SETTINGS", file.string()}}), settings);
+        EXPECT_NE(problem.find("settings.ini"), std::string::npos) << problem;
+        EXPECT_EQ(test::fileBytes(file), oldText);
+    }
+#ifndef _WIN32
+    // Windows has no limit on the size of the files one process writes.
     {
         // The new text cannot be written whole.
         test::TemporaryFolder folder;
@@ -213,6 +250,7 @@ TEST(SaveClientSettings, FailedSaveNamesTheProblemAndKeepsTheOldFile) {
         EXPECT_EQ(test::fileBytes(file), oldText);
         EXPECT_EQ(filesIn(folder.path()), (std::set<std::string>{"settings.ini"}));
     }
+#endif
 }
 
 TEST(ClientSettings, PasswordLinesAreRefusedAndNeverWritten) {

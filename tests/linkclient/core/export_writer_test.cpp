@@ -230,8 +230,8 @@ TEST(ExportWorker, NoticeCountsFilesThatCouldNotBeWritten) {
     // A folder that is gone: every file fails, and the notice says so.
     RecordingExportView gone(folder.path() / "missing");
     EXPECT_EQ(exportWorker(service.client(), kBatch, gone, kNoPause).filesWritten, 0u);
-    EXPECT_EQ(gone.notices, (std::vector<std::string>{utf8ToLocal("导出完成，已保存至[") + folder.localPath() +
-                                                      "/missing" + utf8ToLocal("]，有 3 个文件未能写入")}));
+    EXPECT_EQ(gone.notices, (std::vector<std::string>{utf8ToLocal("导出完成，已保存至[") + pathToLocal(folder.path() / "missing") +
+                                                      utf8ToLocal("]，有 3 个文件未能写入")}));
 }
 
 TEST(ExportWorker, SubmittedLinksComeBackAsGoodsFiles) {
@@ -490,7 +490,8 @@ TEST(ExportWorker, FolderNameGbkCannotHoldIsWrittenIntoAsItIs) {
     EXPECT_EQ(fileBytes(folder / "2.txt"), "two");
     // Only the notice shows the name as GBK text, the emoji as "?".
     EXPECT_EQ(view.notices,
-              (std::vector<std::string>{successNotice(outer.localPath() + "/" + utf8ToLocal("导出") + "?")}));
+              (std::vector<std::string>{successNotice(outer.localPath() + static_cast<char>(fs::path::preferred_separator) +
+                                                      utf8ToLocal("导出") + "?")}));
 }
 
 }  // namespace

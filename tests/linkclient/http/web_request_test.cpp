@@ -174,7 +174,8 @@ TEST(WebRequest, OnlyHttpAndHttpsAreRequested) {
         "tftp://" + local + "/file",
         "smtp://" + local,
         "ldap://" + local,
-        "scp://" + local + file.path.string(),
+        // The path part in URL form, also where the path starts with a drive letter.
+        "scp://" + local + "/" + file.path.relative_path().generic_string(),
         "nosuchscheme://" + local + "/",
     };
     for (const std::string& url : urls) {
@@ -392,6 +393,9 @@ TEST(WebRequest, StopFromAnotherThreadAbandonsTheRequestAtOnce) {
 }
 
 TEST(WebRequest, CertificatesAreVerified) {
+#ifndef CPPHTTPLIB_OPENSSL_SUPPORT
+    GTEST_SKIP() << "no TLS server here: the Windows build's cpp-httplib is built without OpenSSL";
+#else
     const std::string data = std::string(GOODS_SOURCE_DIR) + "/tests/data/linkclient/";
     httplib::SSLServer server((data + "self_signed_cert.pem").c_str(), (data + "self_signed_key.pem").c_str());
     ASSERT_TRUE(server.is_valid());
@@ -411,6 +415,7 @@ TEST(WebRequest, CertificatesAreVerified) {
     EXPECT_EQ(served, 0);
     server.stop();
     thread.join();
+#endif
 }
 
 TEST(MergeCookieLists, ReceivedFirstSentAfterDeletedDropped) {
