@@ -11,6 +11,7 @@
 #include "common/base64.h"
 #include "common/compression.h"
 #include "common/encoding.h"
+#include "common/file_system.h"
 #include "common/text.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/raw_http_server.h"
@@ -230,21 +231,21 @@ TEST_F(LinkclientCommands, ExportConvertTurnsThisExportsFilesIntoRecords) {
     for (const auto& c : cases) {
         service.simulator.setExportItems(batch, c.items);
         TemporaryFolder folder;
-        const std::filesystem::path records = folder.path() / recordsName;
+        const std::filesystem::path records = folder.path() / goods::pathFromUtf8(recordsName);
         // A file of an earlier export: the conversion leaves it alone.
         test::writeBytes(folder.path() / "stale.txt", sim::sampleGoodsContent("7"));
         if (c.folderBlocked) test::writeBytes(records, "in the way");
 
         Invocation invocation = signedIn();
-        EXPECT_EQ(invocation.run({"export", batch, "--to", folder.path().string(), "--convert"}), c.exitStatus)
+        EXPECT_EQ(invocation.run({"export", batch, "--to", goods::pathToUtf8(folder.path()), "--convert"}), c.exitStatus)
             << c.what << "\n" << invocation.errors;
 
-        std::vector<std::string> expected = {"导出成功，已保存至[" + folder.path().string() + "]"};
+        std::vector<std::string> expected = {"导出成功，已保存至[" + goods::pathToUtf8(folder.path()) + "]"};
         for (const std::string& line : c.outputAfterExport) {
-            expected.push_back(replaceAll(line, "<records>", records.string(), true));
+            expected.push_back(replaceAll(line, "<records>", goods::pathToUtf8(records), true));
         }
         EXPECT_EQ(lines(invocation.output), expected) << c.what;
-        EXPECT_NE(invocation.errors.find(replaceAll(c.errorsHold, "<records>", records.string(), true)),
+        EXPECT_NE(invocation.errors.find(replaceAll(c.errorsHold, "<records>", goods::pathToUtf8(records), true)),
                   std::string::npos)
             << c.what << "\n" << invocation.errors;
         EXPECT_FALSE(std::filesystem::exists(records / "stale.txt")) << c.what;
