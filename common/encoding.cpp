@@ -185,21 +185,10 @@ private:
 // bytes, their count in the top byte; "?" for 0 (missing).
 std::uint32_t packedUtf8(unsigned codePoint) {
     if (codePoint == 0) return 1u << 24 | '?';
-    std::uint8_t bytes[4] = {};
-    std::uint32_t length = 0;
-    if (codePoint < 0x80) {
-        bytes[length++] = static_cast<std::uint8_t>(codePoint);
-    } else if (codePoint < 0x800) {
-        bytes[length++] = static_cast<std::uint8_t>(0xC0 | codePoint >> 6);
-        bytes[length++] = static_cast<std::uint8_t>(0x80 | (codePoint & 0x3F));
-    } else {
-        bytes[length++] = static_cast<std::uint8_t>(0xE0 | codePoint >> 12);
-        bytes[length++] = static_cast<std::uint8_t>(0x80 | (codePoint >> 6 & 0x3F));
-        bytes[length++] = static_cast<std::uint8_t>(0x80 | (codePoint & 0x3F));
-    }
-    std::uint32_t packed;
-    std::memcpy(&packed, bytes, 4);
-    return length << 24 | packed;
+    const std::string bytes = encoding_detail::utf8OfCodePoint(codePoint);
+    std::uint32_t packed = 0;
+    std::memcpy(&packed, bytes.data(), bytes.size());
+    return static_cast<std::uint32_t>(bytes.size()) << 24 | packed;
 }
 
 // Both directions of GBK, filled in as characters are met: asking the system for all of them up
@@ -353,6 +342,26 @@ std::string utf16ToGbk(std::string_view input, bool bigEndian, GbkTables& tables
 }
 
 }  // namespace
+
+std::string utf8OfCodePoint(unsigned codePoint) {
+    std::string utf8;
+    if (codePoint < 0x80) {
+        utf8 += static_cast<char>(codePoint);
+    } else if (codePoint < 0x800) {
+        utf8 += static_cast<char>(0xC0 | codePoint >> 6);
+        utf8 += static_cast<char>(0x80 | (codePoint & 0x3F));
+    } else if (codePoint < 0x10000) {
+        utf8 += static_cast<char>(0xE0 | codePoint >> 12);
+        utf8 += static_cast<char>(0x80 | (codePoint >> 6 & 0x3F));
+        utf8 += static_cast<char>(0x80 | (codePoint & 0x3F));
+    } else {
+        utf8 += static_cast<char>(0xF0 | codePoint >> 18);
+        utf8 += static_cast<char>(0x80 | (codePoint >> 12 & 0x3F));
+        utf8 += static_cast<char>(0x80 | (codePoint >> 6 & 0x3F));
+        utf8 += static_cast<char>(0x80 | (codePoint & 0x3F));
+    }
+    return utf8;
+}
 
 std::string convert(Direction direction, std::string_view input) {
     if (input.empty()) return {};

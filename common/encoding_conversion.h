@@ -38,6 +38,10 @@ std::uint16_t systemCodePointOf(std::string_view gbkCharacter);
 // exactly one "?".
 std::size_t inputCharacterLength(Direction direction, const char* in, std::size_t left);
 
+// A code point as UTF-8 (one to four bytes), well-formed or not: surrogates are encoded like any
+// other value.
+std::string utf8OfCodePoint(unsigned codePoint);
+
 // Converts input that holds no zero byte (no U+0000 for UTF-16) through the tables; thread-safe.
 // Each character the target lacks and each broken input sequence becomes one "?"; a sequence cut
 // short at the end becomes one "?".

@@ -167,21 +167,6 @@ std::uint16_t soleCodePoint(const std::string& utf8) {
     return 0;
 }
 
-std::string utf8Of(unsigned codePoint) {
-    std::string utf8;
-    if (codePoint < 0x80) {
-        utf8 += static_cast<char>(codePoint);
-    } else if (codePoint < 0x800) {
-        utf8 += static_cast<char>(0xC0 | codePoint >> 6);
-        utf8 += static_cast<char>(0x80 | (codePoint & 0x3F));
-    } else {
-        utf8 += static_cast<char>(0xE0 | codePoint >> 12);
-        utf8 += static_cast<char>(0x80 | (codePoint >> 6 & 0x3F));
-        utf8 += static_cast<char>(0x80 | (codePoint & 0x3F));
-    }
-    return utf8;
-}
-
 }  // namespace
 
 // Both directions are asked separately: iconv encodes some code points that decoding never
@@ -190,7 +175,7 @@ std::uint16_t systemGbkOf(unsigned codePoint) {
     if (codePoint == 0 || codePoint > 0xFFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF)) return 0;
     IconvHandle* handle = handleFor(Direction::Utf8ToLocal);
     if (handle == nullptr) return 0;
-    const auto gbk = convertOne(handle->get(), utf8Of(codePoint));
+    const auto gbk = convertOne(handle->get(), utf8OfCodePoint(codePoint));
     if (!gbk) return 0;
     const auto* bytes = reinterpret_cast<const unsigned char*>(gbk->data());
     if (gbk->size() == 1) return bytes[0];

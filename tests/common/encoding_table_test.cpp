@@ -17,26 +17,7 @@ using encoding_detail::Direction;
 using encoding_detail::convert;
 using encoding_detail::convertWithIconv;
 
-// Any code point as UTF-8, well-formed or not (surrogates are encoded like any other value).
-std::string utf8Of(unsigned codePoint) {
-    std::string utf8;
-    if (codePoint < 0x80) {
-        utf8 += static_cast<char>(codePoint);
-    } else if (codePoint < 0x800) {
-        utf8 += static_cast<char>(0xC0 | codePoint >> 6);
-        utf8 += static_cast<char>(0x80 | (codePoint & 0x3F));
-    } else if (codePoint < 0x10000) {
-        utf8 += static_cast<char>(0xE0 | codePoint >> 12);
-        utf8 += static_cast<char>(0x80 | (codePoint >> 6 & 0x3F));
-        utf8 += static_cast<char>(0x80 | (codePoint & 0x3F));
-    } else {
-        utf8 += static_cast<char>(0xF0 | codePoint >> 18);
-        utf8 += static_cast<char>(0x80 | (codePoint >> 12 & 0x3F));
-        utf8 += static_cast<char>(0x80 | (codePoint >> 6 & 0x3F));
-        utf8 += static_cast<char>(0x80 | (codePoint & 0x3F));
-    }
-    return utf8;
-}
+std::string utf8Of(unsigned codePoint) { return encoding_detail::utf8OfCodePoint(codePoint); }
 
 std::string unitBytes(unsigned unit, bool bigEndian) {
     const char high = static_cast<char>(unit >> 8);
