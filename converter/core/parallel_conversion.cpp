@@ -1,6 +1,7 @@
 #include "converter/core/parallel_conversion.h"
 
 #include "common/file_system.h"
+#include "common/stoppable_wait.h"
 #include "converter/core/converter_texts.h"
 #include "converter/core/source_files.h"
 
@@ -115,7 +116,7 @@ ConversionSummary convertFiles(const std::vector<SourceFile>& files, const Paral
     const std::vector<std::vector<std::size_t>> tasks = tasksOf(files);
     std::vector<std::optional<FileOutcome>> outcomes(files.size());
     std::mutex mutex;
-    std::condition_variable_any finished;
+    std::condition_variable finished;
     std::atomic<std::size_t> nextTask{0};
 
     // Converts tasks until none is left; each outcome is handed over as soon as it is known.
@@ -148,7 +149,7 @@ ConversionSummary convertFiles(const std::vector<SourceFile>& files, const Paral
             FileOutcome outcome;
             {
                 std::unique_lock lock(mutex);
-                if (wait) finished.wait(lock, stop, [&] { return outcomes[reported].has_value(); });
+                if (wait) waitUnlessStopped(finished, lock, stop, [&] { return outcomes[reported].has_value(); });
                 if (!outcomes[reported]) return;
                 outcome = std::move(*outcomes[reported]);
             }

@@ -1,6 +1,7 @@
 #include "converter/ui/import_job.h"
 
 #include "common/file_system.h"
+#include "common/stoppable_wait.h"
 #include "converter/core/source_files.h"
 
 #include <chrono>
@@ -74,7 +75,7 @@ void ImportJob::work(std::stop_token stop) {
     post([this, count = paths.size()] { handlers_.listed(*this, count); });
     {
         std::unique_lock lock(mutex_);
-        if (!answered_.wait(lock, stop, [&] { return answer_.has_value(); })) return;
+        if (!waitUnlessStopped(answered_, lock, stop, [&] { return answer_.has_value(); })) return;
         if (!*answer_) {
             lock.unlock();
             post([this] { handlers_.finished(*this); });

@@ -60,7 +60,7 @@ private:
     ImportSources sources_;
     Handlers handlers_;
     std::mutex mutex_;
-    std::condition_variable_any answered_;
+    std::condition_variable answered_;
     std::optional<bool> answer_;
     std::jthread worker_;
 };

@@ -13,6 +13,7 @@
 
 #include "common/base64.h"
 #include "common/gbk.h"
+#include "common/stoppable_wait.h"
 #include "common/text.h"
 #include "linkclient/http/web_request_steps.h"
 
@@ -275,7 +276,9 @@ constexpr curl_off_t kLargestReservation = curl_off_t{256} << 20;
 // The only schemes requested, for the URL and for every redirect: anything else (file, ftp, dict,
 // gopher, ...) would let a server's redirect read local files or reach other services.
 constexpr const char* kAllowedSchemes = "http,https";
-constexpr long kPollMilliseconds = 1000;
+// The longest wait for network activity before the stop token is looked at again (no stop callback
+// wakes the wait: see common/stoppable_wait.h).
+constexpr long kPollMilliseconds = static_cast<long>(kStopCheckInterval.count());
 constexpr long kMaximumRedirects = 10;
 
 // Owns a libcurl header list.
@@ -441,18 +444,53 @@ bool configure(CURL* easy, const WebRequest& request, const std::string& body, c
     return ok;
 }
 
-// libcurl gives one code both for a scheme it refused and for a reply that is not HTTP at all; the
-// URL it stopped at (the refused one, for a redirect) tells them apart.
-bool stoppedAtOtherScheme(CURL* easy) {
-    const char* url = nullptr;
-    if (curl_easy_getinfo(easy, CURLINFO_EFFECTIVE_URL, &url) != CURLE_OK || url == nullptr) return false;
+// True when the URL starts with a scheme other than http and https; false for a relative one.
+bool namesOtherScheme(std::string_view url) {
+    const std::size_t colon = url.find(':');
+    if (colon == 0 || colon == std::string_view::npos) return false;
+    for (std::size_t i = 0; i < colon; ++i) {
+        const char c = url[i];
+        const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+        if (!letter && !(i > 0 && ((c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.'))) return false;
+    }
     return findText(url, "http://", 1, true) != 1 && findText(url, "https://", 1, true) != 1;
+}
+
+// The Location a reply's header lines name; empty when they name none.
+std::string_view locationOf(std::string_view headers) {
+    constexpr std::string_view kField = "location:";
+    for (std::size_t lineStart = 0; lineStart < headers.size();) {
+        std::size_t lineEnd = headers.find("\r\n", lineStart);
+        if (lineEnd == std::string_view::npos) lineEnd = headers.size();
+        const std::string_view line = headers.substr(lineStart, lineEnd - lineStart);
+        if (line.size() > kField.size() && findText(line, kField, 1, true) == 1) {
+            std::string_view value = line.substr(kField.size());
+            while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
+            return value;
+        }
+        lineStart = lineEnd + 2;
+    }
+    return {};
+}
+
+// libcurl gives the same codes for a scheme it refused as for a reply that is not HTTP at all or
+// a malformed URL. A libcurl that knows the refused scheme moves to its URL first; one built
+// without it (the Windows build: http and https alone) stays at the redirect reply that named it.
+bool stoppedAtOtherScheme(const Transfer& transfer) {
+    const char* url = nullptr;
+    if (curl_easy_getinfo(transfer.easy, CURLINFO_EFFECTIVE_URL, &url) == CURLE_OK && url != nullptr &&
+        namesOtherScheme(url)) {
+        return true;
+    }
+    long status = 0;
+    if (curl_easy_getinfo(transfer.easy, CURLINFO_RESPONSE_CODE, &status) != CURLE_OK) return false;
+    return status >= 300 && status < 400 && namesOtherScheme(locationOf(transfer.headers));
 }
 
 // Why a finished transfer gave no reply; None when it completed.
 WebFailure failureOf(CURLcode result, const Transfer& transfer) {
     if (result == CURLE_OK) return WebFailure::None;
-    if (result == CURLE_UNSUPPORTED_PROTOCOL && stoppedAtOtherScheme(transfer.easy)) {
+    if ((result == CURLE_UNSUPPORTED_PROTOCOL || result == CURLE_URL_MALFORMAT) && stoppedAtOtherScheme(transfer)) {
         return WebFailure::SchemeRefused;
     }
     if (result == CURLE_FILESIZE_EXCEEDED || transfer.tooLarge) return WebFailure::TooLarge;
@@ -464,38 +502,33 @@ WebFailure perform(WebSession::Handles& handles, Transfer& transfer, std::option
                    const std::stop_token& stop) {
     if (curl_multi_add_handle(handles.multi, handles.easy) != CURLM_OK) return WebFailure::Transport;
     WebFailure failure = WebFailure::Transport;
-    {
-        CURLM* multi = handles.multi;
-        // Wakes the wait below at once when the stop comes from another thread.
-        std::stop_callback wake(stop, [multi]() noexcept { curl_multi_wakeup(multi); });
-        curl_off_t sentBefore = 0;
-        transfer.lastActivity = Clock::now();
-        while (!stop.stop_requested()) {
-            int running = 0;
-            if (curl_multi_perform(handles.multi, &running) != CURLM_OK) break;
-            if (running == 0) {
-                int queued = 0;
-                while (CURLMsg* message = curl_multi_info_read(handles.multi, &queued)) {
-                    if (message->msg == CURLMSG_DONE) failure = failureOf(message->data.result, transfer);
-                }
-                break;
+    curl_off_t sentBefore = 0;
+    transfer.lastActivity = Clock::now();
+    while (!stop.stop_requested()) {
+        int running = 0;
+        if (curl_multi_perform(handles.multi, &running) != CURLM_OK) break;
+        if (running == 0) {
+            int queued = 0;
+            while (CURLMsg* message = curl_multi_info_read(handles.multi, &queued)) {
+                if (message->msg == CURLMSG_DONE) failure = failureOf(message->data.result, transfer);
             }
-            long waitMilliseconds = kPollMilliseconds;
-            if (timeout) {
-                curl_off_t sent = 0;
-                curl_easy_getinfo(handles.easy, CURLINFO_SIZE_UPLOAD_T, &sent);
-                if (sent != sentBefore) {
-                    sentBefore = sent;
-                    transfer.lastActivity = Clock::now();
-                }
-                const auto idle =
-                    std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - transfer.lastActivity).count();
-                if (idle >= *timeout) break;
-                waitMilliseconds = static_cast<long>(std::clamp<std::int64_t>(*timeout - idle, 1, kPollMilliseconds));
+            break;
+        }
+        long waitMilliseconds = kPollMilliseconds;
+        if (timeout) {
+            curl_off_t sent = 0;
+            curl_easy_getinfo(handles.easy, CURLINFO_SIZE_UPLOAD_T, &sent);
+            if (sent != sentBefore) {
+                sentBefore = sent;
+                transfer.lastActivity = Clock::now();
             }
-            if (curl_multi_poll(handles.multi, nullptr, 0, static_cast<int>(waitMilliseconds), nullptr) != CURLM_OK) {
-                break;
-            }
+            const auto idle =
+                std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - transfer.lastActivity).count();
+            if (idle >= *timeout) break;
+            waitMilliseconds = static_cast<long>(std::clamp<std::int64_t>(*timeout - idle, 1, kPollMilliseconds));
+        }
+        if (curl_multi_poll(handles.multi, nullptr, 0, static_cast<int>(waitMilliseconds), nullptr) != CURLM_OK) {
+            break;
         }
     }
     curl_multi_remove_handle(handles.multi, handles.easy);

@@ -5,6 +5,7 @@
 #include <ws2tcpip.h>
 #else
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -12,6 +13,7 @@
 #endif
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -47,9 +49,23 @@ long receiveSome(NativeSocket socketHandle, char* buffer, std::size_t size) {
     return ::recv(socketHandle, buffer, static_cast<int>(std::min<std::size_t>(size, INT_MAX)), 0);
 }
 
+bool waitWritable(NativeSocket socketHandle, int milliseconds) {
+    WSAPOLLFD entry{};
+    entry.fd = socketHandle;
+    entry.events = POLLWRNORM;
+    return ::WSAPoll(&entry, 1, milliseconds) > 0;
+}
+
 long sendSome(NativeSocket socketHandle, const char* data, std::size_t size) {
     return ::send(socketHandle, data, static_cast<int>(std::min<std::size_t>(size, INT_MAX)), noSignalFlag);
 }
+
+void makeNonBlocking(NativeSocket socketHandle) {
+    u_long yes = 1;
+    ::ioctlsocket(socketHandle, FIONBIO, &yes);
+}
+
+bool lastCallWouldBlock() { return ::WSAGetLastError() == WSAEWOULDBLOCK; }
 #else
 constexpr NativeSocket invalidSocket = -1;
 constexpr int noSignalFlag = MSG_NOSIGNAL;  // a client that hung up must not kill the test program
@@ -67,9 +83,20 @@ long receiveSome(NativeSocket socketHandle, char* buffer, std::size_t size) {
     return ::recv(socketHandle, buffer, size, 0);
 }
 
+bool waitWritable(NativeSocket socketHandle, int milliseconds) {
+    pollfd entry{socketHandle, POLLOUT, 0};
+    return ::poll(&entry, 1, milliseconds) > 0;
+}
+
 long sendSome(NativeSocket socketHandle, const char* data, std::size_t size) {
     return ::send(socketHandle, data, size, noSignalFlag);
 }
+
+void makeNonBlocking(NativeSocket socketHandle) {
+    ::fcntl(socketHandle, F_SETFL, ::fcntl(socketHandle, F_GETFL) | O_NONBLOCK);
+}
+
+bool lastCallWouldBlock() { return errno == EAGAIN || errno == EWOULDBLOCK; }
 #endif
 
 NativeSocket listenOnLoopback(int& port) {
@@ -97,8 +124,9 @@ NativeSocket listenOnLoopback(int& port) {
     return socketHandle;
 }
 
-// Waits up to 100 ms for the socket to become readable.
+// Wait up to 100 ms for the socket to become readable or writable.
 bool readable(NativeSocket socketHandle) { return waitReadable(socketHandle, 100); }
+bool writable(NativeSocket socketHandle) { return waitWritable(socketHandle, 100); }
 
 }  // namespace
 
@@ -156,12 +184,16 @@ void RawHttpServer::serve() {
         if (!readable(listener_)) continue;
         const NativeSocket connection = ::accept(listener_, nullptr, nullptr);
         if (connection == invalidSocket) continue;
+        // Never blocked in a call: a client that abandons a long reply without the system telling
+        // the sender (seen under wine) must not keep the server from stopping.
+        makeNonBlocking(connection);
         std::string request;
         std::size_t wanted = std::string::npos;
         char buffer[4096];
         while (!stopping_ && request.size() < wanted) {
             if (!readable(connection)) continue;
             const long got = receiveSome(connection, buffer, sizeof buffer);
+            if (got < 0 && lastCallWouldBlock()) continue;
             if (got <= 0) break;
             request.append(buffer, static_cast<std::size_t>(got));
             const std::size_t headEnd = request.find("\r\n\r\n");
@@ -181,8 +213,10 @@ void RawHttpServer::serve() {
             }
             changed_.notify_all();
             const std::string reply = handler_(request);
-            for (std::size_t sent = 0; sent < reply.size();) {
+            for (std::size_t sent = 0; sent < reply.size() && !stopping_;) {
+                if (!writable(connection)) continue;
                 const long put = sendSome(connection, reply.data() + sent, reply.size() - sent);
+                if (put < 0 && lastCallWouldBlock()) continue;
                 if (put <= 0) break;
                 sent += static_cast<std::size_t>(put);
             }

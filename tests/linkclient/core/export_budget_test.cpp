@@ -43,11 +43,6 @@ private:
 };
 
 TEST(ExportBudget, AReplyPastTheBudgetIsAbandonedAndSaidSo) {
-#ifdef _WIN32
-    // Under wine the serving thread's send sometimes never returns once the client has abandoned
-    // the reply, and the test waits for that thread forever.
-    GTEST_SKIP() << "the test server can hang under wine after the client abandons a reply";
-#endif
     constexpr std::size_t kBudget = 3u << 20;  // 3 MiB
     const std::string within = gzipCompress(R"({"code":"200","data":[]})");
     const std::string beyond(kBudget + 1, 'x');

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "common/encoding.h"
+#include "common/stoppable_wait.h"
 #include "linkclient/core/link_list.h"
 #include "linkclient/http/web_request.h"
 #include "linkclient/service/service_client.h"
@@ -294,7 +295,7 @@ public:
         std::unique_lock lock(mutex_);
         waiting_ = true;
         changed_.notify_all();
-        changed_.wait(lock, stop, [this] { return released_; });
+        waitUnlessStopped(changed_, lock, stop, [this] { return released_; });
     }
     bool waitUntilWaiting(std::chrono::milliseconds bound = 10s) {
         std::unique_lock lock(mutex_);
@@ -310,7 +311,7 @@ public:
 
 private:
     std::mutex mutex_;
-    std::condition_variable_any changed_;
+    std::condition_variable changed_;
     bool waiting_ = false;
     bool released_ = false;
 };

@@ -54,6 +54,12 @@ const std::string kSmuggledRequest = "/_GET%20/smuggled%20HTTP/1.1%0D%0A%0D%0A";
 struct LocalFile {
     LocalFile() { std::ofstream(path, std::ios::binary) << content; }
 
+    // The file as a file URL, with its drive letter where it has one ("file:///C:/...").
+    std::string url() const {
+        const std::string generic = path.generic_string();
+        return (generic.starts_with('/') ? "file://" : "file:///") + generic;
+    }
+
     test::TemporaryFolder folder;
     std::filesystem::path path = folder.path() / "local.txt";
     std::string content = "local file content";
@@ -167,7 +173,7 @@ TEST(WebRequest, OnlyHttpAndHttpsAreRequested) {
     RawHttpServer server([](const std::string&) { return okResponse("served"); });
     const std::string local = "127.0.0.1:" + std::to_string(server.port());
     const std::string urls[] = {
-        "file://" + file.path.string(),
+        file.url(),
         "ftp://" + local + "/",
         "dict://" + local + "/d:word",
         "gopher://" + local + kSmuggledRequest,
@@ -203,11 +209,12 @@ TEST(WebRequest, RedirectsOnlyToHttpOrHttps) {
         const auto redirect = [](const std::string& location) {
             return RawHttpServer::response("HTTP/1.1 302 Found", "Location: " + location + "\r\n", "moved");
         };
-        if (line.starts_with("GET /to-file ")) return redirect("file://" + file.path.string());
+        if (line.starts_with("GET /to-file ")) return redirect(file.url());
         if (line.starts_with("GET /to-ftp ")) return redirect("ftp://" + local + "/");
         if (line.starts_with("GET /to-dict ")) return redirect("dict://" + local + "/d:word");
         if (line.starts_with("GET /to-gopher ")) return redirect("gopher://" + local + kSmuggledRequest);
         if (line.starts_with("GET /to-http ")) return redirect("http://" + local + "/final");
+        if (line.starts_with("GET /to-malformed ")) return redirect("http://[not-an-address]/");
         return okResponse("arrived");
     });
     const struct {
@@ -222,6 +229,8 @@ TEST(WebRequest, RedirectsOnlyToHttpOrHttps) {
         {"/to-dict", false, 0, "", WebFailure::SchemeRefused},
         {"/to-gopher", false, 0, "", WebFailure::SchemeRefused},
         {"/to-http", false, 200, "arrived", WebFailure::None},
+        // A broken http URL fails the transfer; its scheme was fine.
+        {"/to-malformed", false, 0, "", WebFailure::Transport},
         // Not followed, a redirect is an ordinary reply whatever it points to.
         {"/to-file", true, 302, "moved", WebFailure::None},
     };
@@ -230,21 +239,13 @@ TEST(WebRequest, RedirectsOnlyToHttpOrHttps) {
             sendWebRequest({.url = server.url(c.path), .noRedirect = c.noRedirect, .timeoutSeconds = 1});
         EXPECT_EQ(reply.status, c.status) << c.path;
         EXPECT_EQ(reply.body, c.body) << c.path;
-#ifdef _WIN32
-        // The Windows curl is built for http and https alone and reports a redirect elsewhere as a
-        // failed transfer; what matters, that nothing went there, is checked below.
-        if (c.failure == WebFailure::SchemeRefused) {
-            EXPECT_NE(reply.failure, WebFailure::None) << c.path;
-            continue;
-        }
-#endif
         EXPECT_EQ(reply.failure, c.failure) << c.path;
     }
     // Only the redirect to http went anywhere.
     EXPECT_EQ(requestLines(server),
               (std::vector<std::string>{"GET /to-file HTTP/1.1", "GET /to-ftp HTTP/1.1", "GET /to-dict HTTP/1.1",
                                         "GET /to-gopher HTTP/1.1", "GET /to-http HTTP/1.1", "GET /final HTTP/1.1",
-                                        "GET /to-file HTTP/1.1"}));
+                                        "GET /to-malformed HTTP/1.1", "GET /to-file HTTP/1.1"}));
 }
 
 // A body ends the transfer as soon as it would pass the request's budget, whether its length is
