@@ -1,4 +1,5 @@
 #include "json/json_doc.h"
+#include "json/json_text_writer.h"
 
 #include "common/encoding.h"
 #include "common/gbk.h"
@@ -16,6 +17,7 @@
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <new>
 #include <utility>
 #include <vector>
@@ -1029,6 +1031,58 @@ bool JsonDoc::appendJson(std::string& out, std::uint32_t flags) const {
     } catch (const std::bad_alloc&) {
         return false;
     }
+}
+
+}  // namespace goods
+
+namespace goods {
+
+struct JsonTextWriter::Impl {
+    explicit Impl(std::string& out, bool gbkText) : sink(out) {
+        if (gbkText) {
+            gbk.emplace(sink);
+        } else {
+            plain.emplace(sink);
+        }
+    }
+    // Calls step with whichever writer the flags chose.
+    template <class Step>
+    void with(const Step& step) {
+        if (gbk) {
+            step(*gbk);
+        } else {
+            step(*plain);
+        }
+    }
+
+    StringSink sink;
+    std::optional<RecordWriter<true>> gbk;
+    std::optional<RecordWriter<false>> plain;
+};
+
+JsonTextWriter::JsonTextWriter(std::string& out, std::uint32_t flags)
+    : impl_(std::make_unique<Impl>(out, (flags & JSON_ANSI_TEXT) != 0)) {}
+
+// The writers go before the sink, which then hands its last bytes over.
+JsonTextWriter::~JsonTextWriter() = default;
+
+void JsonTextWriter::startObject() {
+    impl_->with([](auto& writer) { writer.StartObject(); });
+}
+void JsonTextWriter::endObject() {
+    impl_->with([](auto& writer) { writer.EndObject(); });
+}
+void JsonTextWriter::startArray() {
+    impl_->with([](auto& writer) { writer.StartArray(); });
+}
+void JsonTextWriter::endArray() {
+    impl_->with([](auto& writer) { writer.EndArray(); });
+}
+void JsonTextWriter::key(std::string_view name) {
+    impl_->with([&](auto& writer) { writer.Key(name.data(), static_cast<SizeType>(name.size())); });
+}
+void JsonTextWriter::text(std::string_view value) {
+    impl_->with([&](auto& writer) { writer.String(value.data(), static_cast<SizeType>(value.size())); });
 }
 
 }  // namespace goods

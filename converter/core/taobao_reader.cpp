@@ -4,6 +4,7 @@
 #include "common/regex_matcher.h"
 #include "common/text.h"
 #include "converter/core/record_building.h"
+#include "json/json_text_writer.h"
 
 #include <optional>
 #include <string_view>
@@ -123,13 +124,16 @@ void setDescriptionPictures(const JsonDoc& source, JsonDoc& list, JsonDoc& item)
 
 }  // namespace
 
-bool buildTaobaoSkus(const JsonDoc& source, JsonDoc& skus, JsonDoc& sku, JsonDoc& specs, JsonDoc& pair) {
+bool appendTaobaoSkus(const JsonDoc& source, std::string& skusJson) {
     const std::string& marker = pictureMarker();
     const SkuPrices prices(source, source.valueAt("data/skuCore/sku2info"));
     const PropertyNames names = propertyNames(source);
     const JsonValue list = source.valueAt("data/skuBase/skus");
     const std::uint32_t count = source.sizeAt("", list);
-    skus.parse("[]");
+    // Written straight as text: building each SKU as a document and copying it into the list
+    // cost more than the rest of the conversion.
+    JsonTextWriter out(skusJson, JSON_ANSI_TEXT);
+    out.startArray();
     for (std::uint32_t i = 0; i < count; ++i) {
         const JsonValue element = source.valueAt(std::to_string(i), list);
         const std::optional<std::string> named = namedPath(source.textAt("propPath", element), names);
@@ -139,31 +143,35 @@ bool buildTaobaoSkus(const JsonDoc& source, JsonDoc& skus, JsonDoc& sku, JsonDoc
 
         const std::vector<std::string> pieces = splitText(path, ";");
         std::string thumb;
-        specs.parse("[]");
+        out.startObject();
+        out.key("specs");
+        out.startArray();
         // The last option first: its picture, when it has one, is the SKU's picture.
         for (auto piece = pieces.rbegin(); piece != pieces.rend(); ++piece) {
             if (thumb.empty()) thumb = textRightOf(*piece, marker);
-            pair.parse("{}");
-            pair.setTextAt("spec_key", textLeftOf(*piece, ":"));
-            pair.setTextAt("spec_value", textBetween(*piece, ":", marker));
-            specs.appendDocAt(pair, "");
+            out.startObject();
+            out.member("spec_key", textLeftOf(*piece, ":"));
+            out.member("spec_value", textBetween(*piece, ":", marker));
+            out.endObject();
         }
-        sku.parse("{}");
-        sku.setDocAt("specs", specs);
-        sku.setTextAt("quantity", prices.textOf(skuId, "quantity"));
-        sku.setTextAt("thumbUrl", thumb);
-        sku.setTextAt("normalPrice", prices.textOf(skuId, "price/priceText"));
-        sku.setTextAt("groupPrice", prices.textOf(skuId, "price/priceText"));
-        skus.appendDocAt(sku, "");
+        out.endArray();
+        const std::string price = prices.textOf(skuId, "price/priceText");
+        out.member("quantity", prices.textOf(skuId, "quantity"));
+        out.member("thumbUrl", thumb);
+        out.member("normalPrice", price);
+        out.member("groupPrice", price);
+        out.endObject();
     }
+    out.endArray();
     return true;
 }
 
 std::string buildTaobaoSkus(const std::string& sourceText) {
-    JsonDoc source, skus, sku, specs, pair;
+    JsonDoc source;
     source.parse(sourceText, JSON_ANSI_TEXT);
-    if (!buildTaobaoSkus(source, skus, sku, specs, pair)) return {};
-    return skus.toJson(JSON_ANSI_TEXT).value_or(std::string());
+    std::string skus;
+    if (!appendTaobaoSkus(source, skus)) return {};
+    return skus;
 }
 
 std::string readTaobaoDetail(std::string& data, ReaderWorkspace& w) {
@@ -177,12 +185,16 @@ std::string readTaobaoDetail(std::string& data, ReaderWorkspace& w) {
     record.setDocAt("topGallery", w.mainList);
     setDescriptionPictures(source, w.detailList, w.element);
     record.setDocAt("detailGallery", w.detailList);
-    // A property path that grew past its bound ends the row like a source without a name.
-    if (!buildTaobaoSkus(source, w.mainList, w.sku, w.specs, w.element)) return {};
-    record.setDocAt("skus", w.mainList);
 
     std::string text;
-    record.writeJson(text, JSON_ANSI_TEXT);
+    if (!record.writeJson(text, JSON_ANSI_TEXT) || text.size() < 2 || text.back() != '}') return text;
+    // The SKUs are the record's last member, written after the others as the document would.
+    text.pop_back();
+    if (text.size() > 1) text += ',';
+    text += R"("skus":)";
+    // A property path that grew past its bound ends the row like a source without a name.
+    if (!appendTaobaoSkus(source, text)) return {};
+    text += '}';
     return text;
 }
 

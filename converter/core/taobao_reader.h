@@ -21,8 +21,8 @@ std::string readTaobaoDetail(std::string& data, ReaderWorkspace& workspace);
 // The "skus" array of a source text, as GBK JSON text; "" when a path grew past its bound.
 std::string buildTaobaoSkus(const std::string& sourceText);
 
-// The same from a parsed source, into skus (parsed as [] first).
-// False, with skus incomplete, when a SKU's named property path grows past kLongestNamedPathBytes.
-bool buildTaobaoSkus(const JsonDoc& source, JsonDoc& skus, JsonDoc& sku, JsonDoc& specs, JsonDoc& pair);
+// The same from a parsed source, appended to skusJson. False, with the text incomplete, when a
+// SKU's named property path grows past kLongestNamedPathBytes.
+bool appendTaobaoSkus(const JsonDoc& source, std::string& skusJson);
 
 }  // namespace goods::converter

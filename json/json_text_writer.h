@@ -1,0 +1,42 @@
+#pragma once
+// JsonTextWriter: writes compact JSON straight into a string, value by value, with the same bytes
+// JsonDoc::writeJson gives for the same values and flags (escapes, GBK characters kept whole). For
+// readers that build a long list of small objects, where building each one as a document and
+// copying it into the next costs more than the conversion itself.
+//
+// Commas and colons are placed by the writer; keys and values must alternate inside an object.
+// The text in out is complete once the writer is destroyed.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace goods {
+
+class JsonTextWriter {
+public:
+    // Appends to out; flags as for JsonDoc::writeJson (JSON_ANSI_TEXT: texts are GBK).
+    JsonTextWriter(std::string& out, std::uint32_t flags);
+    ~JsonTextWriter();
+    JsonTextWriter(const JsonTextWriter&) = delete;
+    JsonTextWriter& operator=(const JsonTextWriter&) = delete;
+
+    void startObject();
+    void endObject();
+    void startArray();
+    void endArray();
+    void key(std::string_view name);
+    void text(std::string_view value);
+    // A member with a text value.
+    void member(std::string_view name, std::string_view value) {
+        key(name);
+        text(value);
+    }
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace goods
