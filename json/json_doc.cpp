@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <atomic>
 #include <charconv>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -308,6 +309,18 @@ public:
 private:
     static bool needsEscape(unsigned char byte) { return byte < 0x20 || byte == '"' || byte == '\\'; }
 
+    // True when the eight bytes at text are ASCII that needs no escape, so they are copied as they
+    // stand without looking at each one.
+    static bool plainAsciiWord(const char* text) {
+        constexpr std::uint64_t ones = 0x0101010101010101u;
+        constexpr std::uint64_t highs = 0x8080808080808080u;
+        std::uint64_t word;
+        std::memcpy(&word, text, sizeof word);
+        const auto hasZeroByte = [](std::uint64_t value) { return (value - ones) & ~value & highs; };
+        const std::uint64_t control = (word - ones * 0x20) & ~word & highs;
+        return ((word & highs) | control | hasZeroByte(word ^ (ones * '"')) | hasZeroByte(word ^ (ones * '\\'))) == 0;
+    }
+
     void writeString(const char* text, std::size_t length) {
         static constexpr char hexDigits[] = "0123456789ABCDEF";
         static constexpr char shortEscapes[32] = {'u', 'u', 'u', 'u', 'u', 'u', 'u', 'u', 'b', 't', 'n',
@@ -318,6 +331,8 @@ private:
         std::size_t runStart = 0;
         std::size_t i = 0;
         while (i < length) {
+            while (length - i >= 8 && plainAsciiWord(text + i)) i += 8;
+            if (i == length) break;
             const unsigned char byte = static_cast<unsigned char>(text[i]);
             if (byte >= 0x80) {
                 const std::size_t characterLength = gbkText ? gbk::characterLength(text + i, text + length) : 1;
