@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
@@ -71,6 +72,105 @@ struct rapidjson::Transcoder<rapidjson::UTF8<char>, goods::GbkEncoding> {
     }
 };
 
+// GBK to GBK: a double-byte character is copied whole (its second byte may be a backslash or a
+// quote), any other byte alone.
+template <>
+struct rapidjson::Transcoder<goods::GbkEncoding, goods::GbkEncoding> {
+    template <typename InputStream, typename OutputStream>
+    static bool Transcode(InputStream& is, OutputStream& os) {
+        return goods::GbkEncoding::Validate(is, os);
+    }
+    template <typename InputStream, typename OutputStream>
+    static bool TranscodeUnsafe(InputStream& is, OutputStream& os) {
+        return goods::GbkEncoding::Validate(is, os);
+    }
+    template <typename InputStream, typename OutputStream>
+    static bool Validate(InputStream& is, OutputStream& os) {
+        return goods::GbkEncoding::Validate(is, os);
+    }
+};
+
+namespace goods {
+namespace {
+
+// A text to read, as the engine's string stream, that also knows where the text ends.
+struct TextStream : rapidjson::GenericStringStream<GbkEncoding> {
+    TextStream(const char* text, std::size_t length) : GenericStringStream(text), end(text + length) {}
+    const char* end;
+};
+
+// For eight bytes of text read as one little-endian word: a mask whose lowest set bit falls in the
+// first byte that is not plain ASCII (a byte from 0x80 up, a control byte, a quote or a
+// backslash); zero when all eight are plain. Bits above the lowest may be set spuriously.
+inline std::uint64_t notPlainAsciiMask(std::uint64_t word) {
+    constexpr std::uint64_t ones = 0x0101010101010101u;
+    constexpr std::uint64_t highs = 0x8080808080808080u;
+    const auto hasZeroByte = [](std::uint64_t value) { return (value - ones) & ~value & highs; };
+    const std::uint64_t control = (word - ones * 0x20) & ~word & highs;
+    return (word & highs) | control | hasZeroByte(word ^ (ones * '"')) | hasZeroByte(word ^ (ones * '\\'));
+}
+
+// Length of the run at text (before end) that a string copies as it stands: everything up to a
+// quote, a backslash or a control byte. With gbkText a double-byte character is taken whole (its
+// second byte may be a backslash), as the engine's transcoding would; otherwise every byte alone.
+// Plain ASCII goes eight bytes at a time.
+template <bool gbkText>
+std::size_t unescapedRun(const char* text, const char* end) {
+    const char* p = text;
+    while (p < end) {
+        if constexpr (std::endian::native == std::endian::little) {
+            if (end - p >= 8) {
+                std::uint64_t word;
+                std::memcpy(&word, p, sizeof word);
+                const std::uint64_t mask = notPlainAsciiMask(word);
+                if (mask == 0) {
+                    p += 8;
+                    continue;
+                }
+                p += std::countr_zero(mask) / 8;  // to the first byte that is not plain
+            }
+        }
+        const auto byte = static_cast<unsigned char>(*p);
+        if (byte >= 0x80) {
+            p += gbkText && gbk::isLeadByte(byte) && end - p >= 2 && gbk::isTrailByte(static_cast<unsigned char>(p[1]))
+                     ? 2
+                     : 1;
+            continue;
+        }
+        if (byte < 0x20 || byte == '"' || byte == '\\') break;
+        ++p;
+    }
+    return static_cast<std::size_t>(p - text);
+}
+
+}  // namespace
+}  // namespace goods
+
+// The engine copies a string one character at a time; these copy each run without escapes in one
+// piece before it (the engine's own fast copies exist only for its standard streams). Escapes,
+// quotes and control bytes are left to the engine.
+template <>
+struct rapidjson::StreamTraits<goods::TextStream> {
+    enum { copyOptimization = 1 };  // a pointer pair, cheaper copied than reached through a reference
+};
+
+#define GOODS_PLAIN_RUN_COPY(SourceEncoding, gbkText)                                                     \
+    template <>                                                                                          \
+    template <>                                                                                          \
+    inline void rapidjson::GenericReader<SourceEncoding, goods::GbkEncoding, goods::detail::Arena>::    \
+        ScanCopyUnescapedString<goods::TextStream,                                                       \
+                                rapidjson::GenericReader<SourceEncoding, goods::GbkEncoding,             \
+                                                         goods::detail::Arena>::StackStream<char>>(      \
+            goods::TextStream & is, StackStream<char> & os) {                                            \
+        const std::size_t length = goods::unescapedRun<gbkText>(is.src_, is.end);                        \
+        if (length == 0) return;                                                                         \
+        std::memcpy(os.Push(static_cast<rapidjson::SizeType>(length)), is.src_, length);                 \
+        is.src_ += length;                                                                               \
+    }
+GOODS_PLAIN_RUN_COPY(goods::GbkEncoding, true)
+GOODS_PLAIN_RUN_COPY(rapidjson::UTF8<char>, false)
+#undef GOODS_PLAIN_RUN_COPY
+
 namespace goods {
 namespace {
 
@@ -81,7 +181,7 @@ using SizeType = rapidjson::SizeType;
 // Strict JSON. Numbers come as their text and are converted by std::from_chars: correctly rounded,
 // so every real reads back as the double it was written from, and clear of the engine's own
 // full-precision conversion, which reads out of bounds on some long numbers.
-constexpr unsigned parseFlags = rapidjson::kParseValidateEncodingFlag | rapidjson::kParseNumbersAsStringsFlag;
+constexpr unsigned parseFlags = rapidjson::kParseNumbersAsStringsFlag;
 
 // For a number text that from_chars finds out of range: whether it is too large (rather than too
 // small) for a double, from the position of its first significant digit and its exponent.
@@ -309,18 +409,6 @@ public:
 private:
     static bool needsEscape(unsigned char byte) { return byte < 0x20 || byte == '"' || byte == '\\'; }
 
-    // True when the eight bytes at text are ASCII that needs no escape, so they are copied as they
-    // stand without looking at each one.
-    static bool plainAsciiWord(const char* text) {
-        constexpr std::uint64_t ones = 0x0101010101010101u;
-        constexpr std::uint64_t highs = 0x8080808080808080u;
-        std::uint64_t word;
-        std::memcpy(&word, text, sizeof word);
-        const auto hasZeroByte = [](std::uint64_t value) { return (value - ones) & ~value & highs; };
-        const std::uint64_t control = (word - ones * 0x20) & ~word & highs;
-        return ((word & highs) | control | hasZeroByte(word ^ (ones * '"')) | hasZeroByte(word ^ (ones * '\\'))) == 0;
-    }
-
     void writeString(const char* text, std::size_t length) {
         static constexpr char hexDigits[] = "0123456789ABCDEF";
         static constexpr char shortEscapes[32] = {'u', 'u', 'u', 'u', 'u', 'u', 'u', 'u', 'b', 't', 'n',
@@ -331,8 +419,21 @@ private:
         std::size_t runStart = 0;
         std::size_t i = 0;
         while (i < length) {
-            while (length - i >= 8 && plainAsciiWord(text + i)) i += 8;
-            if (i == length) break;
+            if constexpr (std::endian::native == std::endian::little) {
+                // Plain ASCII needs no escape: skip it eight bytes at a time, up to the first byte
+                // that may.
+                while (length - i >= 8) {
+                    std::uint64_t word;
+                    std::memcpy(&word, text + i, sizeof word);
+                    const std::uint64_t mask = notPlainAsciiMask(word);
+                    if (mask != 0) {
+                        i += std::countr_zero(mask) / 8;
+                        break;
+                    }
+                    i += 8;
+                }
+                if (i == length) break;
+            }
             const unsigned char byte = static_cast<unsigned char>(text[i]);
             if (byte >= 0x80) {
                 const std::size_t characterLength = gbkText ? gbk::characterLength(text + i, text + length) : 1;
@@ -655,7 +756,7 @@ struct JsonDoc::Impl {
             target.SetNull();
             return false;
         }
-        rapidjson::GenericStringStream<GbkEncoding> stream(text);
+        TextStream stream(text, length);
         bool parsed = false;
         auto generator = [&](Document& into) {
             BuildingHandler handler(into, !(readFlags & JSON_ANSI_TEXT));

@@ -88,6 +88,43 @@ TEST(JsonDocParse, GbkModeNeverLetsALeadByteSwallowAQuote) {
     EXPECT_FALSE(doc.parse(std::string("[\"\xB1", 3), JSON_ANSI_TEXT));
 }
 
+// Runs without escapes are copied in one piece, plain ASCII eight bytes at a time: a character
+// that ends the run (a '\' second byte, an escape, a lone high byte, a quote) reads the same at
+// every place of a word.
+TEST(JsonDocParse, EveryCharacterReadsTheSameWhereverItStandsInAString) {
+    const struct {
+        const char* what;
+        std::string written;  // as it stands between the quotes
+        std::string read;
+        std::uint32_t flags;
+    } cases[] = {
+        {"second byte '\\'", withBackslash, withBackslash, JSON_ANSI_TEXT},
+        {"GBK then escaped quote", zhong + "\\\"", zhong + "\"", JSON_ANSI_TEXT},
+        {"escaped backslash", "\\\\", "\\", JSON_ANSI_TEXT},
+        {"escaped line break", "\\n", "\n", JSON_ANSI_TEXT},
+        {"lone high byte", "\xFF", "\xFF", JSON_ANSI_TEXT},
+        {"unicode escape", "\\u4E2D", "\xE4\xB8\xAD", JSON_ANSI_TEXT},
+        {"UTF-8 before an escaped quote", "\xC3\xA9\\\"", "\xC3\xA9\"", 0},
+        {"UTF-8 before an escaped backslash", "\xE4\xB8\xAD\\\\", "\xE4\xB8\xAD\\", 0},
+    };
+    for (const auto& c : cases) {
+        for (std::size_t place = 0; place < 18; ++place) {
+            const std::string before(place, 'a');
+            const std::string after = "bcdefghijk/~";
+            JsonDoc doc;
+            ASSERT_TRUE(doc.parse("[\"" + before + c.written + after + "\",\"" + c.written + "\"]", c.flags))
+                << c.what << " at " << place;
+            EXPECT_EQ(doc.textAt("0"), before + c.read + after) << c.what << " at " << place;
+            EXPECT_EQ(doc.textAt("1"), c.read) << c.what;
+        }
+    }
+    // A control byte ends the run and fails the parse wherever it stands.
+    for (std::size_t place = 0; place < 18; ++place) {
+        JsonDoc doc;
+        EXPECT_FALSE(doc.parse("[\"" + std::string(place, 'a') + "\x01" + "tail\"]", JSON_ANSI_TEXT)) << place;
+    }
+}
+
 TEST(JsonDocParse, PlainModeRequiresValidUtf8) {
     JsonDoc doc;
     EXPECT_TRUE(doc.parse("[\"\xE4\xB8\xAD\"]"));  // 中 in UTF-8
