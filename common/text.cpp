@@ -145,6 +145,20 @@ std::string textBetween(std::string_view text, std::string_view leftMarker, std:
 }
 
 std::size_t distinctTexts(std::vector<std::string>& texts) {
+    // A few texts (a property path's ids) are compared with the ones kept so far: cheaper than
+    // hashing them all.
+    constexpr std::size_t kFewTexts = 16;
+    if (texts.size() <= kFewTexts) {
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < texts.size(); ++i) {
+            const auto keptEnd = texts.begin() + static_cast<std::ptrdiff_t>(kept);
+            if (std::find(texts.begin(), keptEnd, texts[i]) != keptEnd) continue;
+            if (kept != i) texts[kept] = std::move(texts[i]);
+            ++kept;
+        }
+        texts.resize(kept);
+        return kept;
+    }
     // Mark first, move afterwards: the views in `seen` point into `texts` and must not move while
     // they are in use.
     std::vector<bool> keep(texts.size());

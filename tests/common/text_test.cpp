@@ -198,6 +198,15 @@ TEST(DistinctTexts, KeepsFirstOfEqualEntriesInOrder) {
 
     std::vector<std::string> empty;
     EXPECT_EQ(distinctTexts(empty), 0u);
+
+    // Many entries take another way; the result is the same.
+    std::vector<std::string> many;
+    for (int i = 0; i < 40; ++i) many.push_back(std::to_string((i * 5) % 7) + (i % 2 ? longText : ""));
+    EXPECT_EQ(distinctTexts(many), 14u);
+    EXPECT_EQ(many[0], "0");
+    EXPECT_EQ(many[1], "5" + longText);
+    EXPECT_EQ(many[2], "3");
+    EXPECT_EQ(many[13], "2" + longText);
 }
 
 TEST(RandomInt, StaysInRangeAndReachesEveryValue) {
