@@ -131,14 +131,18 @@ std::size_t unescapedRun(const char* text, const char* end) {
             }
         }
         const auto byte = static_cast<unsigned char>(*p);
-        if (byte >= 0x80) {
-            p += gbkText && gbk::isLeadByte(byte) && end - p >= 2 && gbk::isTrailByte(static_cast<unsigned char>(p[1]))
-                     ? 2
-                     : 1;
+        if (byte < 0x80) {
+            if (byte < 0x20 || byte == '"' || byte == '\\') break;
+            ++p;
             continue;
         }
-        if (byte < 0x20 || byte == '"' || byte == '\\') break;
-        ++p;
+        // A run of characters above ASCII (Chinese text) is walked in a loop of its own.
+        do {
+            const auto lead = static_cast<unsigned char>(*p);
+            p += gbkText && gbk::isLeadByte(lead) && end - p >= 2 && gbk::isTrailByte(static_cast<unsigned char>(p[1]))
+                     ? 2
+                     : 1;
+        } while (p < end && static_cast<unsigned char>(*p) >= 0x80);
     }
     return static_cast<std::size_t>(p - text);
 }
@@ -436,17 +440,21 @@ private:
             }
             const unsigned char byte = static_cast<unsigned char>(text[i]);
             if (byte >= 0x80) {
-                const std::size_t characterLength = gbkText ? gbk::characterLength(text + i, text + length) : 1;
-                if (gbkText && characterLength == 1 && gbk::isLeadByte(byte) && i + 1 < length &&
-                    needsEscape(static_cast<unsigned char>(text[i + 1]))) {
-                    // The escape of the next byte starts with a backslash, which a reader takes as
-                    // this lead byte's trail: the lead, no character on its own, is written as "?".
-                    sink_.putRunUnchecked(text + runStart, i - runStart);
-                    sink_.putUnchecked('?');
-                    runStart = ++i;
-                    continue;
-                }
-                i += characterLength;
+                // A run of characters above ASCII (Chinese text) is walked in a loop of its own.
+                do {
+                    const std::size_t characterLength = gbkText ? gbk::characterLength(text + i, text + length) : 1;
+                    if (gbkText && characterLength == 1 && gbk::isLeadByte(static_cast<unsigned char>(text[i])) &&
+                        i + 1 < length && needsEscape(static_cast<unsigned char>(text[i + 1]))) {
+                        // The escape of the next byte starts with a backslash, which a reader takes
+                        // as this lead byte's trail: the lead, no character on its own, is written
+                        // as "?".
+                        sink_.putRunUnchecked(text + runStart, i - runStart);
+                        sink_.putUnchecked('?');
+                        runStart = ++i;
+                        break;
+                    }
+                    i += characterLength;
+                } while (i < length && static_cast<unsigned char>(text[i]) >= 0x80);
                 continue;
             }
             if (!needsEscape(byte)) {
