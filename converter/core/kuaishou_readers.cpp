@@ -89,7 +89,7 @@ std::string readChineseKeyExport(std::string& data, ReaderWorkspace& w) {
     return setSkuList(sku, keys.skus, w);
 }
 
-std::string readKuaishouDetail(std::string& data, ReaderWorkspace& w) {
+RecordText readKuaishouDetail(std::string& data, ReaderWorkspace& w) {
     static const std::string styleKey = utf8ToLocal("款式");
     static const std::string sizeKey = utf8ToLocal("规格");
 
@@ -98,7 +98,8 @@ std::string readKuaishouDetail(std::string& data, ReaderWorkspace& w) {
     const JsonDoc& source = w.source;
     record.parse("{}");
     record.setInt64At("goodsID", source.int64At("productDetail/itemId"));
-    record.setTextAt("goodsName", source.textAt("productDetail/title"));
+    const std::string title = source.textAt("productDetail/title");
+    record.setTextAt("goodsName", title);
     record.setTextAt("categoryid", source.textAt("productDetail/categoryId"));
     urlGallery(source, "productDetail/imageUrls", w.mainList, w.element);
     record.setDocAt("topGallery", w.mainList);
@@ -131,8 +132,8 @@ std::string readKuaishouDetail(std::string& data, ReaderWorkspace& w) {
     }
     record.setCopyAt("KSSX", source, "itemCategoryProps");
 
-    std::string text;
-    record.writeJson(text, JSON_ANSI_TEXT);
+    RecordText text{.json = {}, .named = !title.empty()};
+    record.writeJson(text.json, JSON_ANSI_TEXT);
     return text;
 }
 

@@ -14,8 +14,13 @@ namespace goods::converter {
 // Fills workspace.record and returns "", or returns the status that stops the row. The data
 // text is consumed (released once parsed).
 using DocumentReader = std::string (*)(std::string& data, ReaderWorkspace& workspace);
-// Returns the record as JSON text (GBK), which the run parses and checks for "goodsName".
-using TextReader = std::string (*)(std::string& data, ReaderWorkspace& workspace);
+// A record a reader wrote as JSON text (GBK) itself.
+struct RecordText {
+    std::string json;    // "" when the reader could not write it
+    bool named = false;  // whether its "goodsName" is a non-empty text
+};
+// Returns the record as JSON text; the run saves it when it has a name.
+using TextReader = RecordText (*)(std::string& data, ReaderWorkspace& workspace);
 
 struct Layout {
     int index;                      // the drop-down index

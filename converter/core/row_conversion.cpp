@@ -31,6 +31,15 @@ bool writeRecordFile(ReaderWorkspace& w, RecordEncoding encoding, bool largeSour
     return true;
 }
 
+// The same for a record a reader wrote as text.
+void writeRecordText(ReaderWorkspace& w, std::string_view record, RecordEncoding encoding, bool largeSource) {
+    if (largeSource) w.source.releaseMemory();
+    w.output = wrapperHead;
+    w.output += record;
+    w.output += wrapperTail;
+    if (encoding == RecordEncoding::Utf8) w.output = localToUtf8(w.output);
+}
+
 bool isAscii(const std::string& text) {
     for (const char c : text) {
         if (static_cast<unsigned char>(c) >= 0x80) return false;
@@ -93,10 +102,15 @@ RowConversion convertRowInMemory(std::string& data, int layoutIndex, ReaderWorks
             return result;
         }
     } else if (layout->textReader != nullptr) {
-        const std::string recordText = layout->textReader(data, w);
-        if (!w.record.parse(recordText, JSON_ANSI_TEXT) || w.record.textAt("goodsName").empty()) {
+        // The text is the record writer's own output: read back and written again it would give
+        // the same bytes, so it is saved as it stands.
+        const RecordText record = layout->textReader(data, w);
+        if (record.json.empty() || !record.named) {
             return {RowConversion::Outcome::Failed, converterTexts().noGoodsName, layoutIndex};
         }
+        writeRecordText(w, record.json, encoding, largeSource);
+        result.outcome = RowConversion::Outcome::Record;
+        return result;
     } else {
         return {};
     }

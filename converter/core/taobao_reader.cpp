@@ -174,27 +174,28 @@ std::string buildTaobaoSkus(const std::string& sourceText) {
     return skus;
 }
 
-std::string readTaobaoDetail(std::string& data, ReaderWorkspace& w) {
+RecordText readTaobaoDetail(std::string& data, ReaderWorkspace& w) {
     parseSource(data, w);  // a source that does not parse gives a record without a name
     JsonDoc& record = w.record;
     const JsonDoc& source = w.source;
     record.parse("{}");
     record.setInt64At("goodsID", source.int64At("data/item/itemId"));
-    record.setTextAt("goodsName", source.textAt("data/item/title"));
+    const std::string title = source.textAt("data/item/title");
+    record.setTextAt("goodsName", title);
     urlGallery(source, "data/item/images", w.mainList, w.element);
     record.setDocAt("topGallery", w.mainList);
     setDescriptionPictures(source, w.detailList, w.element);
     record.setDocAt("detailGallery", w.detailList);
 
-    std::string text;
-    if (!record.writeJson(text, JSON_ANSI_TEXT) || text.size() < 2 || text.back() != '}') return text;
+    RecordText text{.json = {}, .named = !title.empty()};
+    if (!record.writeJson(text.json, JSON_ANSI_TEXT) || text.json.size() < 2 || text.json.back() != '}') return {};
     // The SKUs are the record's last member, written after the others as the document would.
-    text.pop_back();
-    if (text.size() > 1) text += ',';
-    text += R"("skus":)";
+    text.json.pop_back();
+    if (text.json.size() > 1) text.json += ',';
+    text.json += R"("skus":)";
     // A property path that grew past its bound ends the row like a source without a name.
-    if (!appendTaobaoSkus(source, text)) return {};
-    text += '}';
+    if (!appendTaobaoSkus(source, text.json)) return {};
+    text.json += '}';
     return text;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // Reader of the Taobao detail data interface reply (tb格式9).
 
+#include "converter/core/layout_table.h"
 #include "converter/core/reader_workspace.h"
 #include "json/json_doc.h"
 
@@ -13,10 +14,10 @@ namespace goods::converter {
 // path, and a bound on the work a hostile source can cause.
 inline constexpr std::size_t kLongestNamedPathBytes = std::size_t{1} << 20;
 
-// Returns the record as GBK JSON text; a source that does not parse gives a record without a name,
-// and a property path that grows past kLongestNamedPathBytes gives "" (the row fails as a source
-// without a name). The data text is consumed.
-std::string readTaobaoDetail(std::string& data, ReaderWorkspace& workspace);
+// Returns the record as GBK JSON text and whether it has a name; a source that does not parse
+// gives a record without a name, and a property path that grows past kLongestNamedPathBytes gives
+// "" (the row fails as a source without a name). The data text is consumed.
+RecordText readTaobaoDetail(std::string& data, ReaderWorkspace& workspace);
 
 // The "skus" array of a source text, as GBK JSON text; "" when a path grew past its bound.
 std::string buildTaobaoSkus(const std::string& sourceText);

@@ -11,11 +11,16 @@
 
 namespace goods::test {
 
-// The record document the row built, as JSON text; a row that does not convert fails the test.
+// The record the row saved (the record file's text without its wrapper); a row that does not
+// convert fails the test.
 inline std::string convertedRecord(int layout, const std::string& source, converter::ReaderWorkspace& workspace) {
     const converter::RowConversion row = converter::convertRow(source, layout, workspace);
     EXPECT_EQ(row.outcome, converter::RowConversion::Outcome::Record) << localToUtf8(row.status);
-    return workspace.record.toJson(JSON_ANSI_TEXT).value_or("<none>");
+    JsonDoc file;
+    if (row.outcome != converter::RowConversion::Outcome::Record || !file.parse(workspace.output, JSON_ANSI_TEXT)) {
+        return "<none>";
+    }
+    return file.jsonAt("store/initDataObj/goods").value_or("<none>");
 }
 
 // The status that failed the row, as UTF-8; "<converted>" when the row did not fail.

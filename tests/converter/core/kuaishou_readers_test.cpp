@@ -111,7 +111,9 @@ TEST(KuaishouDetailReader, WritesRealPricesNumberedSpecsAndTheAttributeCopy) {
     // Without "itemCategoryProps" the copy is null; without "productDetail" the name is empty,
     // which fails the row.
     std::string text = gbk(R"({"productDetail":{"title":"裤"}})");
-    EXPECT_NE(readKuaishouDetail(text, workspace).find("\"KSSX\":null"), std::string::npos);
+    const RecordText named = readKuaishouDetail(text, workspace);
+    EXPECT_NE(named.json.find("\"KSSX\":null"), std::string::npos);
+    EXPECT_TRUE(named.named);
     EXPECT_EQ(failureStatus(ks3, R"({"shopInfo":{}})", workspace), localToUtf8(converterTexts().noGoodsName));
     EXPECT_EQ(failureStatus(ks3, "not json", workspace), localToUtf8(converterTexts().noGoodsName));
 }

@@ -42,7 +42,9 @@ TEST(TaobaoReader, NamesOptionsFromThePropertyPathInReverseOrder) {
         R"({"specs":[{"spec_key":"7","spec_value":""}],"quantity":"","thumbUrl":"","normalPrice":"","groupPrice":""}]})");
     ReaderWorkspace workspace;
     EXPECT_EQ(convertedRecord(tb9, taobaoSource, workspace), expected);
-    EXPECT_EQ(buildTaobaoSkus(taobaoSource), workspace.record.jsonAt("skus").value());
+    JsonDoc record;
+    ASSERT_TRUE(record.parse(convertedRecord(tb9, taobaoSource, workspace), JSON_ANSI_TEXT));
+    EXPECT_EQ(buildTaobaoSkus(taobaoSource), record.jsonAt("skus").value());
 }
 
 TEST(TaobaoReader, SkuListAloneAndEdgeCases) {
