@@ -69,6 +69,29 @@ bool eightAscii(const unsigned char* at) {
 
 std::string_view untilZero(std::string_view bytes) { return bytes.substr(0, bytes.find('\0')); }
 
+// The length of the well-formed UTF-8 sequence at `at` (ASCII: 1), or 0 when it is not one
+// (overlong forms, surrogates, values above U+10FFFF, a sequence cut short).
+std::size_t validUtf8SequenceLength(const unsigned char* at, std::size_t left) {
+    const unsigned char lead = at[0];
+    if (lead < 0x80) return 1;
+    std::size_t length = 0;
+    unsigned lowest = 0, highest = 0xBF;  // the allowed range of the second byte
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2, lowest = 0x80;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3, lowest = lead == 0xE0 ? 0xA0 : 0x80, highest = lead == 0xED ? 0x9F : 0xBF;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4, lowest = lead == 0xF0 ? 0x90 : 0x80, highest = lead == 0xF4 ? 0x8F : 0xBF;
+    } else {
+        return 0;
+    }
+    if (length > left || at[1] < lowest || at[1] > highest) return 0;
+    for (std::size_t k = 2; k < length; ++k) {
+        if (!isContinuation(at[k])) return 0;
+    }
+    return length;
+}
+
 // --- Detection --------------------------------------------------------------------------------
 
 // Stands in for the Windows IsTextUnicode test on data without a byte-order mark. Mostly-Latin
@@ -108,6 +131,8 @@ bool looksLikeUtf8(std::string_view bytes) {
         return true;
     };
     for (std::size_t i = 0; i < size; ++i) {
+        while (size - i >= 8 && eightAscii(data + i)) i += 8;
+        if (i == size) break;
         const unsigned char c = data[i];
         if (c < 0x80) continue;
         if ((c & 0xE0) == 0xC0 && continuationsFollow(i, 1)) {
@@ -259,7 +284,7 @@ std::optional<unsigned> bmpCodePoint(const unsigned char* in, std::size_t length
     return std::nullopt;
 }
 
-std::string utf8ToGbk(std::string_view input, GbkTables& tables) {
+std::string utf8ToGbk(std::string_view input, GbkTables& tables, bool* valid) {
     // Every sequence shrinks or keeps its length, so the output never outgrows the input.
     OutputBuffer out(input.size());
     const auto* bytes = reinterpret_cast<const unsigned char*>(input.data());
@@ -286,6 +311,10 @@ std::string utf8ToGbk(std::string_view input, GbkTables& tables) {
                 i += 3;
                 continue;
             }
+        }
+        if (valid != nullptr && validUtf8SequenceLength(bytes + i, size - i) == 0) {
+            *valid = false;
+            return {};
         }
         const std::size_t length = utf8CharLength(bytes + i, size - i);
         const std::optional<unsigned> codePoint = bmpCodePoint(bytes + i, length);
@@ -368,7 +397,7 @@ std::string convert(Direction direction, std::string_view input) {
     GbkTables& tables = gbkTables();
     switch (direction) {
         case Direction::Utf8ToLocal:
-            return utf8ToGbk(input, tables);
+            return utf8ToGbk(input, tables, nullptr);
         case Direction::LocalToUtf8:
             return gbkToUtf8(input, tables);
         case Direction::Utf16LeToLocal:
@@ -400,29 +429,25 @@ bool isValidUtf8(std::string_view bytes) {
             i += 8;
             continue;
         }
-        const unsigned char lead = data[i];
-        if (lead < 0x80) {
-            ++i;
-            continue;
-        }
-        std::size_t length = 0;
-        unsigned lowest = 0, highest = 0xBF;  // the allowed range of the second byte
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            length = 2, lowest = 0x80;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            length = 3, lowest = lead == 0xE0 ? 0xA0 : 0x80, highest = lead == 0xED ? 0x9F : 0xBF;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            length = 4, lowest = lead == 0xF0 ? 0x90 : 0x80, highest = lead == 0xF4 ? 0x8F : 0xBF;
-        } else {
-            return false;
-        }
-        if (i + length > size || data[i + 1] < lowest || data[i + 1] > highest) return false;
-        for (std::size_t k = 2; k < length; ++k) {
-            if (!isContinuation(data[i + k])) return false;
-        }
+        const std::size_t length = validUtf8SequenceLength(data + i, size - i);
+        if (length == 0) return false;
         i += length;
     }
     return true;
+}
+
+std::optional<std::string> validUtf8ToLocal(std::string_view utf8) {
+    // A zero byte ends the converted text but not the check: the rare text with one takes the
+    // check and the conversion apart.
+    if (utf8.find('\0') != std::string_view::npos) {
+        if (!isValidUtf8(utf8)) return std::nullopt;
+        return utf8ToLocal(utf8);
+    }
+    if (utf8.empty()) return std::string();
+    bool valid = true;
+    std::string converted = encoding_detail::utf8ToGbk(utf8, encoding_detail::gbkTables(), &valid);
+    if (!valid) return std::nullopt;
+    return converted;
 }
 
 std::string utf8ToLocal(std::string_view utf8) { return convert(Direction::Utf8ToLocal, untilZero(utf8)); }

@@ -5,6 +5,7 @@
 // lacks, and every undecodable input sequence, becomes one "?".
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -26,6 +27,10 @@ std::string utf8ToLocal(std::string_view utf8);
 // Whether every byte sequence of the text is well-formed UTF-8 (no overlong forms, surrogates or
 // values above U+10FFFF).
 bool isValidUtf8(std::string_view bytes);
+
+// utf8ToLocal of text that is valid UTF-8 throughout (isValidUtf8); none for any other text. One
+// walk where the check and then the conversion would take two.
+std::optional<std::string> validUtf8ToLocal(std::string_view utf8);
 
 // GBK to UTF-8, stopping at the first zero byte.
 std::string localToUtf8(std::string_view local);

@@ -258,7 +258,19 @@ TEST(IsValidUtf8, AcceptsWellFormedTextOnly) {
         {"\xE4\xB8", false},                 // cut short
         {"\xFF", false},
     };
-    for (const Case& c : cases) EXPECT_EQ(isValidUtf8(c.bytes), c.valid) << c.bytes;
+    for (const Case& c : cases) {
+        EXPECT_EQ(isValidUtf8(c.bytes), c.valid) << c.bytes;
+        // The one-walk conversion agrees with the check and the conversion apart, also where the
+        // case stands after a long ASCII run or before a zero byte.
+        for (const std::string& bytes : {c.bytes, std::string(21, 'a') + c.bytes + "tail", c.bytes + "\0"s + "x",
+                                         "x\0"s + c.bytes}) {
+            const std::optional<std::string> converted = validUtf8ToLocal(bytes);
+            ASSERT_EQ(converted.has_value(), isValidUtf8(bytes)) << bytes;
+            if (converted) {
+                EXPECT_EQ(*converted, utf8ToLocal(bytes)) << bytes;
+            }
+        }
+    }
 }
 
 }  // namespace
