@@ -1208,5 +1208,25 @@ void JsonTextWriter::key(std::string_view name) {
 void JsonTextWriter::text(std::string_view value) {
     impl_->with([&](auto& writer) { writer.String(value.data(), static_cast<SizeType>(value.size())); });
 }
+// Numbers go through a value, as a stored one would: the same kind, so the same digits.
+void JsonTextWriter::integer(std::int64_t value) {
+    impl_->with([&](auto& writer) { Value(value).Accept(writer); });
+}
+void JsonTextWriter::real(double value) {
+    impl_->with([&](auto& writer) { Value(value).Accept(writer); });
+}
+void JsonTextWriter::null() {
+    impl_->with([](auto& writer) { writer.Null(); });
+}
+void JsonTextWriter::copyOf(const JsonDoc& doc, JsonValue value) {
+    const Value* found = doc.impl_->startValue(value);
+    impl_->with([&](auto& writer) {
+        if (found == nullptr) {
+            writer.Null();
+        } else {
+            found->Accept(writer);
+        }
+    });
+}
 
 }  // namespace goods

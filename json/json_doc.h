@@ -164,6 +164,7 @@ public:
     bool appendJson(std::string& out, std::uint32_t flags = 0) const;
 
 private:
+    friend class JsonTextWriter;  // writes values of a document straight into its text
     bool parseText(const char* text, std::size_t length, std::uint32_t flags);
     bool extractInto(const void* value, JsonDoc& target) const;  // value: the engine's value, or nullptr
 

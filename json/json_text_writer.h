@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include "json/json_doc.h"
+
 namespace goods {
 
 class JsonTextWriter {
@@ -28,6 +30,12 @@ public:
     void endArray();
     void key(std::string_view name);
     void text(std::string_view value);
+    void integer(std::int64_t value);
+    void real(double value);
+    void null();
+    // The value a handle of doc refers to, whole (null when there is none): the bytes a copy of
+    // it stored in another document is written as.
+    void copyOf(const JsonDoc& doc, JsonValue value);
     // A member with a text value.
     void member(std::string_view name, std::string_view value) {
         key(name);

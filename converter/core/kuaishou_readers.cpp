@@ -9,32 +9,36 @@
 namespace goods::converter {
 namespace {
 
-// An element of the item record's own "skuList", made into a SkuRecord.
-void setItemSku(ReaderWorkspace& w, JsonValue element) {
-    const JsonDoc& source = w.source;
-    JsonDoc& sku = w.sku;
-    sku.parse("{}");
-    sku.setInt64At("skuId", source.int64At("relSkuId", element));
+// An element of the item record's own "skuList", written as a SkuRecord.
+void writeItemSku(const JsonDoc& source, JsonValue element, JsonTextWriter& out) {
+    out.startObject();
+    out.key("skuId");
+    out.integer(source.int64At("relSkuId", element));
     const SourceList props(source, source.valueAt("skuProps", element));
     const std::uint32_t propCount = props.size();
     std::string thumbUrl;
     for (std::uint32_t k = 0; k < propCount && thumbUrl.empty(); ++k) {
         thumbUrl = source.textAt("imageUrl", props.at(k));
     }
-    sku.setTextAt("thumbUrl", thumbUrl);
-    sku.setInt64At("quantity", source.int64At("skuStock", element));
-    sku.setTextAt("normalPrice", priceFromFen(source, "skuSalePrice", element));
-    sku.setTextAt("groupPrice", priceFromFen(source, "skuSalePrice", element));
-    w.specs.parse("[]");
+    out.member("thumbUrl", thumbUrl);
+    out.key("quantity");
+    out.integer(source.int64At("skuStock", element));
+    const std::string price = priceFromFen(source, "skuSalePrice", element);
+    out.member("normalPrice", price);
+    out.member("groupPrice", price);
+    out.key("specs");
+    out.startArray();
     for (std::uint32_t k = 0; k < propCount; ++k) {
         const JsonValue prop = props.at(k);
-        w.element.parse("{}");
-        w.element.setTextAt("spec_key", source.textAt("propName", prop));
-        w.element.setTextAt("spec_value", source.textAt("propValueName", prop));
-        w.specs.appendDocAt(w.element, "");
+        out.startObject();
+        out.member("spec_key", source.textAt("propName", prop));
+        out.member("spec_value", source.textAt("propValueName", prop));
+        out.endObject();
     }
-    sku.setDocAt("specs", w.specs);
-    sku.setJsonAt("priceDisplay", "null", 0);
+    out.endArray();
+    out.key("priceDisplay");
+    out.null();
+    out.endObject();
 }
 
 // Stock and price of a Kuaishou shop detail SKU, in fen, as yuan reals.
@@ -44,29 +48,42 @@ double yuanFromFen(const JsonDoc& source, std::string_view path, JsonValue start
 
 }  // namespace
 
-std::string readKuaishouItem(std::string& data, ReaderWorkspace& w) {
+RecordText readKuaishouItem(std::string& data, ReaderWorkspace& w) {
     const ConverterTexts& texts = converterTexts();
-    if (!parseSource(data, w)) return texts.jsonFailed;
-    w.record.parse("{}");
-    w.record.setInt64At("goodsID", w.source.int64At("relItemId"));
-    // Kuaishou writes its titles as "\u" escapes, which read as UTF-8 bytes.
-    w.record.setTextAt("goodsName", utf8ToLocal(w.source.textAt("title")));
-    if (std::string status = setAddressGalleries("imageUrls", "detailImageUrls", w); !status.empty()) return status;
-
-    if (w.source.sizeAt("result/sku_list") > 0) return setSkuList(pinduoduo2Sku, "result/sku_list", w);
-    // The item record's own SKU list, when there is no detail-reply list.
-    const JsonValue skuList = w.source.valueAt("skuList");
-    const std::uint32_t count = w.source.typeAt("", skuList) == JsonValueType::Array ? w.source.sizeAt("", skuList) : 0;
-    if (count == 0) return texts.noSkus;
-    w.record.setNewArrayAt("skus");
-    for (std::uint32_t k = 0; k < count; ++k) {
-        setItemSku(w, w.source.valueAt(std::to_string(k), skuList));
-        w.record.appendDocAt(w.sku, "skus");
+    if (!parseSource(data, w)) return {.json = {}, .status = texts.jsonFailed};
+    const JsonDoc& source = w.source;
+    RecordText record;
+    {
+        // The text is complete once the writer is gone.
+        JsonTextWriter out(record.json, JSON_ANSI_TEXT);
+        out.startObject();
+        out.key("goodsID");
+        out.integer(source.int64At("relItemId"));
+        // Kuaishou writes its titles as "\u" escapes, which read as UTF-8 bytes.
+        out.member("goodsName", utf8ToLocal(source.textAt("title")));
+        record.status = writeAddressGalleries(source, "imageUrls", "detailImageUrls", out);
+        if (!record.status.empty()) return record;
+        if (source.sizeAt("result/sku_list") > 0) {
+            record.status = writeSkuList(pinduoduo2Sku, "result/sku_list", w, out);
+        } else {
+            // The item record's own SKU list, when there is no detail-reply list.
+            const JsonValue skuList = source.valueAt("skuList");
+            const std::uint32_t count = source.typeAt("", skuList) == JsonValueType::Array ? source.sizeAt("", skuList) : 0;
+            if (count == 0) {
+                record.status = texts.noSkus;
+            } else {
+                out.key("skus");
+                out.startArray();
+                for (std::uint32_t k = 0; k < count; ++k) writeItemSku(source, source.valueAt(std::to_string(k), skuList), out);
+                out.endArray();
+            }
+        }
+        if (record.status.empty()) out.endObject();
     }
-    return {};
+    return record;
 }
 
-std::string readChineseKeyExport(std::string& data, ReaderWorkspace& w) {
+RecordText readChineseKeyExport(std::string& data, ReaderWorkspace& w) {
     struct Keys {
         std::string id = "id", title = utf8ToLocal("标题"), mainImages = utf8ToLocal("主图"),
                     detailImages = utf8ToLocal("详情图"), skus = utf8ToLocal("sku信息");
@@ -79,14 +96,20 @@ std::string readChineseKeyExport(std::string& data, ReaderWorkspace& w) {
         return layout;
     }();
 
-    if (!parseSource(data, w)) return converterTexts().jsonFailed;
-    w.record.parse("{}");
-    w.record.setInt64At("goodsID", w.source.int64At(keys.id));
-    w.record.setTextAt("goodsName", w.source.textAt(keys.title));
-    if (std::string status = setAddressGalleries(keys.mainImages, keys.detailImages, w); !status.empty()) {
-        return status;
+    if (!parseSource(data, w)) return {.json = {}, .status = converterTexts().jsonFailed};
+    const JsonDoc& source = w.source;
+    RecordText record;
+    {
+        JsonTextWriter out(record.json, JSON_ANSI_TEXT);
+        out.startObject();
+        out.key("goodsID");
+        out.integer(source.int64At(keys.id));
+        out.member("goodsName", source.textAt(keys.title));
+        record.status = writeAddressGalleries(source, keys.mainImages, keys.detailImages, out);
+        if (record.status.empty()) record.status = writeSkuList(sku, keys.skus, w, out);
+        if (record.status.empty()) out.endObject();
     }
-    return setSkuList(sku, keys.skus, w);
+    return record;
 }
 
 RecordText readKuaishouDetail(std::string& data, ReaderWorkspace& w) {
@@ -94,47 +117,61 @@ RecordText readKuaishouDetail(std::string& data, ReaderWorkspace& w) {
     static const std::string sizeKey = utf8ToLocal("规格");
 
     parseSource(data, w);  // a source that does not parse gives a record without a name
-    JsonDoc& record = w.record;
     const JsonDoc& source = w.source;
-    record.parse("{}");
-    record.setInt64At("goodsID", source.int64At("productDetail/itemId"));
     const std::string title = source.textAt("productDetail/title");
-    record.setTextAt("goodsName", title);
-    record.setTextAt("categoryid", source.textAt("productDetail/categoryId"));
-    urlGallery(source, "productDetail/imageUrls", w.mainList, w.element);
-    record.setDocAt("topGallery", w.mainList);
-    urlGallery(source, "productDetail/detailImageUrls", w.detailList, w.element);
-    record.setDocAt("detailGallery", w.detailList);
-
-    record.setNewArrayAt("skus");
-    const SourceList skus(source, source.valueAt("productDetail/skuInfoList"));
-    for (std::uint32_t i = 0; i < skus.size(); ++i) {
-        const JsonValue element = skus.at(i);
-        JsonDoc& sku = w.sku;
-        sku.parse("{}");
-        sku.setTextAt("thumbUrl", source.textAt("imageUrl", element));
-        sku.setInt64At("quantity", source.int64At("skuStock", element));
-        sku.setRealAt("normalPrice", yuanFromFen(source, "skuSalePrice", element));
-        sku.setRealAt("groupPrice", yuanFromFen(source, "skuSalePrice", element));
-        sku.setTextAt("outSkuSn", source.textAt("skuNick", element));
-        sku.setRealAt("priceDisplay/price", yuanFromFen(source, "skuCouponPrice", element));
-        // The options come as one text; their names are not given, so they are numbered.
-        const std::vector<std::string> pieces = splitText(source.textAt("skuDesc", element), ",");
-        w.specs.parse("[]");
-        for (std::size_t k = 1; k <= pieces.size(); ++k) {
-            w.element.parse("{}");
-            w.element.setTextAt("spec_key", k == 1 ? styleKey : k == 2 ? sizeKey : sizeKey + std::to_string(k));
-            w.element.setTextAt("spec_value", pieces[k - 1]);
-            w.specs.appendDocAt(w.element, "");
+    // A record without a name is not saved.
+    if (title.empty()) return {.json = {}, .status = converterTexts().noGoodsName};
+    RecordText record;
+    {
+        JsonTextWriter out(record.json, JSON_ANSI_TEXT);
+        out.startObject();
+        out.key("goodsID");
+        out.integer(source.int64At("productDetail/itemId"));
+        out.member("goodsName", title);
+        out.member("categoryid", source.textAt("productDetail/categoryId"));
+        out.key("topGallery");
+        writeUrlGallery(source, "productDetail/imageUrls", out);
+        out.key("detailGallery");
+        writeUrlGallery(source, "productDetail/detailImageUrls", out);
+        out.key("skus");
+        out.startArray();
+        const SourceList skus(source, source.valueAt("productDetail/skuInfoList"));
+        for (std::uint32_t i = 0; i < skus.size(); ++i) {
+            const JsonValue element = skus.at(i);
+            out.startObject();
+            out.member("thumbUrl", source.textAt("imageUrl", element));
+            out.key("quantity");
+            out.integer(source.int64At("skuStock", element));
+            const double price = yuanFromFen(source, "skuSalePrice", element);
+            out.key("normalPrice");
+            out.real(price);
+            out.key("groupPrice");
+            out.real(price);
+            out.member("outSkuSn", source.textAt("skuNick", element));
+            out.key("priceDisplay");
+            out.startObject();
+            out.key("price");
+            out.real(yuanFromFen(source, "skuCouponPrice", element));
+            out.endObject();
+            // The options come as one text; their names are not given, so they are numbered.
+            const std::vector<std::string> pieces = splitText(source.textAt("skuDesc", element), ",");
+            out.key("specs");
+            out.startArray();
+            for (std::size_t k = 1; k <= pieces.size(); ++k) {
+                out.startObject();
+                out.member("spec_key", k == 1 ? styleKey : k == 2 ? sizeKey : sizeKey + std::to_string(k));
+                out.member("spec_value", pieces[k - 1]);
+                out.endObject();
+            }
+            out.endArray();
+            out.endObject();
         }
-        sku.setDocAt("specs", w.specs);
-        record.appendDocAt(sku, "skus");
+        out.endArray();
+        out.key("KSSX");
+        out.copyOf(source, source.valueAt("itemCategoryProps"));
+        out.endObject();
     }
-    record.setCopyAt("KSSX", source, "itemCategoryProps");
-
-    RecordText text{.json = {}, .named = !title.empty()};
-    record.writeJson(text.json, JSON_ANSI_TEXT);
-    return text;
+    return record;
 }
 
 }  // namespace goods::converter

@@ -12,17 +12,17 @@ namespace goods::converter {
 namespace {
 
 constexpr std::array<Layout, 11> table{{
-    {0, "pdd格式1", 1, readPinduoduo1, nullptr, false},
-    {1, "pdd格式2", 2, readPinduoduo2, nullptr, false},
-    {2, "ks格式3", 3, nullptr, readKuaishouDetail, false},
-    {3, "ks格式4", 4, readKuaishouItem, nullptr, false},
-    {4, "ks格式5", 5, readKuaishouItem, nullptr, false},
-    {5, "pdd格式6", 6, readPinduoduo6, nullptr, true},
-    {6, "pdd格式7", 7, readPinduoduo7, nullptr, false},
-    {7, "天梯转8", 8, readChineseKeyExport, nullptr, false},
-    {8, "tb格式9", 9, nullptr, readTaobaoDetail, false},
-    {9, "pdd格式10", 10, readPinduoduo10, nullptr, true},
-    {emptyLayoutIndex, "", 0, nullptr, nullptr, false},
+    {0, "pdd格式1", 1, readPinduoduo1, false},
+    {1, "pdd格式2", 2, readPinduoduo2, false},
+    {2, "ks格式3", 3, readKuaishouDetail, false},
+    {3, "ks格式4", 4, readKuaishouItem, false},
+    {4, "ks格式5", 5, readKuaishouItem, false},
+    {5, "pdd格式6", 6, readPinduoduo6, true},
+    {6, "pdd格式7", 7, readPinduoduo7, false},
+    {7, "天梯转8", 8, readChineseKeyExport, false},
+    {8, "tb格式9", 9, readTaobaoDetail, false},
+    {9, "pdd格式10", 10, readPinduoduo10, true},
+    {emptyLayoutIndex, "", 0, nullptr, false},
 }};
 
 }  // namespace

@@ -11,23 +11,20 @@
 
 namespace goods::converter {
 
-// Fills workspace.record and returns "", or returns the status that stops the row. The data
-// text is consumed (released once parsed).
-using DocumentReader = std::string (*)(std::string& data, ReaderWorkspace& workspace);
-// A record a reader wrote as JSON text (GBK) itself.
+// What a reader makes of a row: the record as compact JSON text (GBK), or the status that stops
+// the row.
 struct RecordText {
-    std::string json;    // "" when the reader could not write it
-    bool named = false;  // whether its "goodsName" is a non-empty text
+    std::string json;
+    std::string status;  // "" when json is the record
 };
-// Returns the record as JSON text; the run saves it when it has a name.
-using TextReader = RecordText (*)(std::string& data, ReaderWorkspace& workspace);
+// Reads the data (consumed: released once parsed) and writes the record straight as text.
+using Reader = RecordText (*)(std::string& data, ReaderWorkspace& workspace);
 
 struct Layout {
     int index;                      // the drop-down index
     std::string_view dropDownText;  // UTF-8; dropDownTextLocal() gives the GBK the window shows
     int exampleNumber;              // "格式N示例.txt"; 0 for the empty entry
-    DocumentReader documentReader;  // at most one of the two readers is set
-    TextReader textReader;
+    Reader reader;                  // none for the empty entry
     bool unescapes;  // converts "\u"-escaped text to GBK before reading
 };
 

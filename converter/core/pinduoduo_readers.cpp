@@ -121,47 +121,65 @@ constexpr PinduoduoLayout pinduoduo10{
 
 constexpr std::string_view carouselPictures = "ui/carousel_section/picture_list";
 
-// Builds "topGallery" and "detailGallery"; returns a status when a list is missing or empty.
-std::string setGalleries(const PinduoduoLayout& layout, ReaderWorkspace& w) {
+// Writes "topGallery" and "detailGallery"; returns a status when a list is missing or empty.
+std::string writeGalleries(const PinduoduoLayout& layout, const JsonDoc& source, JsonTextWriter& out) {
     const ConverterTexts& texts = converterTexts();
     if (layout.gallery == Gallery::AddressLists) {
-        return setAddressGalleries(layout.mainImages, layout.detailImages, w);
+        return writeAddressGalleries(source, layout.mainImages, layout.detailImages, out);
     }
     const VisitOrder order = layout.gallery == Gallery::TypedForwards ? VisitOrder::Forwards : VisitOrder::Backwards;
-    typedGallery(w.source, layout.mainImages, order, w.mainList, w.detailList, w.element);
-    if (w.mainList.sizeAt("") == 0) {
-        if (layout.gallery != Gallery::TypedBackwardsOrCarousel || w.detailList.sizeAt("") == 0) {
-            return texts.noMainImages;
-        }
-        if (!w.source.extractAt(carouselPictures, w.mainList) || w.mainList.sizeAt("") == 0) {
-            return texts.noMainImages;
-        }
+    const TypedImages images = typedImages(source, layout.mainImages, order);
+    out.key("topGallery");
+    if (images.main.empty()) {
+        // No main pictures: the carousel stands in, for the layouts that have one and only while
+        // there are detail pictures.
+        if (layout.gallery != Gallery::TypedBackwardsOrCarousel || images.detail.empty()) return texts.noMainImages;
+        const JsonValue carousel = source.valueAt(carouselPictures);
+        if (carousel.isNone() || source.sizeAt("", carousel) == 0) return texts.noMainImages;
+        out.copyOf(source, carousel);
+    } else {
+        out.startArray();
+        for (const JsonValue image : images.main) out.copyOf(source, image);
+        out.endArray();
     }
-    w.record.setDocAt("topGallery", w.mainList);
-    if (w.detailList.sizeAt("") == 0) return texts.noDetailImages;
-    w.record.setDocAt("detailGallery", w.detailList);
+    if (images.detail.empty()) return texts.noDetailImages;
+    out.key("detailGallery");
+    out.startArray();
+    for (const JsonValue image : images.detail) out.copyOf(source, image);
+    out.endArray();
     return {};
 }
 
-std::string readPinduoduo(const PinduoduoLayout& layout, std::string& data, ReaderWorkspace& w) {
+RecordText readPinduoduo(const PinduoduoLayout& layout, std::string& data, ReaderWorkspace& w) {
     const bool parsed = layout.unescape ? parseUnescapedSource(data, w) : parseSource(data, w);
-    if (!parsed) return converterTexts().jsonFailed;
+    if (!parsed) return {.json = {}, .status = converterTexts().jsonFailed};
 
-    w.record.parse("{}");
-    w.record.setInt64At("mallID", w.source.int64At(layout.shopId));
-    w.record.setInt64At("goodsID", w.source.int64At(layout.goodsId));
-    w.record.setTextAt("goodsName", w.source.textAt(layout.title));
-    w.record.setCopyAt("goodsProperty", w.source, layout.properties);
-    if (std::string status = setGalleries(layout, w); !status.empty()) return status;
-    return setSkuList(layout.sku, layout.skuList, w);
+    const JsonDoc& source = w.source;
+    RecordText record;
+    {
+        // The text is complete once the writer is gone.
+        JsonTextWriter out(record.json, JSON_ANSI_TEXT);
+        out.startObject();
+        out.key("mallID");
+        out.integer(source.int64At(layout.shopId));
+        out.key("goodsID");
+        out.integer(source.int64At(layout.goodsId));
+        out.member("goodsName", source.textAt(layout.title));
+        out.key("goodsProperty");
+        out.copyOf(source, source.valueAt(layout.properties));
+        record.status = writeGalleries(layout, source, out);
+        if (record.status.empty()) record.status = writeSkuList(layout.sku, layout.skuList, w, out);
+        if (record.status.empty()) out.endObject();
+    }
+    return record;
 }
 
 }  // namespace
 
-std::string readPinduoduo1(std::string& data, ReaderWorkspace& w) { return readPinduoduo(pinduoduo1, data, w); }
-std::string readPinduoduo2(std::string& data, ReaderWorkspace& w) { return readPinduoduo(pinduoduo2, data, w); }
-std::string readPinduoduo6(std::string& data, ReaderWorkspace& w) { return readPinduoduo(pinduoduo6, data, w); }
-std::string readPinduoduo7(std::string& data, ReaderWorkspace& w) { return readPinduoduo(pinduoduo7, data, w); }
-std::string readPinduoduo10(std::string& data, ReaderWorkspace& w) { return readPinduoduo(pinduoduo10, data, w); }
+RecordText readPinduoduo1(std::string& data, ReaderWorkspace& w) { return readPinduoduo(pinduoduo1, data, w); }
+RecordText readPinduoduo2(std::string& data, ReaderWorkspace& w) { return readPinduoduo(pinduoduo2, data, w); }
+RecordText readPinduoduo6(std::string& data, ReaderWorkspace& w) { return readPinduoduo(pinduoduo6, data, w); }
+RecordText readPinduoduo7(std::string& data, ReaderWorkspace& w) { return readPinduoduo(pinduoduo7, data, w); }
+RecordText readPinduoduo10(std::string& data, ReaderWorkspace& w) { return readPinduoduo(pinduoduo10, data, w); }
 
 }  // namespace goods::converter

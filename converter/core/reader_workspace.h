@@ -1,6 +1,7 @@
 #pragma once
-// The documents a reader works in. A worker keeps one workspace for all its rows, so each
-// document reuses the memory of the row before.
+// What a reader works in. A worker keeps one workspace for all its rows, so each document and text
+// reuses the memory of the row before. Records are written straight as text, not built as
+// documents.
 
 #include "json/json_doc.h"
 
@@ -19,13 +20,8 @@ enum class PreparedSource {
 
 struct ReaderWorkspace {
     JsonDoc source;      // the row's data
-    JsonDoc record;      // the ProductRecord being built
-    JsonDoc mainList;    // topGallery
-    JsonDoc detailList;  // detailGallery
-    JsonDoc sku;         // one SkuRecord
-    JsonDoc element;     // one gallery item, spec pair, or copied source value
-    JsonDoc specs;       // one SKU's spec list
-    std::string text;    // scratch text (unescaped data, record texts)
+    JsonDoc specs;       // one SKU's spec list, where a layout renames it as text
+    std::string text;    // scratch text (unescaped data)
     std::string output;  // the RecordFile text of the row
     PreparedSource prepared = PreparedSource::None;
 };
@@ -36,9 +32,8 @@ inline constexpr std::size_t kLargeSourceBytes = std::size_t{4} << 20;
 
 // Gives every document's and text's memory back; the workspace stays usable.
 inline void releaseWorkspaceMemory(ReaderWorkspace& w) {
-    for (JsonDoc* document : {&w.source, &w.record, &w.mainList, &w.detailList, &w.sku, &w.element, &w.specs}) {
-        document->releaseMemory();
-    }
+    w.source.releaseMemory();
+    w.specs.releaseMemory();
     std::string().swap(w.text);
     std::string().swap(w.output);
     w.prepared = PreparedSource::None;

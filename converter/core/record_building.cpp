@@ -47,56 +47,54 @@ JsonValue SourceList::at(std::uint32_t k) const {
     return source_.valueAt(std::to_string(k), list_);
 }
 
-void urlGallery(const JsonDoc& source, std::string_view arrayPath, JsonDoc& list, JsonDoc& item) {
-    list.parse("[]");
+void writeUrlGallery(const JsonDoc& source, std::string_view arrayPath, JsonTextWriter& out) {
+    out.startArray();
     const SourceList elements(source, source.valueAt(arrayPath));
     for (std::uint32_t k = 0; k < elements.size(); ++k) {
-        item.parse("{}");
-        item.setTextAt("url", source.textOf(elements.at(k)));
-        list.appendDocAt(item, "");
+        out.startObject();
+        out.member("url", source.textOf(elements.at(k)));
+        out.endObject();
     }
+    out.endArray();
 }
 
-void typedGallery(const JsonDoc& source, std::string_view arrayPath, VisitOrder order, JsonDoc& mainList,
-                  JsonDoc& detailList, JsonDoc& item) {
-    mainList.parse("[]");
-    detailList.parse("[]");
+TypedImages typedImages(const JsonDoc& source, std::string_view arrayPath, VisitOrder order) {
+    TypedImages images;
     const SourceList elements(source, source.valueAt(arrayPath));
     const std::uint32_t count = elements.size();
     for (std::uint32_t visited = 0; visited < count; ++visited) {
         const std::uint32_t k = order == VisitOrder::Forwards ? visited : count - 1 - visited;
         const JsonValue element = elements.at(k);
+        // A missing element (a gap in a list written as an object) has no type and is dropped.
         const int type = source.intAt("type", element);
-        if (type != 1 && type != 2) continue;
-        source.extractValue(element, item);
-        (type == 1 ? mainList : detailList).appendDocAt(item, "");
+        if (type == 1) images.main.push_back(element);
+        if (type == 2) images.detail.push_back(element);
     }
+    return images;
 }
 
 std::string priceFromFen(const JsonDoc& source, std::string_view path, JsonValue start) {
     return formatReal13(static_cast<double>(source.intAt(path, start)) / 100.0);
 }
 
-void setRandomizedQuantity(JsonDoc& target, std::string_view quantityPath, const JsonDoc& source, std::string_view path,
-                           JsonValue start) {
+std::int64_t randomizedQuantity(const JsonDoc& source, std::string_view path, JsonValue start) {
     const std::int64_t quantity = source.int64At(path, start);
-    target.setInt64At(quantityPath, quantity);
-    if (quantity == 0) target.setInt64At(quantityPath, randomInt(0, 999));
+    return quantity == 0 ? randomInt(0, 999) : quantity;
 }
 
-bool setSpecPairsFromLists(JsonDoc& target, std::string_view specsPath, const JsonDoc& source, JsonValue skuElement,
-                           bool requireEqualCounts, JsonDoc& specs, JsonDoc& pair) {
+bool writeSpecPairsFromLists(const JsonDoc& source, JsonValue skuElement, bool requireEqualCounts, JsonTextWriter& out) {
     const std::vector<std::string> keys = splitText(source.textAt("spec_keys", skuElement), ";");
     const std::vector<std::string> values = splitText(source.textAt("spec_values", skuElement), ";");
     if (values.size() < keys.size() || (requireEqualCounts && values.size() != keys.size())) return false;
-    specs.parse("[]");
+    out.key("specs");
+    out.startArray();
     for (std::size_t j = 0; j < keys.size(); ++j) {
-        pair.parse("{}");
-        pair.setTextAt("spec_key", keys[j]);
-        pair.setTextAt("spec_value", values[j]);
-        specs.appendDocAt(pair, "");
+        out.startObject();
+        out.member("spec_key", keys[j]);
+        out.member("spec_value", values[j]);
+        out.endObject();
     }
-    target.setDocAt(specsPath, specs);
+    out.endArray();
     return true;
 }
 
@@ -135,14 +133,15 @@ bool parseUnescapedSource(std::string& data, ReaderWorkspace& w) {
     return parsed;
 }
 
-std::string setAddressGalleries(std::string_view mainImages, std::string_view detailImages, ReaderWorkspace& w) {
+std::string writeAddressGalleries(const JsonDoc& source, std::string_view mainImages, std::string_view detailImages,
+                                  JsonTextWriter& out) {
     const ConverterTexts& texts = converterTexts();
-    if (w.source.sizeAt(mainImages) == 0) return texts.noMainImages;
-    urlGallery(w.source, mainImages, w.mainList, w.element);
-    w.record.setDocAt("topGallery", w.mainList);
-    if (w.source.sizeAt(detailImages) == 0) return texts.noDetailImages;
-    urlGallery(w.source, detailImages, w.detailList, w.element);
-    w.record.setDocAt("detailGallery", w.detailList);
+    if (source.sizeAt(mainImages) == 0) return texts.noMainImages;
+    out.key("topGallery");
+    writeUrlGallery(source, mainImages, out);
+    if (source.sizeAt(detailImages) == 0) return texts.noDetailImages;
+    out.key("detailGallery");
+    writeUrlGallery(source, detailImages, out);
     return {};
 }
 

@@ -1,9 +1,10 @@
 #pragma once
 // Building blocks the source readers share: image lists, SKU prices and quantities, spec pairs,
-// copied values and the record's header members.
+// copied values and the record's header members. Records are written straight as text.
 
 #include "converter/core/reader_workspace.h"
 #include "json/json_doc.h"
+#include "json/json_text_writer.h"
 
 #include <cstdint>
 #include <string>
@@ -31,29 +32,29 @@ private:
     std::vector<JsonValue> membersByNumber_;  // an object's members named 0 .. size-1
 };
 
-// One {"url": text} item per element of the source array at arrayPath (an element that is not a
-// string gives its text), in order, appended to list (parsed as [] first).
-void urlGallery(const JsonDoc& source, std::string_view arrayPath, JsonDoc& list, JsonDoc& item);
+// An array of one {"url": text} item per element of the source array at arrayPath (an element
+// that is not a string gives its text), in order.
+void writeUrlGallery(const JsonDoc& source, std::string_view arrayPath, JsonTextWriter& out);
 
-// Image objects of the array at arrayPath with "type" 1 go to mainList, with "type" 2 to
-// detailList, copied unchanged; others are dropped. Backwards visits the elements from the last.
+// The image objects of the array at arrayPath with "type" 1 (main pictures) and with "type" 2
+// (detail pictures), in visiting order; others are dropped. Backwards visits from the last.
 enum class VisitOrder { Forwards, Backwards };
-void typedGallery(const JsonDoc& source, std::string_view arrayPath, VisitOrder order, JsonDoc& mainList,
-                  JsonDoc& detailList, JsonDoc& item);
+struct TypedImages {
+    std::vector<JsonValue> main;
+    std::vector<JsonValue> detail;
+};
+TypedImages typedImages(const JsonDoc& source, std::string_view arrayPath, VisitOrder order);
 
 // A price in fen, read as a 32-bit integer, as yuan text the way "%.13g" writes it: 3990 -> "39.9".
 std::string priceFromFen(const JsonDoc& source, std::string_view path, JsonValue start);
 
-// Stores the stock at quantityPath of target; a stock of 0 (also a missing one) becomes a random
-// whole number from 0 to 999, in place.
-void setRandomizedQuantity(JsonDoc& target, std::string_view quantityPath, const JsonDoc& source, std::string_view path,
-                           JsonValue start);
+// The stock at path; a stock of 0 (also a missing one) becomes a random whole number from 0 to 999.
+std::int64_t randomizedQuantity(const JsonDoc& source, std::string_view path, JsonValue start);
 
-// The SKU's "spec_keys"/"spec_values" texts split at ";" into {"spec_key","spec_value"} pairs,
-// stored at specsPath of target. False (and nothing stored) when there are fewer values than
+// The member "specs": the SKU's "spec_keys"/"spec_values" texts split at ";" into
+// {"spec_key","spec_value"} pairs. False (and nothing written) when there are fewer values than
 // keys, or, with requireEqualCounts, when the counts differ at all.
-bool setSpecPairsFromLists(JsonDoc& target, std::string_view specsPath, const JsonDoc& source, JsonValue skuElement,
-                           bool requireEqualCounts, JsonDoc& specs, JsonDoc& pair);
+bool writeSpecPairsFromLists(const JsonDoc& source, JsonValue skuElement, bool requireEqualCounts, JsonTextWriter& out);
 
 // Whether some string of the data starts with a "\u" escape (a quote directly followed by it).
 bool hasEscapedStringStart(const std::string& data);
@@ -68,8 +69,9 @@ bool parseSource(std::string& data, ReaderWorkspace& workspace);
 // GBK and parsed again; data that does not read strictly fails.
 bool parseUnescapedSource(std::string& data, ReaderWorkspace& workspace);
 
-// "topGallery" and "detailGallery" from two arrays of image addresses; a missing or empty array
-// gives the status that stops the reader.
-std::string setAddressGalleries(std::string_view mainImages, std::string_view detailImages, ReaderWorkspace& workspace);
+// The members "topGallery" and "detailGallery" from two arrays of image addresses; a missing or
+// empty array gives the status that stops the reader.
+std::string writeAddressGalleries(const JsonDoc& source, std::string_view mainImages, std::string_view detailImages,
+                                  JsonTextWriter& out);
 
 }  // namespace goods::converter

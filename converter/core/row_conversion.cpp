@@ -19,20 +19,10 @@ namespace {
 constexpr std::string_view wrapperHead = "{\"store\":{\"initDataObj\":{\"goods\":";
 constexpr std::string_view wrapperTail = "}}}";
 
-// A large row gives its documents back as soon as it is done with them, so that the source, the
-// record and the record's text are not all held at once.
-bool writeRecordFile(ReaderWorkspace& w, RecordEncoding encoding, bool largeSource) {
-    if (largeSource) w.source.releaseMemory();
-    w.output = wrapperHead;
-    if (!w.record.appendJson(w.output, JSON_ANSI_TEXT)) return false;
-    w.output += wrapperTail;
-    if (largeSource) w.record.releaseMemory();
-    if (encoding == RecordEncoding::Utf8) w.output = localToUtf8(w.output);
-    return true;
-}
-
-// The same for a record a reader wrote as text.
-void writeRecordText(ReaderWorkspace& w, std::string_view record, RecordEncoding encoding, bool largeSource) {
+// Wraps the record text into the record file's text, in the chosen encoding. A large row gives
+// its source document back first, so that the source and the record's texts are not all held at
+// once.
+void writeRecordFile(ReaderWorkspace& w, std::string_view record, RecordEncoding encoding, bool largeSource) {
     if (largeSource) w.source.releaseMemory();
     w.output = wrapperHead;
     w.output += record;
@@ -89,33 +79,16 @@ RowConversion convertRowInMemory(std::string& data, int layoutIndex, ReaderWorks
     if (layout == nullptr) return {};
     layoutRead = layoutIndex;
     if (rowFault()) rowFault()(data);
-    // A record is seldom longer than its source: room for it now saves growing it piece by piece.
-    // The room is only address space until the record is written into it.
-    w.output.clear();
-    w.output.reserve(data.size() + 64);
+    if (layout->reader == nullptr) return {};
     RowConversion result;
     result.layoutIndex = layoutIndex;
-    if (layout->documentReader != nullptr) {
-        result.status = layout->documentReader(data, w);
-        if (!result.status.empty()) {
-            result.outcome = RowConversion::Outcome::Failed;
-            return result;
-        }
-    } else if (layout->textReader != nullptr) {
-        // The text is the record writer's own output: read back and written again it would give
-        // the same bytes, so it is saved as it stands.
-        const RecordText record = layout->textReader(data, w);
-        if (record.json.empty() || !record.named) {
-            return {RowConversion::Outcome::Failed, converterTexts().noGoodsName, layoutIndex};
-        }
-        writeRecordText(w, record.json, encoding, largeSource);
-        result.outcome = RowConversion::Outcome::Record;
+    RecordText record = layout->reader(data, w);
+    if (!record.status.empty()) {
+        result.outcome = RowConversion::Outcome::Failed;
+        result.status = std::move(record.status);
         return result;
-    } else {
-        return {};
     }
-    if (!writeRecordFile(w, encoding, largeSource))
-        return {RowConversion::Outcome::Failed, converterTexts().saveFailed, layoutIndex};
+    writeRecordFile(w, record.json, encoding, largeSource);
     result.outcome = RowConversion::Outcome::Record;
     return result;
 }

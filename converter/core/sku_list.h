@@ -3,6 +3,7 @@
 // members made by a per-layout table.
 
 #include "converter/core/reader_workspace.h"
+#include "json/json_text_writer.h"
 
 #include <string>
 #include <string_view>
@@ -48,8 +49,9 @@ inline constexpr SkuLayout pinduoduo2Sku{.skuId = "sku_id",
                                          .specsPath = "specs",
                                          .priceDisplay = true};
 
-// Sets the record's "skus" from the source list at listPath. Returns "" when done, or the status
-// that stops the reader: no SKUs, or (for the pair rules) spec lists that do not pair up.
-std::string setSkuList(const SkuLayout& layout, std::string_view listPath, ReaderWorkspace& workspace);
+// Writes the record's member "skus" from the source list at listPath. Returns "" when done, or the
+// status that stops the reader: no SKUs, or (for the pair rules) spec lists that do not pair up.
+std::string writeSkuList(const SkuLayout& layout, std::string_view listPath, ReaderWorkspace& workspace,
+                         JsonTextWriter& out);
 
 }  // namespace goods::converter

@@ -3,6 +3,7 @@
 #include "common/encoding.h"
 #include "common/regex_matcher.h"
 #include "common/text.h"
+#include "converter/core/converter_texts.h"
 #include "converter/core/record_building.h"
 #include "json/json_text_writer.h"
 
@@ -106,33 +107,33 @@ private:
     std::unordered_map<std::string, JsonValue> entries_;
 };
 
-void setDescriptionPictures(const JsonDoc& source, JsonDoc& list, JsonDoc& item) {
-    list.parse("[]");
+// The description's pictures: an array of {"url": address} items.
+void writeDescriptionPictures(const JsonDoc& source, JsonTextWriter& out) {
+    out.startArray();
     RegexMatcher matcher;
-    if (!matcher.execute("src=\"(.*?)\"", source.textAt("desc"))) return;
-    for (int m = 1; m <= matcher.matchCount(); ++m) {
-        for (int g = 1; g <= matcher.groupCount(); ++g) {
-            const std::string address = matcher.groupText(m, g);
-            // Animations and the shop's placeholder pictures are no description pictures.
-            if (findText(address, ".gif") != -1 || findText(address, "600000000") != -1) continue;
-            item.parse("{}");
-            item.setTextAt("url", address);
-            list.appendDocAt(item, "");
+    if (matcher.execute("src=\"(.*?)\"", source.textAt("desc"))) {
+        for (int m = 1; m <= matcher.matchCount(); ++m) {
+            for (int g = 1; g <= matcher.groupCount(); ++g) {
+                const std::string address = matcher.groupText(m, g);
+                // Animations and the shop's placeholder pictures are no description pictures.
+                if (findText(address, ".gif") != -1 || findText(address, "600000000") != -1) continue;
+                out.startObject();
+                out.member("url", address);
+                out.endObject();
+            }
         }
     }
+    out.endArray();
 }
 
 }  // namespace
 
-bool appendTaobaoSkus(const JsonDoc& source, std::string& skusJson) {
+bool writeTaobaoSkus(const JsonDoc& source, JsonTextWriter& out) {
     const std::string& marker = pictureMarker();
     const SkuPrices prices(source, source.valueAt("data/skuCore/sku2info"));
     const PropertyNames names = propertyNames(source);
     const JsonValue list = source.valueAt("data/skuBase/skus");
     const std::uint32_t count = source.sizeAt("", list);
-    // Written straight as text: building each SKU as a document and copying it into the list
-    // cost more than the rest of the conversion.
-    JsonTextWriter out(skusJson, JSON_ANSI_TEXT);
     out.startArray();
     for (std::uint32_t i = 0; i < count; ++i) {
         const JsonValue element = source.valueAt(std::to_string(i), list);
@@ -170,33 +171,37 @@ std::string buildTaobaoSkus(const std::string& sourceText) {
     JsonDoc source;
     source.parse(sourceText, JSON_ANSI_TEXT);
     std::string skus;
-    if (!appendTaobaoSkus(source, skus)) return {};
-    return skus;
+    bool written = false;
+    {
+        JsonTextWriter out(skus, JSON_ANSI_TEXT);
+        written = writeTaobaoSkus(source, out);
+    }
+    return written ? skus : std::string();
 }
 
 RecordText readTaobaoDetail(std::string& data, ReaderWorkspace& w) {
     parseSource(data, w);  // a source that does not parse gives a record without a name
-    JsonDoc& record = w.record;
     const JsonDoc& source = w.source;
-    record.parse("{}");
-    record.setInt64At("goodsID", source.int64At("data/item/itemId"));
     const std::string title = source.textAt("data/item/title");
-    record.setTextAt("goodsName", title);
-    urlGallery(source, "data/item/images", w.mainList, w.element);
-    record.setDocAt("topGallery", w.mainList);
-    setDescriptionPictures(source, w.detailList, w.element);
-    record.setDocAt("detailGallery", w.detailList);
-
-    RecordText text{.json = {}, .named = !title.empty()};
-    if (!record.writeJson(text.json, JSON_ANSI_TEXT) || text.json.size() < 2 || text.json.back() != '}') return {};
-    // The SKUs are the record's last member, written after the others as the document would.
-    text.json.pop_back();
-    if (text.json.size() > 1) text.json += ',';
-    text.json += R"("skus":)";
-    // A property path that grew past its bound ends the row like a source without a name.
-    if (!appendTaobaoSkus(source, text.json)) return {};
-    text.json += '}';
-    return text;
+    // A record without a name is not saved.
+    if (title.empty()) return {.json = {}, .status = converterTexts().noGoodsName};
+    RecordText record;
+    {
+        JsonTextWriter out(record.json, JSON_ANSI_TEXT);
+        out.startObject();
+        out.key("goodsID");
+        out.integer(source.int64At("data/item/itemId"));
+        out.member("goodsName", title);
+        out.key("topGallery");
+        writeUrlGallery(source, "data/item/images", out);
+        out.key("detailGallery");
+        writeDescriptionPictures(source, out);
+        out.key("skus");
+        // A property path that grew past its bound ends the row like a source without a name.
+        if (!writeTaobaoSkus(source, out)) record.status = converterTexts().noGoodsName;
+        out.endObject();
+    }
+    return record;
 }
 
 }  // namespace goods::converter

@@ -4,6 +4,7 @@
 #include "converter/core/layout_table.h"
 #include "converter/core/reader_workspace.h"
 #include "json/json_doc.h"
+#include "json/json_text_writer.h"
 
 #include <cstddef>
 #include <string>
@@ -14,16 +15,16 @@ namespace goods::converter {
 // path, and a bound on the work a hostile source can cause.
 inline constexpr std::size_t kLongestNamedPathBytes = std::size_t{1} << 20;
 
-// Returns the record as GBK JSON text and whether it has a name; a source that does not parse
-// gives a record without a name, and a property path that grows past kLongestNamedPathBytes gives
-// "" (the row fails as a source without a name). The data text is consumed.
+// Gives the record's text, or the status that stops the row: a source that does not parse gives a
+// record without a name, which is not saved, and a property path that grows past
+// kLongestNamedPathBytes fails the row the same way. The data text is consumed.
 RecordText readTaobaoDetail(std::string& data, ReaderWorkspace& workspace);
 
 // The "skus" array of a source text, as GBK JSON text; "" when a path grew past its bound.
 std::string buildTaobaoSkus(const std::string& sourceText);
 
-// The same from a parsed source, appended to skusJson. False, with the text incomplete, when a
-// SKU's named property path grows past kLongestNamedPathBytes.
-bool appendTaobaoSkus(const JsonDoc& source, std::string& skusJson);
+// The same from a parsed source, written as the next value. False, with the text incomplete, when
+// a SKU's named property path grows past kLongestNamedPathBytes.
+bool writeTaobaoSkus(const JsonDoc& source, JsonTextWriter& out);
 
 }  // namespace goods::converter

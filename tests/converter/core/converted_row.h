@@ -23,6 +23,13 @@ inline std::string convertedRecord(int layout, const std::string& source, conver
     return file.jsonAt("store/initDataObj/goods").value_or("<none>");
 }
 
+// The record the last row saved, as a document.
+inline JsonDoc savedRecord(const converter::ReaderWorkspace& workspace) {
+    JsonDoc file, record;
+    if (file.parse(workspace.output, JSON_ANSI_TEXT)) file.extractAt("store/initDataObj/goods", record);
+    return record;
+}
+
 // The status that failed the row, as UTF-8; "<converted>" when the row did not fail.
 inline std::string failureStatus(int layout, const std::string& source, converter::ReaderWorkspace& workspace) {
     const converter::RowConversion row = converter::convertRow(source, layout, workspace);

@@ -52,8 +52,9 @@ TEST(KuaishouItemReader, RawGbkTitleIsReadAsUtf8AndStatusesComeInOrder) {
     ReaderWorkspace workspace;
     // GBK bytes are no UTF-8: each broken sequence becomes a "?".
     convertedRecord(ks4, gbk(R"({"title":"杯","imageUrls":["m"],"detailImageUrls":["d"],"skuList":[{}]})"), workspace);
-    EXPECT_EQ(workspace.record.textAt("goodsName").find_first_not_of('?'), std::string::npos);
-    EXPECT_FALSE(workspace.record.textAt("goodsName").empty());
+    const std::string title = test::savedRecord(workspace).textAt("goodsName");
+    EXPECT_EQ(title.find_first_not_of('?'), std::string::npos);
+    EXPECT_FALSE(title.empty());
 
     const ConverterTexts& texts = converterTexts();
     const std::vector<std::pair<std::string, std::string>> cases = {
@@ -113,7 +114,7 @@ TEST(KuaishouDetailReader, WritesRealPricesNumberedSpecsAndTheAttributeCopy) {
     std::string text = gbk(R"({"productDetail":{"title":"裤"}})");
     const RecordText named = readKuaishouDetail(text, workspace);
     EXPECT_NE(named.json.find("\"KSSX\":null"), std::string::npos);
-    EXPECT_TRUE(named.named);
+    EXPECT_EQ(named.status, "");
     EXPECT_EQ(failureStatus(ks3, R"({"shopInfo":{}})", workspace), localToUtf8(converterTexts().noGoodsName));
     EXPECT_EQ(failureStatus(ks3, "not json", workspace), localToUtf8(converterTexts().noGoodsName));
 }

@@ -5,6 +5,7 @@
 #include "converter/core/examples.h"
 #include "converter/core/layout_table.h"
 #include "converter/core/row_conversion.h"
+#include "tests/converter/core/converted_row.h"
 #include "tests/support/gbk_text.h"
 
 #include <gtest/gtest.h>
@@ -103,9 +104,9 @@ TEST(LayoutDetection, AnUnsurePinduoduoPageIsNeitherConvertedNorGuessedUnlessThe
     EXPECT_EQ(detected.layoutIndex, -1);
     // A layout the user picked is read as that layout, whatever the evidence.
     ASSERT_EQ(convertRow(unsure, pdd7, workspace).outcome, RowConversion::Outcome::Record);
-    EXPECT_EQ(workspace.record.textAt("skus/0/normalPrice"), "39.9");
+    EXPECT_EQ(test::savedRecord(workspace).textAt("skus/0/normalPrice"), "39.9");
     ASSERT_EQ(convertRow(unsure, pdd10, workspace).outcome, RowConversion::Outcome::Record);
-    EXPECT_EQ(workspace.record.textAt("skus/0/normalPrice"), "3990");
+    EXPECT_EQ(test::savedRecord(workspace).textAt("skus/0/normalPrice"), "3990");
 }
 
 TEST(LayoutDetection, EveryExamplePicksItsOwnLayoutAndGivesTheSameBytesAsTheFixedLayout) {
@@ -187,18 +188,18 @@ TEST(LayoutDetection, EscapedTextIsParsedOnceForLayoutsThatUnescapeAndStaysCorre
     const std::string pdd10Source = R"({"goods":{"goods_name":"\u8033\u673a","gallery":[{"type":1},{"type":2}]},)"
                                     R"("sku":[{"normal_price":"31","spec_keys":"","spec_values":""}]})";
     ASSERT_EQ(convertRow(pdd10Source, automaticLayoutIndex, workspace).layoutIndex, pdd10);
-    EXPECT_EQ(workspace.record.textAt("goodsName"), gbk("耳机"));
+    EXPECT_EQ(test::savedRecord(workspace).textAt("goodsName"), gbk("耳机"));
 
     const std::string ks4Source = R"({"relItemId":1,"title":"\u8033\u673a","imageUrls":["m"],"detailImageUrls":["d"],)"
                                   R"("skuList":[{}]})";
     ASSERT_EQ(convertRow(ks4Source, automaticLayoutIndex, workspace).layoutIndex, ks4);
-    EXPECT_EQ(workspace.record.textAt("goodsName"), gbk("耳机"));
+    EXPECT_EQ(test::savedRecord(workspace).textAt("goodsName"), gbk("耳机"));
 
     const std::string pdd2Source = gbk(R"({"result":{"goods_name":"\u8033","gallery":[{"type":1},{"type":2}],)"
                                        R"("sku_list":[{"specs":[{"spec_key":"色"}]}]}})");
     ASSERT_EQ(convertRow(pdd2Source, automaticLayoutIndex, workspace).layoutIndex, pdd2);
-    EXPECT_EQ(workspace.record.textAt("goodsName"), "\xE8\x80\xB3");
-    EXPECT_EQ(workspace.record.textAt("skus/0/specs/0/spec_key"), gbk("色")) << "raw GBK next to escapes";
+    EXPECT_EQ(test::savedRecord(workspace).textAt("goodsName"), "\xE8\x80\xB3");
+    EXPECT_EQ(test::savedRecord(workspace).textAt("skus/0/specs/0/spec_key"), gbk("色")) << "raw GBK next to escapes";
 }
 
 }  // namespace

@@ -27,14 +27,22 @@ struct RecordCase {
 };
 
 // Readers consume their data text; each call gets its own copy.
-std::string readWith(int layout, std::string data, ReaderWorkspace& workspace) {
-    return layoutAt(layout)->documentReader(data, workspace);
+RecordText readWith(int layout, std::string data, ReaderWorkspace& workspace) {
+    return layoutAt(layout)->reader(data, workspace);
 }
 
 std::string recordOf(int layout, const std::string& data, ReaderWorkspace& workspace) {
-    const std::string status = readWith(layout, data, workspace);
-    EXPECT_EQ(status, "") << localToUtf8(status);
-    return workspace.record.toJson(JSON_ANSI_TEXT).value_or("<none>");
+    const RecordText record = readWith(layout, data, workspace);
+    EXPECT_EQ(record.status, "") << localToUtf8(record.status);
+    return record.status.empty() ? record.json : "<none>";
+}
+
+// The record a reader wrote, as a document.
+JsonDoc recordDocument(const RecordText& record) {
+    JsonDoc document;
+    EXPECT_EQ(record.status, "") << localToUtf8(record.status);
+    EXPECT_TRUE(document.parse(record.json, JSON_ANSI_TEXT)) << record.json;
+    return document;
 }
 
 TEST(PinduoduoReaders, BuildTheExactRecordOfEachLayout) {
@@ -135,7 +143,7 @@ TEST(PinduoduoReaders, StopWithTheFirstStatusThatApplies) {
     };
     ReaderWorkspace workspace;
     for (const StatusCase& c : cases) {
-        const std::string status = readWith(c.layout, gbk(c.source), workspace);
+        const std::string status = readWith(c.layout, gbk(c.source), workspace).status;
         EXPECT_EQ(localToUtf8(status), localToUtf8(c.expected)) << "layout " << c.layout << ": " << c.source;
     }
 }
@@ -185,9 +193,9 @@ TEST(PinduoduoReaders, StockOfZeroBecomesTheNextRandomDrawInPlace) {
         EXPECT_EQ(recordOf(c.layout, gbk(c.source), workspace), record) << c.name << ": the same seed, the same bytes";
     }
 
-    ASSERT_EQ(
-        readWith(pdd2, R"({"result":{"gallery":[{"type":1},{"type":2}],"sku_list":[{"quantity":0}]}})", workspace), "");
-    EXPECT_EQ(workspace.record.int64At("skus/0/quantity"), 0) << "pdd格式2 keeps a stock of 0";
+    const JsonDoc zeroStock = recordDocument(
+        readWith(pdd2, R"({"result":{"gallery":[{"type":1},{"type":2}],"sku_list":[{"quantity":0}]}})", workspace));
+    EXPECT_EQ(zeroStock.int64At("skus/0/quantity"), 0) << "pdd格式2 keeps a stock of 0";
 }
 
 TEST(PinduoduoReaders, EscapedTextIsConvertedOnlyWhereTheLayoutSaysSo) {
@@ -195,10 +203,9 @@ TEST(PinduoduoReaders, EscapedTextIsConvertedOnlyWhereTheLayoutSaysSo) {
         R"({"goods_name":"\u65e0\u7ebf","main_figures":["a"],"detail_figuers":["b"],"sku_products":[{}],)"
         R"("goods":{"goods_name":"\u65e0\u7ebf","gallery":[{"type":1},{"type":2}]},"sku":[{}]})";
     ReaderWorkspace workspace;
-    ASSERT_EQ(readWith(pdd1, source, workspace), "");
-    EXPECT_EQ(workspace.record.textAt("goodsName"), "\xE6\x97\xA0\xE7\xBA\xBF") << "UTF-8 bytes kept";
-    ASSERT_EQ(readWith(pdd10, source, workspace), "");
-    EXPECT_EQ(workspace.record.textAt("goodsName"), gbk("无线"));
+    EXPECT_EQ(recordDocument(readWith(pdd1, source, workspace)).textAt("goodsName"), "\xE6\x97\xA0\xE7\xBA\xBF")
+        << "UTF-8 bytes kept";
+    EXPECT_EQ(recordDocument(readWith(pdd10, source, workspace)).textAt("goodsName"), gbk("无线"));
 }
 
 }  // namespace

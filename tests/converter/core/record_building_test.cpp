@@ -43,14 +43,20 @@ TEST(SourceList, ElementsAreNumberedAsAPathNumbersThem) {
 }
 
 TEST(SourceList, GalleriesReadObjectListsByTheirNumberedMembers) {
-    JsonDoc source, mainList, detailList, item;
+    JsonDoc source;
     ASSERT_TRUE(source.parse(R"({"typed":{"1":{"type":2,"url":"d"},"0":{"type":1,"url":"m"},"x":{"type":1}},)"
                              R"("plain":{"1":"second","0":"first"}})"));
-    typedGallery(source, "typed", VisitOrder::Backwards, mainList, detailList, item);
-    EXPECT_EQ(mainList.toJson().value(), R"([{"type":1,"url":"m"}])");
-    EXPECT_EQ(detailList.toJson().value(), R"([{"type":2,"url":"d"}])");
-    urlGallery(source, "plain", mainList, item);
-    EXPECT_EQ(mainList.toJson().value(), R"([{"url":"first"},{"url":"second"}])");
+    const TypedImages images = typedImages(source, "typed", VisitOrder::Backwards);
+    ASSERT_EQ(images.main.size(), 1u);
+    ASSERT_EQ(images.detail.size(), 1u);
+    EXPECT_EQ(source.textOf(images.main[0]), R"({"type":1,"url":"m"})");
+    EXPECT_EQ(source.textOf(images.detail[0]), R"({"type":2,"url":"d"})");
+    std::string gallery;
+    {
+        JsonTextWriter out(gallery, 0);
+        writeUrlGallery(source, "plain", out);
+    }
+    EXPECT_EQ(gallery, R"([{"url":"first"},{"url":"second"}])");
 }
 
 }  // namespace

@@ -243,11 +243,13 @@ TEST(SimulatorGoods, EveryIdGivesARecordInTheKuaishouDetailLayout) {
             converter::convertRow(sim::sampleGoodsContent(c.id), converter::automaticLayoutIndex, workspace);
         ASSERT_EQ(row.outcome, converter::RowConversion::Outcome::Record) << c.id << ": " << localToUtf8(row.status);
         EXPECT_EQ(row.layoutIndex, *kuaishouDetail) << c.id;
-        EXPECT_EQ(workspace.record.textAt("goodsName"), utf8ToLocal("示例商品 " + c.id)) << c.id;
+        JsonDoc saved;
+        ASSERT_TRUE(saved.parse(workspace.output, JSON_ANSI_TEXT)) << c.id;
+        EXPECT_EQ(saved.textAt("store/initDataObj/goods/goodsName"), utf8ToLocal("示例商品 " + c.id)) << c.id;
         if (c.goodsId != 0) {
-            EXPECT_EQ(workspace.record.int64At("goodsID"), c.goodsId) << c.id;
+            EXPECT_EQ(saved.int64At("store/initDataObj/goods/goodsID"), c.goodsId) << c.id;
         }
-        EXPECT_EQ(workspace.record.sizeAt("skus"), 2u) << c.id;
+        EXPECT_EQ(saved.sizeAt("store/initDataObj/goods/skus"), 2u) << c.id;
     }
 }
 
