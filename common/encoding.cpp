@@ -454,6 +454,8 @@ std::string utf8ToLocal(std::string_view utf8) { return convert(Direction::Utf8T
 
 std::string localToUtf8(std::string_view local) { return convert(Direction::LocalToUtf8, untilZero(local)); }
 
+std::string utf8TextToLocal(std::string_view utf8) { return convert(Direction::Utf8ToLocal, utf8); }
+
 std::string utf16ToLocal(std::string_view bytes, bool bigEndian) {
     if (bytes.starts_with(bigEndian ? "\xFE\xFF" : "\xFF\xFE")) bytes.remove_prefix(2);
     for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {

@@ -28,6 +28,9 @@ std::string utf8ToLocal(std::string_view utf8);
 // values above U+10FFFF).
 bool isValidUtf8(std::string_view bytes);
 
+// UTF-8 to GBK of the whole text: a zero byte is converted like any other character.
+std::string utf8TextToLocal(std::string_view utf8);
+
 // utf8ToLocal of text that is valid UTF-8 throughout (isValidUtf8); none for any other text. One
 // walk where the check and then the conversion would take two.
 std::optional<std::string> validUtf8ToLocal(std::string_view utf8);

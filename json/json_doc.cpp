@@ -1115,6 +1115,36 @@ JsonValue JsonDoc::setCopyAt(std::string_view path, const JsonDoc& other, std::s
     }
 }
 
+namespace {
+
+void changeTextsOf(Value& value, const JsonDoc::TextChange& change, Arena& memory) {
+    if (value.IsString()) {
+        const std::string changed = change(std::string_view(value.GetString(), value.GetStringLength()));
+        value.SetString(changed.data(), static_cast<SizeType>(changed.size()), memory);
+    } else if (value.IsArray()) {
+        for (Value& element : value.GetArray()) changeTextsOf(element, change, memory);
+    } else if (value.IsObject()) {
+        for (auto& member : value.GetObject()) {
+            changeTextsOf(member.name, change, memory);
+            changeTextsOf(member.value, change, memory);
+        }
+    }
+}
+
+}  // namespace
+
+bool JsonDoc::changeTexts(const TextChange& change, std::uint32_t flags) {
+    if (!impl_->hasRoot) return false;
+    try {
+        changeTextsOf(impl_->document, change, impl_->values);
+    } catch (const std::bad_alloc&) {
+        clear();
+        return false;
+    }
+    impl_->flags = (impl_->flags & ~JSON_ANSI_TEXT) | (flags & JSON_ANSI_TEXT);
+    return true;
+}
+
 bool JsonDoc::appendDocAt(const JsonDoc& other, std::string_view path) {
     try {
         Value* target = const_cast<Value*>(resolve(impl_->startValue(JsonValue::root()), path, true));

@@ -154,6 +154,14 @@ public:
     // the value at path is not an array.
     bool appendDocAt(const JsonDoc& other, std::string_view path);
 
+    // Replaces every text of the document, member names and string values alike, by change(text),
+    // and takes the text mode of flags (JSON_ANSI_TEXT or not) from then on: a whole document
+    // converted from one encoding to another without writing it out and reading it again.
+    // Handles into the document stay valid. False for an empty instance, and when memory runs out
+    // on the way (the instance is then empty).
+    using TextChange = std::function<std::string(std::string_view text)>;
+    bool changeTexts(const TextChange& change, std::uint32_t flags);
+
     // ---- Writing ----
     // Compact JSON of the whole document; none when the instance is empty. The document's own
     // JSON_ANSI_TEXT bit is always added to flags.

@@ -122,15 +122,14 @@ bool parseUnescapedSource(std::string& data, ReaderWorkspace& w) {
     const bool strict = w.prepared == PreparedSource::Strict || w.source.parse(data, 0);
     w.prepared = PreparedSource::None;
     release(data);
-    bool parsed = false;
-    if (strict && w.source.writeJson(w.text, 0)) {
-        w.text = utf8ToLocal(w.text);
-        parsed = w.source.parse(w.text, JSON_ANSI_TEXT);
-    } else {
+    // Every text of the strict parse (its escapes already UTF-8 bytes) converted to GBK in place:
+    // what writing the document out, converting that text and reading it again in the GBK mode
+    // gives, without the two passes over the whole text.
+    if (!strict) {
         w.source.clear();
+        return false;
     }
-    release(w.text);
-    return parsed;
+    return w.source.changeTexts([](std::string_view text) { return utf8TextToLocal(text); }, JSON_ANSI_TEXT);
 }
 
 std::string writeAddressGalleries(const JsonDoc& source, std::string_view mainImages, std::string_view detailImages,

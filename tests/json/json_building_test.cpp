@@ -406,3 +406,23 @@ TEST(JsonDocCopy, LongStringsAndLargeDocumentsAreWrittenWhole) {
 
 }  // namespace
 }  // namespace goods
+
+namespace goods {
+namespace {
+
+TEST(JsonDocChangeTexts, ChangesEveryNameAndStringAndTakesTheTextMode) {
+    JsonDoc doc;
+    ASSERT_TRUE(doc.parse(R"({"a":"x","list":[1,"yy",{"b":null,"c":"z"}],"n":2.5})"));
+    const JsonValue list = doc.valueAt("list");
+    ASSERT_TRUE(doc.changeTexts([](std::string_view text) { return "<" + std::string(text) + ">"; }, JSON_ANSI_TEXT));
+    EXPECT_EQ(doc.toJson().value(), R"({"<a>":"<x>","<list>":[1,"<yy>",{"<b>":null,"<c>":"<z>"}],"<n>":2.5})");
+    EXPECT_EQ(doc.flags() & JSON_ANSI_TEXT, JSON_ANSI_TEXT);
+    EXPECT_EQ(doc.sizeAt("", list), 3u) << "handles stay valid";
+
+    JsonDoc empty;
+    EXPECT_FALSE(empty.changeTexts([](std::string_view text) { return std::string(text); }, 0));
+    EXPECT_TRUE(empty.isEmpty());
+}
+
+}  // namespace
+}  // namespace goods
