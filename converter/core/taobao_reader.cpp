@@ -198,8 +198,11 @@ RecordText readTaobaoDetail(std::string& data, ReaderWorkspace& w) {
         writeDescriptionPictures(source, out);
         out.key("skus");
         // A property path that grew past its bound ends the row like a source without a name.
-        if (!writeTaobaoSkus(source, out)) record.status = converterTexts().noGoodsName;
-        out.endObject();
+        if (writeTaobaoSkus(source, out)) {
+            out.endObject();
+        } else {
+            record.status = converterTexts().noGoodsName;
+        }
     }
     return record;
 }
