@@ -1122,9 +1122,11 @@ void changeTextsOf(Value& value, const JsonDoc::TextChange& change, Arena& memor
         const std::string changed = change(std::string_view(value.GetString(), value.GetStringLength()));
         value.SetString(changed.data(), static_cast<SizeType>(changed.size()), memory);
     } else if (value.IsArray()) {
-        for (Value& element : value.GetArray()) changeTextsOf(element, change, memory);
+        for (SizeType i = 0; i < value.Size(); ++i) changeTextsOf(value[i], change, memory);
     } else if (value.IsObject()) {
-        for (auto& member : value.GetObject()) {
+        const SizeType count = value.MemberCount();
+        for (SizeType i = 0; i < count; ++i) {
+            auto& member = *(value.MemberBegin() + i);
             changeTextsOf(member.name, change, memory);
             changeTextsOf(member.value, change, memory);
         }
