@@ -19,13 +19,12 @@ namespace {
 constexpr std::string_view wrapperHead = "{\"store\":{\"initDataObj\":{\"goods\":";
 constexpr std::string_view wrapperTail = "}}}";
 
-// Wraps the record text into the record file's text, in the chosen encoding. A large row gives
-// its source document back first, so that the source and the record's texts are not all held at
-// once.
-void writeRecordFile(ReaderWorkspace& w, std::string_view record, RecordEncoding encoding, bool largeSource) {
+// Wraps the record text into the record file's text, in the chosen encoding: in place, so the
+// record is not held twice. A large row gives its source document back first.
+void writeRecordFile(ReaderWorkspace& w, std::string&& record, RecordEncoding encoding, bool largeSource) {
     if (largeSource) w.source.releaseMemory();
-    w.output = wrapperHead;
-    w.output += record;
+    w.output = std::move(record);
+    w.output.insert(0, wrapperHead);
     w.output += wrapperTail;
     if (encoding == RecordEncoding::Utf8) w.output = localToUtf8(w.output);
 }
@@ -88,7 +87,7 @@ RowConversion convertRowInMemory(std::string& data, int layoutIndex, ReaderWorks
         result.status = std::move(record.status);
         return result;
     }
-    writeRecordFile(w, record.json, encoding, largeSource);
+    writeRecordFile(w, std::move(record.json), encoding, largeSource);
     result.outcome = RowConversion::Outcome::Record;
     return result;
 }
