@@ -467,10 +467,11 @@ std::string utf16ToLocal(std::string_view bytes, bool bigEndian) {
     return convert(bigEndian ? Direction::Utf16BeToLocal : Direction::Utf16LeToLocal, bytes);
 }
 
-std::string decodeTextFile(std::string_view bytes) {
+std::optional<std::string> unicodeTextToLocal(std::string_view bytes, bool requireValidUtf8) {
     switch (detectTextEncoding(bytes)) {
         case TextEncoding::Utf8:
             if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
+            if (requireValidUtf8) return validUtf8ToLocal(bytes);
             return utf8ToLocal(bytes);
         case TextEncoding::Utf16LittleEndian:
             return utf16ToLocal(bytes, false);
@@ -479,6 +480,11 @@ std::string decodeTextFile(std::string_view bytes) {
         case TextEncoding::Ansi:
             break;
     }
+    return std::nullopt;
+}
+
+std::string decodeTextFile(std::string_view bytes) {
+    if (std::optional<std::string> converted = unicodeTextToLocal(bytes, false)) return std::move(*converted);
     return std::string(bytes);
 }
 

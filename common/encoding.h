@@ -41,6 +41,11 @@ std::string localToUtf8(std::string_view local);
 // UTF-16 to GBK, skipping a leading byte-order mark and stopping at the first U+0000.
 std::string utf16ToLocal(std::string_view bytes, bool bigEndian);
 
+// File contents in a Unicode encoding by detectTextEncoding, converted to program text: UTF-8
+// (without its byte-order mark; with requireValidUtf8 only text that is valid UTF-8 throughout)
+// and UTF-16. None for anything else.
+std::optional<std::string> unicodeTextToLocal(std::string_view bytes, bool requireValidUtf8);
+
 // File contents to program text by detectTextEncoding: UTF-8 (without its byte-order mark) and
 // UTF-16 are converted, anything else is taken as GBK unchanged.
 std::string decodeTextFile(std::string_view bytes);

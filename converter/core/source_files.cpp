@@ -141,20 +141,7 @@ bool writeFileReplacing(const std::filesystem::path& path, std::string_view byte
 std::string importedText(std::string bytes) {
     // One detection, and for UTF-8 one walk that checks and converts (text that only looks like
     // UTF-8 is taken as GBK).
-    switch (detectTextEncoding(bytes)) {
-        case TextEncoding::Utf8: {
-            std::string_view text = bytes;
-            if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
-            if (std::optional<std::string> converted = validUtf8ToLocal(text)) return std::move(*converted);
-            break;
-        }
-        case TextEncoding::Utf16LittleEndian:
-            return utf16ToLocal(bytes, false);
-        case TextEncoding::Utf16BigEndian:
-            return utf16ToLocal(bytes, true);
-        case TextEncoding::Ansi:
-            break;
-    }
+    if (std::optional<std::string> converted = unicodeTextToLocal(bytes, true)) return std::move(*converted);
     // GBK as it is: no copy, only cut at the first zero byte.
     if (const std::size_t zero = bytes.find('\0'); zero != std::string::npos) bytes.resize(zero);
     return bytes;
