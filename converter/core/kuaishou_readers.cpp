@@ -50,37 +50,27 @@ double yuanFromFen(const JsonDoc& source, std::string_view path, JsonValue start
 
 RecordText readKuaishouItem(std::string& data, ReaderWorkspace& w) {
     const ConverterTexts& texts = converterTexts();
-    if (!parseSource(data, w)) return {.json = {}, .status = texts.jsonFailed};
+    if (!parseSource(data, w)) return {.status = texts.jsonFailed};
     const JsonDoc& source = w.source;
-    RecordText record;
-    {
-        // The text is complete once the writer is gone.
-        JsonTextWriter out(record.json, JSON_ANSI_TEXT);
-        out.startObject();
+    return writeRecord([&](JsonTextWriter& out) {
         out.key("goodsID");
         out.integer(source.int64At("relItemId"));
         // Kuaishou writes its titles as "\u" escapes, which read as UTF-8 bytes.
         out.member("goodsName", utf8ToLocal(source.textAt("title")));
-        record.status = writeAddressGalleries(source, "imageUrls", "detailImageUrls", out);
-        if (!record.status.empty()) return record;
-        if (source.sizeAt("result/sku_list") > 0) {
-            record.status = writeSkuList(pinduoduo2Sku, "result/sku_list", w, out);
-        } else {
-            // The item record's own SKU list, when there is no detail-reply list.
-            const JsonValue skuList = source.valueAt("skuList");
-            const std::uint32_t count = source.typeAt("", skuList) == JsonValueType::Array ? source.sizeAt("", skuList) : 0;
-            if (count == 0) {
-                record.status = texts.noSkus;
-            } else {
-                out.key("skus");
-                out.startArray();
-                for (std::uint32_t k = 0; k < count; ++k) writeItemSku(source, source.valueAt(std::to_string(k), skuList), out);
-                out.endArray();
-            }
+        if (std::string status = writeAddressGalleries(source, "imageUrls", "detailImageUrls", out); !status.empty()) {
+            return status;
         }
-        if (record.status.empty()) out.endObject();
-    }
-    return record;
+        if (source.sizeAt("result/sku_list") > 0) return writeSkuList(pinduoduo2Sku, "result/sku_list", w, out);
+        // The item record's own SKU list, when there is no detail-reply list.
+        const JsonValue skuList = source.valueAt("skuList");
+        const std::uint32_t count = source.typeAt("", skuList) == JsonValueType::Array ? source.sizeAt("", skuList) : 0;
+        if (count == 0) return texts.noSkus;
+        out.key("skus");
+        out.startArray();
+        for (std::uint32_t k = 0; k < count; ++k) writeItemSku(source, source.valueAt(std::to_string(k), skuList), out);
+        out.endArray();
+        return std::string();
+    });
 }
 
 RecordText readChineseKeyExport(std::string& data, ReaderWorkspace& w) {
@@ -96,20 +86,16 @@ RecordText readChineseKeyExport(std::string& data, ReaderWorkspace& w) {
         return layout;
     }();
 
-    if (!parseSource(data, w)) return {.json = {}, .status = converterTexts().jsonFailed};
+    if (!parseSource(data, w)) return {.status = converterTexts().jsonFailed};
     const JsonDoc& source = w.source;
-    RecordText record;
-    {
-        JsonTextWriter out(record.json, JSON_ANSI_TEXT);
-        out.startObject();
+    return writeRecord([&](JsonTextWriter& out) {
         out.key("goodsID");
         out.integer(source.int64At(keys.id));
         out.member("goodsName", source.textAt(keys.title));
-        record.status = writeAddressGalleries(source, keys.mainImages, keys.detailImages, out);
-        if (record.status.empty()) record.status = writeSkuList(sku, keys.skus, w, out);
-        if (record.status.empty()) out.endObject();
-    }
-    return record;
+        std::string status = writeAddressGalleries(source, keys.mainImages, keys.detailImages, out);
+        if (status.empty()) status = writeSkuList(sku, keys.skus, w, out);
+        return status;
+    });
 }
 
 RecordText readKuaishouDetail(std::string& data, ReaderWorkspace& w) {
@@ -120,11 +106,8 @@ RecordText readKuaishouDetail(std::string& data, ReaderWorkspace& w) {
     const JsonDoc& source = w.source;
     const std::string title = source.textAt("productDetail/title");
     // A record without a name is not saved.
-    if (title.empty()) return {.json = {}, .status = converterTexts().noGoodsName};
-    RecordText record;
-    {
-        JsonTextWriter out(record.json, JSON_ANSI_TEXT);
-        out.startObject();
+    if (title.empty()) return {.status = converterTexts().noGoodsName};
+    return writeRecord([&](JsonTextWriter& out) {
         out.key("goodsID");
         out.integer(source.int64At("productDetail/itemId"));
         out.member("goodsName", title);
@@ -169,9 +152,8 @@ RecordText readKuaishouDetail(std::string& data, ReaderWorkspace& w) {
         out.endArray();
         out.key("KSSX");
         out.copyOf(source, source.valueAt("itemCategoryProps"));
-        out.endObject();
-    }
-    return record;
+        return std::string();
+    });
 }
 
 }  // namespace goods::converter

@@ -14,7 +14,7 @@ namespace goods::converter {
 // What a reader makes of a row: the record as compact JSON text (GBK), or the status that stops
 // the row.
 struct RecordText {
-    std::string json;
+    std::string json = {};
     std::string status;  // "" when json is the record
 };
 // Reads the data (consumed: released once parsed) and writes the record straight as text.

@@ -152,14 +152,10 @@ std::string writeGalleries(const PinduoduoLayout& layout, const JsonDoc& source,
 
 RecordText readPinduoduo(const PinduoduoLayout& layout, std::string& data, ReaderWorkspace& w) {
     const bool parsed = layout.unescape ? parseUnescapedSource(data, w) : parseSource(data, w);
-    if (!parsed) return {.json = {}, .status = converterTexts().jsonFailed};
+    if (!parsed) return {.status = converterTexts().jsonFailed};
 
     const JsonDoc& source = w.source;
-    RecordText record;
-    {
-        // The text is complete once the writer is gone.
-        JsonTextWriter out(record.json, JSON_ANSI_TEXT);
-        out.startObject();
+    return writeRecord([&](JsonTextWriter& out) {
         out.key("mallID");
         out.integer(source.int64At(layout.shopId));
         out.key("goodsID");
@@ -167,11 +163,10 @@ RecordText readPinduoduo(const PinduoduoLayout& layout, std::string& data, Reade
         out.member("goodsName", source.textAt(layout.title));
         out.key("goodsProperty");
         out.copyOf(source, source.valueAt(layout.properties));
-        record.status = writeGalleries(layout, source, out);
-        if (record.status.empty()) record.status = writeSkuList(layout.sku, layout.skuList, w, out);
-        if (record.status.empty()) out.endObject();
-    }
-    return record;
+        std::string status = writeGalleries(layout, source, out);
+        if (status.empty()) status = writeSkuList(layout.sku, layout.skuList, w, out);
+        return status;
+    });
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // Building blocks the source readers share: image lists, SKU prices and quantities, spec pairs,
 // copied values and the record's header members. Records are written straight as text.
 
+#include "converter/core/layout_table.h"
 #include "converter/core/reader_workspace.h"
 #include "json/json_doc.h"
 #include "json/json_text_writer.h"
@@ -12,6 +13,22 @@
 #include <vector>
 
 namespace goods::converter {
+
+// The record object whose members writeMembers(out) writes: it returns "" when they are all
+// written, or the status that stops the row (then the record has no text). The text is complete
+// only once its writer is gone; this takes care of that for every reader.
+template <class WriteMembers>
+RecordText writeRecord(WriteMembers&& writeMembers) {
+    RecordText record;
+    {
+        JsonTextWriter out(record.json, JSON_ANSI_TEXT);
+        out.startObject();
+        record.status = writeMembers(out);
+        if (record.status.empty()) out.endObject();
+    }
+    if (!record.status.empty()) record.json.clear();
+    return record;
+}
 
 // The elements of a source list as the readers number them: element k of an array, or, of an
 // object, its first member named k (what the path "k" finds). An object's members are sorted out

@@ -184,11 +184,8 @@ RecordText readTaobaoDetail(std::string& data, ReaderWorkspace& w) {
     const JsonDoc& source = w.source;
     const std::string title = source.textAt("data/item/title");
     // A record without a name is not saved.
-    if (title.empty()) return {.json = {}, .status = converterTexts().noGoodsName};
-    RecordText record;
-    {
-        JsonTextWriter out(record.json, JSON_ANSI_TEXT);
-        out.startObject();
+    if (title.empty()) return {.status = converterTexts().noGoodsName};
+    return writeRecord([&](JsonTextWriter& out) {
         out.key("goodsID");
         out.integer(source.int64At("data/item/itemId"));
         out.member("goodsName", title);
@@ -198,13 +195,8 @@ RecordText readTaobaoDetail(std::string& data, ReaderWorkspace& w) {
         writeDescriptionPictures(source, out);
         out.key("skus");
         // A property path that grew past its bound ends the row like a source without a name.
-        if (writeTaobaoSkus(source, out)) {
-            out.endObject();
-        } else {
-            record.status = converterTexts().noGoodsName;
-        }
-    }
-    return record;
+        return writeTaobaoSkus(source, out) ? std::string() : converterTexts().noGoodsName;
+    });
 }
 
 }  // namespace goods::converter
