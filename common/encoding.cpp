@@ -1,5 +1,6 @@
 #include "common/encoding.h"
 
+#include "common/ascii_words.h"
 #include "common/encoding_conversion.h"
 #include "common/gbk.h"
 
@@ -57,14 +58,6 @@ std::size_t utf16CharLength(const unsigned char* in, std::size_t left, bool bigE
         if (second >= 0xDC00 && second <= 0xDFFF) return 4;
     }
     return 2;
-}
-
-// Whether the eight bytes at `at` are all ASCII: JSON text is mostly ASCII, and testing it eight
-// bytes at a time makes those stretches cheap.
-bool eightAscii(const unsigned char* at) {
-    std::uint64_t word;
-    std::memcpy(&word, at, 8);
-    return (word & 0x8080808080808080u) == 0;
 }
 
 std::string_view untilZero(std::string_view bytes) { return bytes.substr(0, bytes.find('\0')); }

@@ -1,10 +1,10 @@
 #include "common/text.h"
 
+#include "common/ascii_words.h"
 #include "common/gbk.h"
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <random>
 #include <type_traits>
 #include <unordered_set>
@@ -15,12 +15,6 @@ namespace {
 constexpr std::size_t npos = std::string_view::npos;
 
 std::size_t charLength(std::string_view text, std::size_t pos) { return gbk::characterLength(text, pos); }
-
-bool eightAsciiAt(std::string_view text, std::size_t pos) {
-    std::uint64_t word;
-    std::memcpy(&word, text.data() + pos, sizeof word);
-    return (word & 0x8080808080808080u) == 0;
-}
 
 char foldAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -64,7 +58,7 @@ std::size_t searchForward(std::string_view text, std::string_view search, std::s
         if (candidate == npos) return npos;
         while (pos < candidate) {
             // ASCII is one character per byte: eight of them are stepped over at once.
-            if (candidate - pos >= 8 && eightAsciiAt(text, pos)) {
+            if (candidate - pos >= 8 && eightAscii(text.data() + pos)) {
                 pos += 8;
                 continue;
             }

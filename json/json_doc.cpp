@@ -110,6 +110,21 @@ inline std::uint64_t notPlainAsciiMask(std::uint64_t word) {
     return (word & highs) | control | hasZeroByte(word ^ (ones * '"')) | hasZeroByte(word ^ (ones * '\\'));
 }
 
+// The first byte at or after p (before end) that may not be plain ASCII in a string, found eight
+// bytes at a time while eight are left; p itself on machines that are not little-endian.
+inline const char* skipPlainAscii(const char* p, const char* end) {
+    if constexpr (std::endian::native == std::endian::little) {
+        while (end - p >= 8) {
+            std::uint64_t word;
+            std::memcpy(&word, p, sizeof word);
+            const std::uint64_t mask = notPlainAsciiMask(word);
+            if (mask != 0) return p + std::countr_zero(mask) / 8;
+            p += 8;
+        }
+    }
+    return p;
+}
+
 // Length of the run at text (before end) that a string copies as it stands: everything up to a
 // quote, a backslash or a control byte. With gbkText a double-byte character is taken whole (its
 // second byte may be a backslash), as the engine's transcoding would; otherwise every byte alone.
@@ -118,18 +133,8 @@ template <bool gbkText>
 std::size_t unescapedRun(const char* text, const char* end) {
     const char* p = text;
     while (p < end) {
-        if constexpr (std::endian::native == std::endian::little) {
-            if (end - p >= 8) {
-                std::uint64_t word;
-                std::memcpy(&word, p, sizeof word);
-                const std::uint64_t mask = notPlainAsciiMask(word);
-                if (mask == 0) {
-                    p += 8;
-                    continue;
-                }
-                p += std::countr_zero(mask) / 8;  // to the first byte that is not plain
-            }
-        }
+        p = skipPlainAscii(p, end);
+        if (p == end) break;
         const auto byte = static_cast<unsigned char>(*p);
         if (byte < 0x80) {
             if (byte < 0x20 || byte == '"' || byte == '\\') break;
@@ -423,21 +428,9 @@ private:
         std::size_t runStart = 0;
         std::size_t i = 0;
         while (i < length) {
-            if constexpr (std::endian::native == std::endian::little) {
-                // Plain ASCII needs no escape: skip it eight bytes at a time, up to the first byte
-                // that may.
-                while (length - i >= 8) {
-                    std::uint64_t word;
-                    std::memcpy(&word, text + i, sizeof word);
-                    const std::uint64_t mask = notPlainAsciiMask(word);
-                    if (mask != 0) {
-                        i += std::countr_zero(mask) / 8;
-                        break;
-                    }
-                    i += 8;
-                }
-                if (i == length) break;
-            }
+            // Plain ASCII needs no escape.
+            i = static_cast<std::size_t>(skipPlainAscii(text + i, text + length) - text);
+            if (i == length) break;
             const unsigned char byte = static_cast<unsigned char>(text[i]);
             if (byte >= 0x80) {
                 // A run of characters above ASCII (Chinese text) is walked in a loop of its own.
@@ -1188,10 +1181,6 @@ bool JsonDoc::appendJson(std::string& out, std::uint32_t flags) const {
         return false;
     }
 }
-
-}  // namespace goods
-
-namespace goods {
 
 struct JsonTextWriter::Impl {
     explicit Impl(std::string& out, bool gbkText) : sink(out) {
