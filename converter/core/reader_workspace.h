@@ -21,7 +21,6 @@ enum class PreparedSource {
 struct ReaderWorkspace {
     JsonDoc source;      // the row's data
     JsonDoc specs;       // one SKU's spec list, where a layout renames it as text
-    std::string text;    // scratch text (unescaped data)
     std::string output;  // the RecordFile text of the row
     PreparedSource prepared = PreparedSource::None;
 };
@@ -34,7 +33,6 @@ inline constexpr std::size_t kLargeSourceBytes = std::size_t{4} << 20;
 inline void releaseWorkspaceMemory(ReaderWorkspace& w) {
     w.source.releaseMemory();
     w.specs.releaseMemory();
-    std::string().swap(w.text);
     std::string().swap(w.output);
     w.prepared = PreparedSource::None;
 }

@@ -78,7 +78,7 @@ RowConversion convertRowInMemory(std::string& data, int layoutIndex, ReaderWorks
     if (layout == nullptr) return {};
     layoutRead = layoutIndex;
     if (rowFault()) rowFault()(data);
-    if (layout->reader == nullptr) return {};
+    if (layout->reader == nullptr) return {};  // the empty entry: its rows are left alone
     RowConversion result;
     result.layoutIndex = layoutIndex;
     RecordText record = layout->reader(data, w);
