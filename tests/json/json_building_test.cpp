@@ -404,12 +404,6 @@ TEST(JsonDocCopy, LongStringsAndLargeDocumentsAreWrittenWhole) {
     EXPECT_EQ(again.toJson(JSON_ANSI_TEXT).value(), written);
 }
 
-}  // namespace
-}  // namespace goods
-
-namespace goods {
-namespace {
-
 TEST(JsonDocChangeTexts, ChangesEveryNameAndStringAndTakesTheTextMode) {
     JsonDoc doc;
     ASSERT_TRUE(doc.parse(R"({"a":"x","list":[1,"yy",{"b":null,"c":"z"}],"n":2.5})"));

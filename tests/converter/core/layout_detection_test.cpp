@@ -163,10 +163,9 @@ TEST(LayoutDetection, EveryExamplePicksItsOwnLayoutAndGivesTheSameBytesAsTheFixe
         }
         ASSERT_EQ(given.outcome, RowConversion::Outcome::Record) << name;
         ASSERT_EQ(detected.outcome, RowConversion::Outcome::Record) << name;
-        JsonDoc saved;
-        ASSERT_TRUE(saved.parse(fixed.output, JSON_ANSI_TEXT)) << name;
-        EXPECT_FALSE(saved.textAt("store/initDataObj/goods/goodsName").empty()) << name;
-        EXPECT_GT(saved.sizeAt("store/initDataObj/goods/skus"), 0u) << name;
+        const JsonDoc saved = test::savedRecord(fixed);
+        EXPECT_FALSE(saved.textAt("goodsName").empty()) << name;
+        EXPECT_GT(saved.sizeAt("skus"), 0u) << name;
         EXPECT_EQ(automatic.output, fixed.output) << name;
     }
 }
