@@ -82,17 +82,23 @@ build_cmake_source() {
   rm -rf "$work"
 }
 
+# The cache folder of PACKAGE's source version; fails when apt lists no source package for it.
+cached_prefix() {
+  local version
+  version=$(source_version "$1")
+  if [ -z "$version" ]; then
+    echo "test-windows: apt lists no source package $1" >&2
+    return 1
+  fi
+  echo "$windows_deps_cache/$1-$version"
+}
+
 # Builds PACKAGE once per version; appends its prefix to $windows_deps_prefixes.
 ensure_windows_dep() {
   local package=$1
   shift
-  local version prefix
-  version=$(source_version "$package")
-  if [ -z "$version" ]; then
-    echo "test-windows: apt lists no source package $package" >&2
-    return 1
-  fi
-  prefix="$windows_deps_cache/$package-$version"
+  local prefix
+  prefix=$(cached_prefix "$package") || return 1
   if [ ! -f "$prefix/.complete" ]; then
     rm -rf "$prefix"
     build_cmake_source "$package" "$prefix" "$@"
@@ -115,13 +121,8 @@ ensure_header_links() {
 # declarations only, with the code in a Linux library. Its pkg-config file names the Winsock
 # libraries it needs on Windows; no TLS, no compression.
 ensure_httplib_header() {
-  local version prefix work
-  version=$(source_version cpp-httplib)
-  if [ -z "$version" ]; then
-    echo "test-windows: apt lists no source package cpp-httplib" >&2
-    return 1
-  fi
-  prefix="$windows_deps_cache/cpp-httplib-$version"
+  local prefix work
+  prefix=$(cached_prefix cpp-httplib) || return 1
   if [ ! -f "$prefix/.complete" ]; then
     rm -rf "$prefix"
     work=$(mktemp -d)
