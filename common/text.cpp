@@ -1,6 +1,5 @@
 #include "common/text.h"
 
-#include "common/ascii_words.h"
 #include "common/gbk.h"
 
 #include <algorithm>
@@ -50,42 +49,47 @@ std::size_t searchForward(std::string_view text, std::string_view search, std::s
         }
         return npos;
     }
-    // Let the library find byte matches quickly and walk the character boundaries up to each one;
-    // a candidate that starts on a second byte is skipped. The walk never goes back, so the whole
-    // search stays linear in the walked bytes.
+    // Let the library find byte matches quickly; whether a candidate starts a character is told by
+    // the bytes just before it. Counting back from the candidate over lead bytes (each of them can
+    // also be a trail byte) to the first byte that is none, or to `pos`: the character walk from
+    // `pos` pairs those lead bytes up, so an even count ends on a boundary, and an odd count leaves
+    // the last lead byte to take the candidate's first byte as its trail, if it can be one. The
+    // backward steps never pass `pos`, which only moves forward, so the search stays linear.
     while (pos <= last) {
         const std::size_t candidate = text.find(search, pos);
         if (candidate == npos) return npos;
-        while (pos < candidate) {
-            // ASCII is one character per byte: eight of them are stepped over at once.
-            if (candidate - pos >= 8 && eightAscii(text.data() + pos)) {
-                pos += 8;
-                continue;
-            }
-            pos += charLength(text, pos);
+        std::size_t runStart = candidate;
+        while (runStart > pos && gbk::isLeadByte(static_cast<unsigned char>(text[runStart - 1]))) --runStart;
+        if ((candidate - runStart) % 2 == 0 || !gbk::isTrailByte(static_cast<unsigned char>(text[candidate]))) {
+            return candidate;
         }
-        if (pos == candidate) return pos;
+        // The candidate is the second byte of a character; the next character starts after it.
+        pos = candidate + 1;
     }
     return npos;
 }
 
 }  // namespace
 
-std::vector<std::string> splitText(std::string_view text, std::string_view separator) {
-    std::vector<std::string> pieces;
-    if (text.empty()) return pieces;
+void splitTextInto(std::string_view text, std::string_view separator, std::vector<std::string_view>& pieces) {
+    if (text.empty()) return;
     if (separator.empty()) {
-        pieces.emplace_back(text);
-        return pieces;
+        pieces.push_back(text);
+        return;
     }
     std::size_t pieceStart = 0;
     for (std::size_t match = searchForward(text, separator, 0, false); match != npos;
          match = searchForward(text, separator, pieceStart, false)) {
-        pieces.emplace_back(text.substr(pieceStart, match - pieceStart));
+        pieces.push_back(text.substr(pieceStart, match - pieceStart));
         pieceStart = match + separator.size();
     }
-    if (pieceStart < text.size()) pieces.emplace_back(text.substr(pieceStart));
-    return pieces;
+    if (pieceStart < text.size()) pieces.push_back(text.substr(pieceStart));
+}
+
+std::vector<std::string> splitText(std::string_view text, std::string_view separator) {
+    std::vector<std::string_view> views;
+    splitTextInto(text, separator, views);
+    return {views.begin(), views.end()};
 }
 
 std::ptrdiff_t findText(std::string_view text, std::string_view search, std::ptrdiff_t start, bool ignoreCase) {
@@ -97,11 +101,14 @@ std::ptrdiff_t findText(std::string_view text, std::string_view search, std::ptr
     return match == npos ? -1 : static_cast<std::ptrdiff_t>(match) + 1;
 }
 
-std::string replaceAll(std::string_view text, std::string_view search, std::string_view replacement,
-                       bool caseSensitive) {
-    if (text.empty() || search.empty()) return std::string(text);
-    std::string result;
-    result.reserve(text.size());
+namespace {
+
+void replaceAllAppending(std::string_view text, std::string_view search, std::string_view replacement,
+                         bool caseSensitive, std::string& result) {
+    if (text.empty() || search.empty()) {
+        result.append(text);
+        return;
+    }
     std::size_t pos = 0;
     for (std::size_t match = searchForward(text, search, 0, !caseSensitive); match != npos;
          match = searchForward(text, search, pos, !caseSensitive)) {
@@ -110,7 +117,21 @@ std::string replaceAll(std::string_view text, std::string_view search, std::stri
         pos = match + search.size();
     }
     result.append(text, pos);
+}
+
+}  // namespace
+
+std::string replaceAll(std::string_view text, std::string_view search, std::string_view replacement,
+                       bool caseSensitive) {
+    std::string result;
+    result.reserve(text.size());
+    replaceAllAppending(text, search, replacement, caseSensitive, result);
     return result;
+}
+
+void replaceAllInto(std::string_view text, std::string_view search, std::string_view replacement, std::string& out) {
+    out.clear();
+    replaceAllAppending(text, search, replacement, true, out);
 }
 
 std::string replaceMany(std::string_view text, std::span<const TextReplacement> pairs) {
@@ -125,12 +146,12 @@ std::string replaceMany(std::string_view text, std::initializer_list<TextReplace
     return replaceMany(text, std::span<const TextReplacement>(pairs.begin(), pairs.size()));
 }
 
-std::string textLeftOf(std::string_view text, std::string_view marker) {
+std::string_view textLeftOfView(std::string_view text, std::string_view marker) {
     const std::size_t match = searchForward(text, marker, 0, false);
-    return match == npos ? std::string() : std::string(text.substr(0, match));
+    return match == npos ? std::string_view() : text.substr(0, match);
 }
 
-std::string textRightOf(std::string_view text, std::string_view marker) {
+std::string_view textRightOfView(std::string_view text, std::string_view marker) {
     // Character boundaries are only known reading forwards, so the last occurrence is the last of
     // the forward matches; each next try starts one character on, so overlapping ones count too.
     std::size_t lastMatch = npos;
@@ -138,18 +159,29 @@ std::string textRightOf(std::string_view text, std::string_view marker) {
          match = searchForward(text, marker, match + charLength(text, match), false)) {
         lastMatch = match;
     }
-    return lastMatch == npos ? std::string() : std::string(text.substr(lastMatch + marker.size()));
+    return lastMatch == npos ? std::string_view() : text.substr(lastMatch + marker.size());
+}
+
+std::string_view textBetweenView(std::string_view text, std::string_view leftMarker, std::string_view rightMarker) {
+    const std::size_t leftMatch = searchForward(text, leftMarker, 0, false);
+    if (leftMatch == npos) return {};
+    const std::size_t inner = leftMatch + leftMarker.size();
+    const std::size_t rightMatch = searchForward(text, rightMarker, inner, false);
+    if (rightMatch == npos) return {};
+    return text.substr(inner, rightMatch - inner);
+}
+
+std::string textLeftOf(std::string_view text, std::string_view marker) {
+    return std::string(textLeftOfView(text, marker));
+}
+
+std::string textRightOf(std::string_view text, std::string_view marker) {
+    return std::string(textRightOfView(text, marker));
 }
 
 std::string textBetween(std::string_view text, std::string_view leftMarker, std::string_view rightMarker) {
-    const std::string left = replaceAll(leftMarker, kQuotePlaceholder, "\"", true);
-    const std::string right = replaceAll(rightMarker, kQuotePlaceholder, "\"", true);
-    const std::size_t leftMatch = searchForward(text, left, 0, false);
-    if (leftMatch == npos) return {};
-    const std::size_t inner = leftMatch + left.size();
-    const std::size_t rightMatch = searchForward(text, right, inner, false);
-    if (rightMatch == npos) return {};
-    return std::string(text.substr(inner, rightMatch - inner));
+    return std::string(textBetweenView(text, replaceAll(leftMarker, kQuotePlaceholder, "\"", true),
+                                       replaceAll(rightMarker, kQuotePlaceholder, "\"", true)));
 }
 
 std::size_t distinctTexts(std::vector<std::string>& texts) {

@@ -24,6 +24,8 @@ inline constexpr std::string_view kQuotePlaceholder = "#\xD2\xFD\xBA\xC5";
 // leading one) may be empty; the rest after the last separator becomes a piece only when it is not
 // empty. An empty text gives no pieces; an empty separator gives the whole text as one piece.
 std::vector<std::string> splitText(std::string_view text, std::string_view separator = ",");
+// The same pieces as views into text, appended to pieces (valid while text is).
+void splitTextInto(std::string_view text, std::string_view separator, std::vector<std::string_view>& pieces);
 
 // 1-based position of the first match at or after `start` (below 1 counts as 1), or -1.
 // An empty search text gives 1 for a non-empty text and -1 for an empty one.
@@ -34,6 +36,8 @@ std::ptrdiff_t findText(std::string_view text, std::string_view search, std::ptr
 // An empty text or an empty search text leaves the text unchanged.
 std::string replaceAll(std::string_view text, std::string_view search, std::string_view replacement,
                        bool caseSensitive);
+// The same, case-sensitive, into out (reusing its memory); text must not lie inside out.
+void replaceAllInto(std::string_view text, std::string_view search, std::string_view replacement, std::string& out);
 
 struct TextReplacement {
     std::string_view search;
@@ -56,6 +60,11 @@ std::string textRightOf(std::string_view text, std::string_view marker);
 // The bytes between the first left marker and the first right marker after it; "" when either is
 // missing. kQuotePlaceholder in either marker stands for '"'.
 std::string textBetween(std::string_view text, std::string_view leftMarker, std::string_view rightMarker);
+
+// The three cuts as views into text (valid while text is); these take both markers as they are.
+std::string_view textLeftOfView(std::string_view text, std::string_view marker);
+std::string_view textRightOfView(std::string_view text, std::string_view marker);
+std::string_view textBetweenView(std::string_view text, std::string_view leftMarker, std::string_view rightMarker);
 
 // Keeps the first of every set of equal entries, in order of first appearance; returns how many
 // entries are left.

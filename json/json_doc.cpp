@@ -111,7 +111,7 @@ inline std::uint64_t notPlainAsciiMask(std::uint64_t word) {
 }
 
 // The first byte at or after p (before end) that may not be plain ASCII in a string, found eight
-// bytes at a time while eight are left; p itself on machines that are not little-endian.
+// bytes at a time; p itself on machines that are not little-endian.
 inline const char* skipPlainAscii(const char* p, const char* end) {
     if constexpr (std::endian::native == std::endian::little) {
         while (end - p >= 8) {
@@ -120,6 +120,14 @@ inline const char* skipPlainAscii(const char* p, const char* end) {
             const std::uint64_t mask = notPlainAsciiMask(word);
             if (mask != 0) return p + std::countr_zero(mask) / 8;
             p += 8;
+        }
+        // The last few bytes as one word too, padded with plain letters (most keys and values
+        // are shorter than eight bytes).
+        if (p < end) {
+            std::uint64_t word = 0x6161616161616161u;
+            std::memcpy(&word, p, static_cast<std::size_t>(end - p));
+            const std::uint64_t mask = notPlainAsciiMask(word);
+            return mask != 0 ? p + std::countr_zero(mask) / 8 : end;
         }
     }
     return p;

@@ -7,7 +7,8 @@
 #include "converter/core/record_building.h"
 #include "json/json_text_writer.h"
 
-#include <optional>
+#include <algorithm>
+#include <functional>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -20,22 +21,20 @@ const std::string& pictureMarker() {
     return marker;
 }
 
-// The ids of a property path "pid:vid;pid:vid", each once, in order.
-std::vector<std::string> pathTokens(const std::string& path) {
-    std::vector<std::string> tokens;
-    for (const std::string& piece : splitText(path, ":")) {
-        for (std::string& token : splitText(piece, ";")) tokens.push_back(std::move(token));
-    }
-    distinctTexts(tokens);
-    return tokens;
-}
+// Looks texts up by view as well as by string.
+struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
+};
+template <typename Value>
+using TextMap = std::unordered_map<std::string, Value, TextHash, std::equal_to<>>;
 
 // What each id of a property path is replaced by, gathered once per source: for every pid and vid,
 // its replacements in the order the props and their values list them (a prop's own name before
 // its values' "name<picture marker>image"). A source may name an id more than once; each
 // replacement then applies in turn, as a walk over every prop per id would apply them.
 struct PropertyNames {
-    std::unordered_map<std::string, std::vector<std::string>> replacementsOfId;
+    TextMap<std::vector<std::string>> replacementsOfId;
     bool hasProps = false;
 };
 
@@ -58,23 +57,47 @@ PropertyNames propertyNames(const JsonDoc& source) {
     return names;
 }
 
+// Texts a SKU's path is worked on in, kept from one SKU to the next so that they are allocated
+// once per source.
+struct PathScratch {
+    std::vector<std::string_view> pieces;
+    std::vector<std::string_view> tokens;
+    std::string next;
+};
+
+// The ids of a property path "pid:vid;pid:vid", each once, in order.
+void pathTokens(std::string_view path, PathScratch& scratch) {
+    scratch.pieces.clear();
+    scratch.tokens.clear();
+    splitTextInto(path, ":", scratch.pieces);
+    for (const std::string_view piece : scratch.pieces) splitTextInto(piece, ";", scratch.tokens);
+    auto kept = scratch.tokens.begin();
+    for (auto token = scratch.tokens.begin(); token != scratch.tokens.end(); ++token) {
+        if (std::find(scratch.tokens.begin(), kept, *token) == kept) *kept++ = *token;
+    }
+    scratch.tokens.erase(kept, scratch.tokens.end());
+}
+
 // Replaces the ids of a property path by the names of the props and values they stand for; a
 // value's name is followed by the picture marker and its picture. Each replacement works on the
 // text the one before left, so a name that holds another id is rewritten again: a hostile source
-// can double the text with every value. Past kLongestNamedPathBytes the path is given up (none).
-std::optional<std::string> namedPath(std::string path, const PropertyNames& names) {
-    const std::vector<std::string> tokens = pathTokens(path);
-    if (!names.hasProps || tokens.empty()) return path;
-    if (path.size() > kLongestNamedPathBytes) return std::nullopt;
-    for (const std::string& token : tokens) {
+// can double the text with every value. Past kLongestNamedPathBytes the path is given up (false).
+bool namePath(const std::string& propertyPath, const PropertyNames& names, PathScratch& scratch,
+              std::string& path) {
+    path = propertyPath;
+    pathTokens(propertyPath, scratch);  // views into propertyPath, which stays as it is
+    if (!names.hasProps || scratch.tokens.empty()) return true;
+    if (path.size() > kLongestNamedPathBytes) return false;
+    for (const std::string_view token : scratch.tokens) {
         const auto found = names.replacementsOfId.find(token);
         if (found == names.replacementsOfId.end()) continue;
         for (const std::string& replacement : found->second) {
-            path = replaceAll(path, token, replacement, true);
-            if (path.size() > kLongestNamedPathBytes) return std::nullopt;
+            replaceAllInto(path, token, replacement, scratch.next);
+            path.swap(scratch.next);
+            if (path.size() > kLongestNamedPathBytes) return false;
         }
     }
-    return path;
+    return true;
 }
 
 // The "sku2info" entry of each SKU id, found by one walk over its members (the first of a
@@ -134,25 +157,27 @@ bool writeTaobaoSkus(const JsonDoc& source, JsonTextWriter& out) {
     const PropertyNames names = propertyNames(source);
     const JsonValue list = source.valueAt("data/skuBase/skus");
     const std::uint32_t count = source.sizeAt("", list);
+    PathScratch scratch;
+    std::string path;
+    std::vector<std::string_view> options;
     out.startArray();
     for (std::uint32_t i = 0; i < count; ++i) {
         const JsonValue element = source.valueAt(std::to_string(i), list);
-        const std::optional<std::string> named = namedPath(source.textAt("propPath", element), names);
-        if (!named) return false;
-        const std::string& path = *named;
+        if (!namePath(source.textAt("propPath", element), names, scratch, path)) return false;
         const std::string skuId = source.textAt("skuId", element);
 
-        const std::vector<std::string> pieces = splitText(path, ";");
-        std::string thumb;
+        options.clear();
+        splitTextInto(path, ";", options);
+        std::string_view thumb;
         out.startObject();
         out.key("specs");
         out.startArray();
         // The last option first: its picture, when it has one, is the SKU's picture.
-        for (auto piece = pieces.rbegin(); piece != pieces.rend(); ++piece) {
-            if (thumb.empty()) thumb = textRightOf(*piece, marker);
+        for (auto option = options.rbegin(); option != options.rend(); ++option) {
+            if (thumb.empty()) thumb = textRightOfView(*option, marker);
             out.startObject();
-            out.member("spec_key", textLeftOf(*piece, ":"));
-            out.member("spec_value", textBetween(*piece, ":", marker));
+            out.member("spec_key", textLeftOfView(*option, ":"));
+            out.member("spec_value", textBetweenView(*option, ":", marker));
             out.endObject();
         }
         out.endArray();

@@ -1,5 +1,7 @@
 #include "common/text.h"
 
+#include "common/gbk.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -89,6 +91,45 @@ TEST(FindText, FindsFirstMatchFromStart) {
     for (const Case& c : cases) {
         EXPECT_EQ(findText(c.text, c.search, c.start, c.ignoreCase), c.expected)
             << "text: " << c.text << " search: " << c.search << " start: " << c.start;
+    }
+}
+
+// The rule the searches keep, walked the slow way: from the start position (taken as the start of
+// a character) one character at a time, comparing at each character's first byte.
+std::ptrdiff_t findByWalking(const std::string& text, const std::string& search, std::size_t from) {
+    for (std::size_t pos = from; pos + search.size() <= text.size(); pos += gbk::characterLength(text, pos)) {
+        if (text.compare(pos, search.size(), search) == 0) return static_cast<std::ptrdiff_t>(pos) + 1;
+    }
+    return -1;
+}
+
+TEST(FindText, AgreesWithTheCharacterWalkOnRandomBytes) {
+    // Bytes of every kind: ASCII that can and cannot be a trail byte, lead bytes (which can all be
+    // trail bytes too), 0x7F, 0x80 and 0xFF; few of them, so that matches and near misses abound.
+    const unsigned char alphabet[] = {'1', 'A', ':', 0x7F, 0x80, 0x81, 0xA1, 0xD0, 0xFE, 0xFF};
+    std::mt19937 generator(20261214);
+    auto randomText = [&](std::size_t maxLength) {
+        std::string text(generator() % (maxLength + 1), '\0');
+        for (char& c : text) c = static_cast<char>(alphabet[generator() % std::size(alphabet)]);
+        return text;
+    };
+    for (int round = 0; round < 20000; ++round) {
+        const std::string text = randomText(24);
+        std::string search = randomText(3);
+        if (search.empty()) search = "\x81";
+        const std::size_t from = text.empty() ? 0 : generator() % text.size();
+        ASSERT_EQ(findText(text, search, static_cast<std::ptrdiff_t>(from) + 1), findByWalking(text, search, from))
+            << "round " << round;
+        // Replacing resumes after each match as the walk would, from the byte after it.
+        std::string expected;
+        std::size_t pos = 0;
+        for (std::ptrdiff_t match = findByWalking(text, search, 0); match != -1;
+             match = findByWalking(text, search, pos)) {
+            expected.append(text, pos, static_cast<std::size_t>(match - 1) - pos).append("#");
+            pos = static_cast<std::size_t>(match - 1) + search.size();
+        }
+        expected.append(text, std::min(pos, text.size()));
+        ASSERT_EQ(replaceAll(text, search, "#", true), expected) << "round " << round;
     }
 }
 

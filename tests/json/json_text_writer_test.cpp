@@ -32,22 +32,23 @@ std::string escapedAscii(const std::string& text) {
     return out + "\"";
 }
 
-// Long plain runs are skipped eight bytes at a time: a byte that needs an escape is found at every
-// place of a word and right after one, in both text modes.
+// Plain runs are skipped eight bytes at a time, the last few bytes of a text as one padded word: a
+// byte that needs an escape is found at every place of a word, right after one and in a short
+// tail, in both text modes.
 TEST(JsonTextWriter, EscapesEveryByteThatNeedsItWhereverItStands) {
     const std::string specials[] = {"\"", "\\", std::string(1, '\0'), "\x01", "\n", "\x1f", "\t"};
     for (const std::uint32_t flags : {JSON_ANSI_TEXT, 0u}) {
         for (const std::string& special : specials) {
             for (std::size_t place = 0; place < 20; ++place) {
-                std::string text(19, 'a');
-                text.insert(place, special);
-                text += "tail ~\x7f";
-                std::string written;
-                {
-                    JsonTextWriter out(written, flags);
-                    out.text(text);
+                for (std::size_t tail = 0; tail <= 8; ++tail) {
+                    const std::string text = std::string(place, 'a') + special + std::string("tail ~\x7f").substr(0, tail);
+                    std::string written;
+                    {
+                        JsonTextWriter out(written, flags);
+                        out.text(text);
+                    }
+                    EXPECT_EQ(written, escapedAscii(text)) << "flags " << flags << ", place " << place << ", tail " << tail;
                 }
-                EXPECT_EQ(written, escapedAscii(text)) << "flags " << flags << ", place " << place;
             }
         }
     }
