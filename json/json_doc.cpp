@@ -99,6 +99,12 @@ struct TextStream : rapidjson::GenericStringStream<GbkEncoding> {
     const char* end;
 };
 
+// The same for a text read in place: each string is written back over the text it was read from.
+struct InPlaceTextStream : rapidjson::GenericInsituStringStream<GbkEncoding> {
+    InPlaceTextStream(char* text, std::size_t length) : GenericInsituStringStream(text), end(text + length) {}
+    const char* end;
+};
+
 // For eight bytes of text read as one little-endian word: a mask whose lowest set bit falls in the
 // first byte that is not plain ASCII (a byte from 0x80 up, a control byte, a quote or a
 // backslash); zero when all eight are plain. Bits above the lowest may be set spuriously.
@@ -170,6 +176,12 @@ template <>
 struct rapidjson::StreamTraits<goods::TextStream> {
     enum { copyOptimization = 1 };  // a pointer pair, cheaper copied than reached through a reference
 };
+// In place, the engine also relies on the copy: a number's text is found from where the stream
+// stood before the number was read.
+template <>
+struct rapidjson::StreamTraits<goods::InPlaceTextStream> {
+    enum { copyOptimization = 1 };
+};
 
 #define GOODS_PLAIN_RUN_COPY(SourceEncoding, gbkText)                                                     \
     template <>                                                                                          \
@@ -187,6 +199,24 @@ struct rapidjson::StreamTraits<goods::TextStream> {
 GOODS_PLAIN_RUN_COPY(goods::GbkEncoding, true)
 GOODS_PLAIN_RUN_COPY(rapidjson::UTF8<char>, false)
 #undef GOODS_PLAIN_RUN_COPY
+
+// In place, a run is left where it stands until an escape has shortened the string; after that it
+// moves down over the bytes the escapes freed.
+#define GOODS_PLAIN_RUN_IN_PLACE(SourceEncoding, gbkText)                                                           \
+    template <>                                                                                                    \
+    template <>                                                                                                    \
+    inline void rapidjson::GenericReader<SourceEncoding, goods::GbkEncoding, goods::detail::Arena>::              \
+        ScanCopyUnescapedString<goods::InPlaceTextStream, goods::InPlaceTextStream>(goods::InPlaceTextStream & is, \
+                                                                                    goods::InPlaceTextStream&) {   \
+        const std::size_t length = goods::unescapedRun<gbkText>(is.src_, is.end);                                  \
+        if (length == 0) return;                                                                                   \
+        if (is.dst_ != is.src_) std::memmove(is.dst_, is.src_, length);                                            \
+        is.src_ += length;                                                                                         \
+        is.dst_ += length;                                                                                         \
+    }
+GOODS_PLAIN_RUN_IN_PLACE(goods::GbkEncoding, true)
+GOODS_PLAIN_RUN_IN_PLACE(rapidjson::UTF8<char>, false)
+#undef GOODS_PLAIN_RUN_IN_PLACE
 
 namespace goods {
 namespace {
@@ -236,14 +266,15 @@ bool beyondLargestReal(const char* text, const char* end) {
 constexpr std::uint64_t maxCreatedIndex = 1u << 24;
 
 // Forwards SAX events into a Document, refusing documents nested too deeply (the engine's
-// reader, writer and copies recurse once per level) and always copying strings into the
-// document's own memory.
+// reader, writer and copies recurse once per level) and copying strings into the document's own
+// memory unless they stay in a text read in place.
 class BuildingHandler {
 public:
     // With requireUtf8, strings must come out as valid UTF-8: the engine lets a lone "\uDC00"
     // escape through as the bytes of a surrogate, which no strict reader accepts back.
-    explicit BuildingHandler(Document& document, bool requireUtf8 = false)
-        : document_(document), requireUtf8_(requireUtf8) {}
+    // With copyStrings false, strings are kept where the reader leaves them (a text read in place).
+    explicit BuildingHandler(Document& document, bool requireUtf8 = false, bool copyStrings = true)
+        : document_(document), requireUtf8_(requireUtf8), copyStrings_(copyStrings) {}
 
     bool Null() { return document_.Null(); }
     bool Bool(bool value) { return document_.Bool(value); }
@@ -277,10 +308,10 @@ public:
         return document_.Double(value);
     }
     bool String(const char* text, SizeType length, bool) {
-        return acceptable(text, length) && document_.String(text, length, true);
+        return acceptable(text, length) && document_.String(text, length, copyStrings_);
     }
     bool Key(const char* text, SizeType length, bool) {
-        return acceptable(text, length) && document_.Key(text, length, true);
+        return acceptable(text, length) && document_.Key(text, length, copyStrings_);
     }
     bool StartObject() { return enter() && document_.StartObject(); }
     bool EndObject(SizeType count) {
@@ -303,6 +334,7 @@ private:
 
     Document& document_;
     bool requireUtf8_;
+    bool copyStrings_;
     int depth_ = 0;
 };
 
@@ -738,6 +770,7 @@ struct JsonDoc::Impl {
     Arena parseStack;    // the document's stack of values under construction
     Arena readerStack;   // the reader's stack of string bytes
     Arena scratchStack;  // stacks of copies and of stored JSON texts, rewound for each
+    std::string heldText;  // a text read in place, which the document's strings point into
     Document document{rapidjson::kNullType, &values, 1024, &parseStack};
     bool hasRoot = false;
     std::uint32_t flags = 0;
@@ -753,28 +786,43 @@ struct JsonDoc::Impl {
         parseStack.reset();
         readerStack.reset();
         scratchStack.reset();
+        std::string().swap(heldText);
     }
 
     // Parses text into a document that allocates from this instance's memory.
     // The reader stops at a zero byte as at the end; one before the end is content, and refused.
     bool parseInto(Document& target, const char* text, std::size_t length, std::uint32_t readFlags,
                    Arena& stringStack) {
+        TextStream stream(text, length);
+        return parseStream<parseFlags>(target, stream, length, readFlags, stringStack);
+    }
+
+    // The same for the text this instance holds, read in place: its strings stay in it.
+    bool parseHeldText(std::uint32_t readFlags) {
+        InPlaceTextStream stream(heldText.data(), heldText.size());
+        return parseStream<parseFlags | rapidjson::kParseInsituFlag>(document, stream, heldText.size(), readFlags,
+                                                                     readerStack);
+    }
+
+    template <unsigned flagsOfParse, typename Stream>
+    bool parseStream(Document& target, Stream& stream, std::size_t length, std::uint32_t readFlags,
+                     Arena& stringStack) {
         // Strict text must be UTF-8 throughout. Checking it first also keeps the engine's UTF-8
         // decoder from reading past the end of a text that ends inside a sequence.
-        if (!(readFlags & JSON_ANSI_TEXT) && !isValidUtf8(std::string_view(text, length))) {
+        if (!(readFlags & JSON_ANSI_TEXT) && !isValidUtf8(std::string_view(stream.src_, length))) {
             target.SetNull();
             return false;
         }
-        TextStream stream(text, length);
+        constexpr bool inPlace = (flagsOfParse & rapidjson::kParseInsituFlag) != 0;
         bool parsed = false;
         auto generator = [&](Document& into) {
-            BuildingHandler handler(into, !(readFlags & JSON_ANSI_TEXT));
+            BuildingHandler handler(into, !(readFlags & JSON_ANSI_TEXT), !inPlace);
             if (readFlags & JSON_ANSI_TEXT) {
                 rapidjson::GenericReader<GbkEncoding, GbkEncoding, Arena> reader(&stringStack);
-                parsed = !reader.Parse<parseFlags>(stream, handler).IsError();
+                parsed = !reader.Parse<flagsOfParse>(stream, handler).IsError();
             } else {
                 rapidjson::GenericReader<rapidjson::UTF8<char>, GbkEncoding, Arena> reader(&stringStack);
-                parsed = !reader.Parse<parseFlags>(stream, handler).IsError();
+                parsed = !reader.Parse<flagsOfParse>(stream, handler).IsError();
             }
             return parsed;
         };
@@ -902,6 +950,24 @@ bool JsonDoc::parseText(const char* text, std::size_t length, std::uint32_t flag
         impl.flags = flags;
     }
     if (!impl.hasRoot) impl.document.SetNull();
+    return impl.hasRoot;
+}
+
+bool JsonDoc::parseInPlace(std::string&& text, std::uint32_t flags) {
+    Impl& impl = *impl_;
+    impl.reset();
+    impl.flags = flags;
+    impl.heldText = std::move(text);
+    try {
+        impl.hasRoot = impl.parseHeldText(flags);
+    } catch (const std::bad_alloc&) {
+        impl.reset();
+        impl.flags = flags;
+    }
+    if (!impl.hasRoot) {
+        impl.document.SetNull();
+        std::string().swap(impl.heldText);
+    }
     return impl.hasRoot;
 }
 

@@ -88,6 +88,11 @@ public:
     // The flags are kept: their JSON_ANSI_TEXT bit is the document's text mode from then on.
     bool parse(const std::string& text, std::uint32_t flags = 0);
     bool parse(const char* zeroTerminatedText, std::uint32_t flags = 0);  // the text ends at its zero
+    // The same reading of a text the document takes over and parses where it stands: its strings
+    // point into that text instead of being copied (faster, and about half the memory for text-heavy
+    // documents). The text is kept, changed, with the document until the next parse, clear or
+    // releaseMemory.
+    bool parseInPlace(std::string&& text, std::uint32_t flags = 0);
     void clear();
     bool isEmpty() const;
     std::uint32_t flags() const;

@@ -3,12 +3,13 @@
 // RapidJSON parse + compact write of the same sources. Then the time per SKU of tb格式9 as its SKU
 // count grows (flat when the reader is linear in its SKUs). Prints tables; asserts nothing.
 //
-//   layouts_bench [REPEATS=3]
+//   layouts_bench [REPEATS=3] [LAYOUT]   (LAYOUT: one example number, 1..10, to run that layout alone)
 
 #include "bench/layout_corpus.h"
 #include "converter/core/layout_table.h"
 #include "converter/core/row_conversion.h"
 #include "converter/core/taobao_reader.h"
+#include "json/json_doc.h"
 
 #include <rapidjson/document.h>
 #include <rapidjson/stringbuffer.h>
@@ -68,6 +69,35 @@ double bareSeconds(const std::vector<std::string>& texts, int repeats) {
     return best;
 }
 
+// The parses alone, to tell the parse from the reading and writing: RapidJSON's bare parse and
+// the converter's GBK document parse of the same sources.
+double bareParseSeconds(const std::vector<std::string>& texts, int repeats) {
+    double best = 1e300;
+    for (int r = 0; r < repeats; ++r) {
+        const auto start = Clock::now();
+        for (const std::string& text : texts) {
+            rapidjson::Document document;
+            document.Parse<rapidjson::kParseFullPrecisionFlag>(text.c_str(), text.size());
+            if (document.HasParseError()) std::fprintf(stderr, "bare parse failed\n");
+        }
+        best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
+    }
+    return best;
+}
+
+double documentParseSeconds(const std::vector<std::string>& texts, int repeats) {
+    double best = 1e300;
+    goods::JsonDoc document;
+    for (int r = 0; r < repeats; ++r) {
+        const auto start = Clock::now();
+        for (const std::string& text : texts) {
+            if (!document.parse(text, goods::JSON_ANSI_TEXT)) std::fprintf(stderr, "document parse failed\n");
+        }
+        best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
+    }
+    return best;
+}
+
 void printTaobaoSkuScaling(int repeats) {
     std::printf("\n%-11s %8s %12s %12s\n", "tb格式9", "SKUs", "ms", "us per SKU");
     const int sizes = 8;
@@ -89,10 +119,11 @@ void printTaobaoSkuScaling(int repeats) {
 
 int main(int argc, char** argv) {
     const int repeats = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
-    std::printf("%-11s %8s %10s %10s %10s %8s %9s %9s %9s\n", "layout", "MB", "bare MB/s", "fixed MB/s", "auto MB/s",
-                "auto/fix", "fix/bare", "records", "detected");
+    const int onlyLayout = argc > 2 ? std::atoi(argv[2]) : 0;
+    std::printf("%-11s %8s %10s %10s %10s %8s %9s %9s %9s %11s %11s\n", "layout", "MB", "bare MB/s", "fixed MB/s",
+                "auto MB/s", "auto/fix", "fix/bare", "records", "detected", "bare parse", "doc parse");
     for (const goods::converter::Layout& layout : goods::converter::layouts()) {
-        if (layout.exampleNumber == 0) continue;
+        if (layout.exampleNumber == 0 || (onlyLayout != 0 && layout.exampleNumber != onlyLayout)) continue;
         std::vector<std::string> texts;
         std::size_t bytes = 0;
         for (std::uint32_t i = 0; i < 10; ++i)
@@ -104,15 +135,18 @@ int main(int argc, char** argv) {
         const double bare = bareSeconds(texts, repeats);
         const Timing fixed = convertAll(texts, layout.index, layout.index, repeats);
         const Timing automatic = convertAll(texts, goods::converter::automaticLayoutIndex, layout.index, repeats);
-        std::printf("%-11.*s %8.1f %10.1f %10.1f %10.1f %8.3f %9.2f %6d/%-2zu %6d/%-2zu\n",
+        const double bareParse = bareParseSeconds(texts, repeats);
+        const double documentParse = documentParseSeconds(texts, repeats);
+        std::printf("%-11.*s %8.1f %10.1f %10.1f %10.1f %8.3f %9.2f %6d/%-2zu %6d/%-2zu %11.1f %11.1f\n",
                     static_cast<int>(layout.dropDownText.size()), layout.dropDownText.data(), megabytes,
                     megabytes / bare, megabytes / fixed.seconds, megabytes / automatic.seconds,
                     automatic.seconds / fixed.seconds, bare / fixed.seconds, fixed.records, texts.size(),
-                    automatic.detectedOwn, texts.size());
+                    automatic.detectedOwn, texts.size(), megabytes / bareParse, megabytes / documentParse);
     }
     std::printf(
         "\nauto/fix is the time with detection over the time with the layout given (target <= 1.10);\n"
         "fix/bare is the speed with the layout given over a bare RapidJSON parse + write (target >= 0.9).\n"
+        "bare parse and doc parse (MB/s) are RapidJSON's parse alone and the converter's GBK document parse alone.\n"
         "ks格式5 sources are a shape no reader converts: they end with a status, not a record.\n");
     printTaobaoSkuScaling(repeats);
     return 0;

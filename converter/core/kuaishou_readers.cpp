@@ -52,7 +52,7 @@ RecordText readKuaishouItem(std::string& data, ReaderWorkspace& w) {
     const ConverterTexts& texts = converterTexts();
     if (!parseSource(data, w)) return {.status = texts.jsonFailed};
     const JsonDoc& source = w.source;
-    return writeRecord([&](JsonTextWriter& out) {
+    return writeRecord(w, [&](JsonTextWriter& out) {
         out.key("goodsID");
         out.integer(source.int64At("relItemId"));
         // Kuaishou writes its titles as "\u" escapes, which read as UTF-8 bytes.
@@ -88,7 +88,7 @@ RecordText readChineseKeyExport(std::string& data, ReaderWorkspace& w) {
 
     if (!parseSource(data, w)) return {.status = converterTexts().jsonFailed};
     const JsonDoc& source = w.source;
-    return writeRecord([&](JsonTextWriter& out) {
+    return writeRecord(w, [&](JsonTextWriter& out) {
         out.key("goodsID");
         out.integer(source.int64At(keys.id));
         out.member("goodsName", source.textAt(keys.title));
@@ -107,7 +107,7 @@ RecordText readKuaishouDetail(std::string& data, ReaderWorkspace& w) {
     const std::string title = source.textAt("productDetail/title");
     // A record without a name is not saved.
     if (title.empty()) return {.status = converterTexts().noGoodsName};
-    return writeRecord([&](JsonTextWriter& out) {
+    return writeRecord(w, [&](JsonTextWriter& out) {
         out.key("goodsID");
         out.integer(source.int64At("productDetail/itemId"));
         out.member("goodsName", title);

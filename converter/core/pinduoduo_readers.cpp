@@ -155,7 +155,7 @@ RecordText readPinduoduo(const PinduoduoLayout& layout, std::string& data, Reade
     if (!parsed) return {.status = converterTexts().jsonFailed};
 
     const JsonDoc& source = w.source;
-    return writeRecord([&](JsonTextWriter& out) {
+    return writeRecord(w, [&](JsonTextWriter& out) {
         out.key("mallID");
         out.integer(source.int64At(layout.shopId));
         out.key("goodsID");

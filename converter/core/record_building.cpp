@@ -111,7 +111,7 @@ bool hasEscapedStringStart(const std::string& data) {
 }
 
 bool parseSource(std::string& data, ReaderWorkspace& w) {
-    const bool parsed = w.prepared == PreparedSource::Gbk || w.source.parse(data, JSON_ANSI_TEXT);
+    const bool parsed = w.prepared == PreparedSource::Gbk || w.source.parseInPlace(std::move(data), JSON_ANSI_TEXT);
     w.prepared = PreparedSource::None;
     release(data);
     return parsed;
@@ -119,7 +119,7 @@ bool parseSource(std::string& data, ReaderWorkspace& w) {
 
 bool parseUnescapedSource(std::string& data, ReaderWorkspace& w) {
     if (!hasEscapedStringStart(data)) return parseSource(data, w);
-    const bool strict = w.prepared == PreparedSource::Strict || w.source.parse(data, 0);
+    const bool strict = w.prepared == PreparedSource::Strict || w.source.parseInPlace(std::move(data), 0);
     w.prepared = PreparedSource::None;
     release(data);
     // Every text of the strict parse (its escapes already UTF-8 bytes) converted to GBK in place:

@@ -16,17 +16,24 @@ namespace goods::converter {
 
 // The record object whose members writeMembers(out) writes: it returns "" when they are all
 // written, or the status that stops the row (then the record has no text). The text is complete
-// only once its writer is gone; this takes care of that for every reader.
+// only once its writer is gone; this takes care of that for every reader. The text is written
+// into the memory of the workspace's last record file, which comes back to it with this record:
+// a record that grows into memory already touched needs no fresh pages.
 template <class WriteMembers>
-RecordText writeRecord(WriteMembers&& writeMembers) {
+RecordText writeRecord(ReaderWorkspace& w, WriteMembers&& writeMembers) {
     RecordText record;
+    record.json.swap(w.output);
+    record.json.clear();
     {
         JsonTextWriter out(record.json, JSON_ANSI_TEXT);
         out.startObject();
         record.status = writeMembers(out);
         if (record.status.empty()) out.endObject();
     }
-    if (!record.status.empty()) record.json.clear();
+    if (!record.status.empty()) {
+        record.json.swap(w.output);
+        w.output.clear();
+    }
     return record;
 }
 

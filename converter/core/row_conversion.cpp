@@ -38,12 +38,16 @@ bool isAscii(const std::string& text) {
 
 // Parses the data for the detection and leaves the parse for the reader. Text whose strings start
 // with "\u" escapes is read strictly first, since the layouts that unescape need that parse; a
-// strict parse of pure ASCII is the same as a GBK one, so other layouts take it as it is.
-int detectPreparedLayout(const std::string& data, ReaderWorkspace& w) {
+// strict parse of pure ASCII is the same as a GBK one, so other layouts take it as it is. Text
+// without such escapes is read in place (the document takes the data over); text with them is
+// read from a copy, since the reader may look at the data again.
+int detectPreparedLayout(std::string& data, ReaderWorkspace& w) {
     w.prepared = PreparedSource::None;
-    if (hasEscapedStringStart(data) && w.source.parse(data, 0)) {
+    const bool escapedStart = hasEscapedStringStart(data);
+    if (escapedStart && w.source.parse(data, 0)) {
         w.prepared = PreparedSource::Strict;
-    } else if (w.source.parse(data, JSON_ANSI_TEXT)) {
+    } else if (escapedStart ? w.source.parse(data, JSON_ANSI_TEXT)
+                            : w.source.parseInPlace(std::move(data), JSON_ANSI_TEXT)) {
         w.prepared = PreparedSource::Gbk;
     } else {
         return -1;
@@ -66,6 +70,8 @@ RowConversion convertRowInMemory(std::string& data, int layoutIndex, ReaderWorks
                                  int& layoutRead) {
     w.prepared = PreparedSource::None;
     const bool largeSource = data.size() >= kLargeSourceBytes;
+    // The parse may take the data over; the test seam looks at it as it came.
+    const std::string dataForFault = rowFault() ? data : std::string();
     if (layoutIndex == automaticLayoutIndex) {
         layoutIndex = detectPreparedLayout(data, w);
         if (layoutIndex < 0) {
@@ -77,11 +83,14 @@ RowConversion convertRowInMemory(std::string& data, int layoutIndex, ReaderWorks
     const Layout* layout = layoutAt(layoutIndex);
     if (layout == nullptr) return {};
     layoutRead = layoutIndex;
-    if (rowFault()) rowFault()(data);
+    if (rowFault()) rowFault()(dataForFault);
     if (layout->reader == nullptr) return {};  // the empty entry: its rows are left alone
     RowConversion result;
     result.layoutIndex = layoutIndex;
     RecordText record = layout->reader(data, w);
+    // The source document (and the text it was read from in place) is done with: its memory is
+    // rewound for the next row, and the text given back before the next file is read.
+    w.source.clear();
     if (!record.status.empty()) {
         result.outcome = RowConversion::Outcome::Failed;
         result.status = std::move(record.status);

@@ -210,7 +210,7 @@ RecordText readTaobaoDetail(std::string& data, ReaderWorkspace& w) {
     const std::string title = source.textAt("data/item/title");
     // A record without a name is not saved.
     if (title.empty()) return {.status = converterTexts().noGoodsName};
-    return writeRecord([&](JsonTextWriter& out) {
+    return writeRecord(w, [&](JsonTextWriter& out) {
         out.key("goodsID");
         out.integer(source.int64At("data/item/itemId"));
         out.member("goodsName", title);

@@ -104,5 +104,34 @@ TEST(JsonConformance, GbkModeDiffersFromStrictOnlyWhereBytesAbove0x7FAppear) {
     }
 }
 
+// Reading a text in place (its strings left in it) accepts and reads exactly what reading a copy
+// does, in both modes: every suite case, and strings whose escapes shorten them at every place.
+TEST(JsonConformance, ReadingInPlaceReadsWhatReadingACopyReads) {
+    std::vector<SuiteCase> cases = loadSuite();
+    const std::string gbkBackslash = "\x81\x5C";  // a GBK character whose second byte is '\\'
+    for (std::size_t place = 0; place < 20; ++place) {
+        const std::string run(place, 'a');
+        cases.push_back({"escape after " + std::to_string(place),
+                         "{\"" + run + "\\n" + run + "\":[\"" + run + "\\u4e2d\\\"" + run + "\\\\x\",1.5e3,-0]}"});
+        cases.push_back({"GBK after " + std::to_string(place),
+                         "[\"" + run + gbkBackslash + "\\t" + run + "\xD6\xD0\",\"\xFF" + run + "\"]"});
+    }
+    cases.push_back({"zero byte inside", std::string("[\"a\"]\0 ", 6)});
+    cases.push_back({"zero byte in a string", std::string("[\"a\0b\"]", 7)});
+    cases.push_back({"unterminated", "[\"abc"});
+    for (const SuiteCase& c : cases) {
+        for (const std::uint32_t flags : {0u, JSON_ANSI_TEXT}) {
+            JsonDoc copied;
+            const bool copyAccepted = copied.parse(c.text, flags);
+            JsonDoc inPlace;
+            std::string text = c.text;
+            ASSERT_EQ(inPlace.parseInPlace(std::move(text), flags), copyAccepted) << c.name << " flags " << flags;
+            if (!copyAccepted) continue;
+            EXPECT_EQ(inPlace.toJson(flags), copied.toJson(flags)) << c.name << " flags " << flags;
+            EXPECT_EQ(inPlace.toJson(0), copied.toJson(0)) << c.name << " flags " << flags;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace goods

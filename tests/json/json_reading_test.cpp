@@ -125,6 +125,35 @@ TEST(JsonDocParse, EveryCharacterReadsTheSameWhereverItStandsInAString) {
     }
 }
 
+// A document read in place keeps the text its strings point into for as long as it lives: through
+// stores, copies to other documents, a move, changed texts; a failed parse or a clear empties it.
+TEST(JsonDocParse, ADocumentReadInPlaceKeepsItsTextWhileItLives) {
+    JsonDoc doc;
+    std::string text = "{\"name\":\"" + zhong + "\\n\",\"list\":[\"a\",\"b\\\"c\"],\"n\":12}";
+    ASSERT_TRUE(doc.parseInPlace(std::move(text), JSON_ANSI_TEXT));
+    EXPECT_TRUE(doc.setTextAt("added", std::string(100, 'x')));
+    EXPECT_TRUE(doc.setTextAt("list/-", "d"));
+    JsonDoc copy;
+    ASSERT_TRUE(copy.parse("{}", JSON_ANSI_TEXT));
+    copy.setCopyAt("from", doc, "list");
+    JsonDoc moved = std::move(doc);
+    EXPECT_EQ(moved.textAt("name"), zhong + "\n");
+    EXPECT_EQ(moved.textAt("list/1"), "b\"c");
+    EXPECT_EQ(moved.intAt("n"), 12);
+    EXPECT_EQ(copy.toJson(JSON_ANSI_TEXT), "{\"from\":[\"a\",\"b\\\"c\",\"d\"]}");
+    ASSERT_TRUE(moved.changeTexts([](std::string_view t) { return std::string(t) + "!"; }, JSON_ANSI_TEXT));
+    EXPECT_EQ(moved.textAt("list!/0"), "a!");
+
+    std::string bad = "[\"unterminated";
+    EXPECT_FALSE(moved.parseInPlace(std::move(bad), JSON_ANSI_TEXT));
+    EXPECT_TRUE(moved.isEmpty());
+    std::string good = "[\"again\"]";
+    ASSERT_TRUE(moved.parseInPlace(std::move(good)));
+    EXPECT_EQ(moved.textAt("0"), "again");
+    moved.clear();
+    EXPECT_TRUE(moved.isEmpty());
+}
+
 TEST(JsonDocParse, PlainModeRequiresValidUtf8) {
     JsonDoc doc;
     EXPECT_TRUE(doc.parse("[\"\xE4\xB8\xAD\"]"));  // 中 in UTF-8
