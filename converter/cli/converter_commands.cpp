@@ -159,8 +159,36 @@ private:
     ProgressBar progress_;
 };
 
+// Paths as the file system resolves them (links, "..", relative names), with one query per file:
+// a file that is no link resolves to its folder, resolved once per folder, and its own name.
+class ResolvedPaths {
+public:
+    // The resolved path; empty with error set when it cannot be resolved.
+    fs::path of(const fs::path& path, std::error_code& error) {
+        std::error_code typeError;
+        if (fs::is_symlink(fs::symlink_status(path, typeError))) return fs::weakly_canonical(path, error);
+        const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
+        auto found = folders_.find(folder);
+        if (found == folders_.end()) {
+            std::error_code folderError;
+            fs::path resolved = fs::weakly_canonical(folder, folderError);
+            found = folders_.emplace(folder, Folder{std::move(resolved), folderError}).first;
+        }
+        error = found->second.error;
+        if (error) return {};
+        return found->second.resolved / path.filename();
+    }
+
+private:
+    struct Folder {
+        fs::path resolved;
+        std::error_code error;
+    };
+    std::map<fs::path, Folder> folders_;
+};
+
 // An input that the record of some input would replace: when the output folder is a folder of the
-// inputs. Paths compared as the file system resolves them (links, "..", relative names).
+// inputs. Paths compared as the file system resolves them.
 std::optional<fs::path> inputReplacedByRecord(const std::vector<std::string>& given,
                                               const std::vector<SourceFile>& files, const fs::path& outputFolder) {
     std::error_code error;
@@ -171,14 +199,15 @@ std::optional<fs::path> inputReplacedByRecord(const std::vector<std::string>& gi
         const fs::path path = pathFromUtf8(text);
         if (fs::is_directory(path, folderError) && fs::weakly_canonical(path, folderError) == output) return path;
     }
+    ResolvedPaths resolved;
     std::set<fs::path> inputs;
     for (const SourceFile& file : files) {
         std::error_code inputError;
-        inputs.insert(fs::weakly_canonical(file.path, inputError));
+        inputs.insert(resolved.of(file.path, inputError));
     }
     for (const SourceFile& file : files) {
         std::error_code recordError;
-        const fs::path record = fs::weakly_canonical(outputFolder / file.name, recordError);
+        const fs::path record = resolved.of(outputFolder / file.name, recordError);
         if (!recordError && inputs.contains(record)) return record;
     }
     return std::nullopt;

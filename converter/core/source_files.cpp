@@ -87,22 +87,46 @@ std::string temporaryFileName(unsigned long long processId, unsigned long long s
 
 namespace {
 
+// Asked once: the system call per record file showed in runs over many small files.
 unsigned long long currentProcessId() {
 #ifdef _WIN32
-    return static_cast<unsigned long long>(_getpid());
+    static const auto id = static_cast<unsigned long long>(_getpid());
 #else
-    return static_cast<unsigned long long>(getpid());
+    static const auto id = static_cast<unsigned long long>(getpid());
 #endif
+    return id;
 }
 
-// Creates a new file for writing; nothing when the name is taken (or cannot be created).
-std::FILE* createNewFile(const std::filesystem::path& path) {
 #ifdef _WIN32
-    return _wfopen(path.c_str(), L"wbx");
-#else
-    return std::fopen(path.c_str(), "wbx");
-#endif
+// Creates a new file for writing; nothing when the name is taken (or cannot be created).
+std::FILE* createNewFile(const std::filesystem::path& path) { return _wfopen(path.c_str(), L"wbx"); }
+
+bool writeNewFile(std::FILE* file, std::string_view bytes) {
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    return std::fclose(file) == 0 && written;
 }
+#else
+// A descriptor written directly: the bytes are all there, so a stream's buffer (and the status
+// query that sizes it) would only add work.
+struct NewFile {
+    int descriptor = -1;
+};
+
+NewFile createNewFile(const std::filesystem::path& path) {
+    return {::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666)};
+}
+
+bool writeNewFile(NewFile file, std::string_view bytes) {
+    bool written = true;
+    while (written && !bytes.empty()) {
+        const ssize_t put = ::write(file.descriptor, bytes.data(), bytes.size());
+        if (put < 0 && errno == EINTR) continue;
+        written = put > 0;
+        if (written) bytes.remove_prefix(static_cast<std::size_t>(put));
+    }
+    return ::close(file.descriptor) == 0 && written;
+}
+#endif
 
 }  // namespace
 
@@ -111,26 +135,31 @@ bool writeFileReplacing(const std::filesystem::path& path, std::string_view byte
     // A name can be taken by a file a killed process with a reused id left behind: take the next.
     constexpr int attempts = 100;
     std::filesystem::path temporary;
+#ifdef _WIN32
     std::FILE* file = nullptr;
-    for (int attempt = 0; file == nullptr && attempt < attempts; ++attempt) {
+    const auto created = [&] { return file != nullptr; };
+#else
+    NewFile file;
+    const auto created = [&] { return file.descriptor >= 0; };
+#endif
+    for (int attempt = 0; !created() && attempt < attempts; ++attempt) {
         temporary = path.parent_path() / temporaryFileName(currentProcessId(), serial.fetch_add(1));
         file = createNewFile(temporary);
-        if (file == nullptr && errno != EEXIST) return false;
+        if (!created() && errno != EEXIST) return false;
     }
-    if (file == nullptr) return false;
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    const bool closed = std::fclose(file) == 0;
+    if (!created()) return false;
+    const bool written = writeNewFile(file, bytes);
     std::error_code error;
-    if (written && closed) std::filesystem::rename(temporary, path, error);
+    if (written) std::filesystem::rename(temporary, path, error);
 #ifdef _WIN32
     // Windows refuses to replace a file for the moment another process replaces or reads it.
-    for (int retry = 0; written && closed && error && retry < 100; ++retry) {
+    for (int retry = 0; written && error && retry < 100; ++retry) {
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
         error.clear();
         std::filesystem::rename(temporary, path, error);
     }
 #endif
-    if (!written || !closed || error) {
+    if (!written || error) {
         std::error_code ignored;
         std::filesystem::remove(temporary, ignored);
         return false;

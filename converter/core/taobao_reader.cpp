@@ -8,9 +8,12 @@
 #include "json/json_text_writer.h"
 
 #include <algorithm>
+#include <array>
 #include <functional>
+#include <optional>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace goods::converter {
@@ -36,7 +39,52 @@ using TextMap = std::unordered_map<std::string, Value, TextHash, std::equal_to<>
 struct PropertyNames {
     TextMap<std::vector<std::string>> replacementsOfId;
     bool hasProps = false;
+    // No id (but the empty one, which replaces nothing) occurs inside another id or inside any
+    // replacement. Then, over a path whose every id is known, replacing one id after another
+    // leaves what replacing each id at once by its first replacement leaves: no id is found
+    // anywhere but in its own place, and once replaced, nowhere.
+    bool idsStandApart = false;
 };
+
+// Text positions looked at most to tell whether the ids stand apart; a source past it takes the
+// general replacement.
+constexpr std::size_t kMostStandApartSteps = std::size_t{1} << 22;
+
+// Every id and every replacement is walked once per id length: at each place, the text of each
+// length there is looked up among the ids.
+bool idsStandApart(const PropertyNames& names) {
+    std::unordered_set<std::string_view> ids;
+    std::vector<std::size_t> lengths;
+    std::array<bool, 256> startsAnId{};
+    std::size_t textBytes = 0;
+    for (const auto& [id, replacements] : names.replacementsOfId) {
+        if (id.empty()) continue;
+        ids.insert(id);
+        if (std::find(lengths.begin(), lengths.end(), id.size()) == lengths.end()) lengths.push_back(id.size());
+        startsAnId[static_cast<unsigned char>(id[0])] = true;
+        textBytes += id.size();
+        for (const std::string& replacement : replacements) textBytes += replacement.size();
+    }
+    if (!lengths.empty() && textBytes > kMostStandApartSteps / lengths.size()) return false;
+    // Whether an id occurs in text, other than as the whole of it when the text is an id itself.
+    const auto holdsAnId = [&](std::string_view text, bool isId) {
+        for (std::size_t at = 0; at < text.size(); ++at) {
+            if (!startsAnId[static_cast<unsigned char>(text[at])]) continue;
+            for (const std::size_t length : lengths) {
+                if (length > text.size() - at || (isId && at == 0 && length == text.size())) continue;
+                if (ids.contains(text.substr(at, length))) return true;
+            }
+        }
+        return false;
+    };
+    for (const auto& [id, replacements] : names.replacementsOfId) {
+        if (holdsAnId(id, true)) return false;
+        for (const std::string& replacement : replacements) {
+            if (holdsAnId(replacement, false)) return false;
+        }
+    }
+    return true;
+}
 
 PropertyNames propertyNames(const JsonDoc& source) {
     PropertyNames names;
@@ -54,6 +102,7 @@ PropertyNames propertyNames(const JsonDoc& source) {
                 source.textAt("name", value) + pictureMarker() + source.textAt("image", value));
         }
     }
+    names.idsStandApart = idsStandApart(names);
     return names;
 }
 
@@ -63,7 +112,60 @@ struct PathScratch {
     std::vector<std::string_view> pieces;
     std::vector<std::string_view> tokens;
     std::string next;
+    std::vector<std::string_view> runs;
+    std::vector<const std::string*> runReplacements;
 };
+
+// Paths with more runs than this take the general replacement (the bound check below compares
+// every id with the ones before it).
+constexpr std::size_t kMostIdsNamedAtOnce = 64;
+
+// With ids that stand apart: each run between ':' and ';' of the path that is a known id becomes
+// its first replacement, in one pass. Nothing when a run is no known id (or there are too many),
+// else whether the path stayed within kLongestNamedPathBytes at every step of the one-after-
+// another replacement: after each id, all of its occurrences replaced.
+std::optional<bool> nameIdsAtOnce(std::string_view propertyPath, const PropertyNames& names, PathScratch& scratch,
+                                  std::string& path) {
+    scratch.runs.clear();
+    scratch.runReplacements.clear();
+    std::size_t start = 0;
+    for (std::size_t i = 0; i <= propertyPath.size(); ++i) {
+        if (i < propertyPath.size() && propertyPath[i] != ':' && propertyPath[i] != ';') continue;
+        if (scratch.runs.size() == kMostIdsNamedAtOnce) return std::nullopt;
+        const std::string_view run = propertyPath.substr(start, i - start);
+        const std::string* replacement = nullptr;
+        if (!run.empty()) {
+            const auto found = names.replacementsOfId.find(run);
+            if (found == names.replacementsOfId.end()) return std::nullopt;
+            replacement = &found->second.front();
+        }
+        scratch.runs.push_back(run);
+        scratch.runReplacements.push_back(replacement);
+        start = i + 1;
+    }
+    // The lengths the one-after-another replacement passes through: ids in order of first
+    // appearance, each replacing every occurrence.
+    std::size_t length = propertyPath.size();
+    for (std::size_t i = 0; i < scratch.runs.size(); ++i) {
+        const std::string_view run = scratch.runs[i];
+        if (run.empty() || std::find(scratch.runs.begin(), scratch.runs.begin() + i, run) != scratch.runs.begin() + i) {
+            continue;
+        }
+        const std::size_t occurrences = static_cast<std::size_t>(std::count(scratch.runs.begin() + i, scratch.runs.end(), run));
+        length = length - occurrences * run.size() + occurrences * scratch.runReplacements[i]->size();
+        if (length > kLongestNamedPathBytes) return false;
+    }
+    path.clear();
+    for (std::size_t i = 0; i < scratch.runs.size(); ++i) {
+        if (i > 0) path += propertyPath[static_cast<std::size_t>(scratch.runs[i].data() - propertyPath.data()) - 1];
+        if (scratch.runReplacements[i] != nullptr) {
+            path += *scratch.runReplacements[i];
+        } else {
+            path += scratch.runs[i];
+        }
+    }
+    return true;
+}
 
 // The ids of a property path "pid:vid;pid:vid", each once, in order.
 void pathTokens(std::string_view path, PathScratch& scratch) {
@@ -84,10 +186,17 @@ void pathTokens(std::string_view path, PathScratch& scratch) {
 // can double the text with every value. Past kLongestNamedPathBytes the path is given up (false).
 bool namePath(const std::string& propertyPath, const PropertyNames& names, PathScratch& scratch,
               std::string& path) {
+    // Every byte but ':' gives the path a token (an empty one between two ';' too).
+    if (!names.hasProps || propertyPath.find_first_not_of(':') == std::string::npos) {
+        path = propertyPath;
+        return true;
+    }
+    if (propertyPath.size() > kLongestNamedPathBytes) return false;
+    if (names.idsStandApart) {
+        if (const std::optional<bool> named = nameIdsAtOnce(propertyPath, names, scratch, path)) return *named;
+    }
     path = propertyPath;
     pathTokens(propertyPath, scratch);  // views into propertyPath, which stays as it is
-    if (!names.hasProps || scratch.tokens.empty()) return true;
-    if (path.size() > kLongestNamedPathBytes) return false;
     for (const std::string_view token : scratch.tokens) {
         const auto found = names.replacementsOfId.find(token);
         if (found == names.replacementsOfId.end()) continue;
@@ -115,12 +224,18 @@ public:
         }
     }
 
-    std::string textOf(const std::string& skuId, std::string_view path) const {
+    // The texts at path inside the entry of skuId, one per path.
+    template <std::size_t count>
+    std::array<std::string, count> textsOf(const std::string& skuId, const std::array<std::string_view, count>& paths) const {
+        std::array<std::string, count> texts;
         if (!indexed_ || skuId.find_first_of("/~") != std::string::npos) {
-            return source_.textAt(skuId + "/" + std::string(path), prices_);
+            for (std::size_t i = 0; i < count; ++i) texts[i] = source_.textAt(skuId + "/" + std::string(paths[i]), prices_);
+            return texts;
         }
         const auto found = entries_.find(skuId);
-        return found == entries_.end() ? std::string() : source_.textAt(path, found->second);
+        if (found == entries_.end()) return texts;
+        for (std::size_t i = 0; i < count; ++i) texts[i] = source_.textAt(paths[i], found->second);
+        return texts;
     }
 
 private:
@@ -181,8 +296,8 @@ bool writeTaobaoSkus(const JsonDoc& source, JsonTextWriter& out) {
             out.endObject();
         }
         out.endArray();
-        const std::string price = prices.textOf(skuId, "price/priceText");
-        out.member("quantity", prices.textOf(skuId, "quantity"));
+        const auto [price, quantity] = prices.textsOf<2>(skuId, {"price/priceText", "quantity"});
+        out.member("quantity", quantity);
         out.member("thumbUrl", thumb);
         out.member("normalPrice", price);
         out.member("groupPrice", price);

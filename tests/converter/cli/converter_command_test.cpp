@@ -337,6 +337,17 @@ TEST_F(ConverterCommandTest, OutputFolderHoldingTheInputsIsRefusedAndSourcesStay
     if (!linkError) {
         cases.push_back("--out " + path(folder.path() / "link-parent" / "inputs-link") + " " + path(inputs / "gbk.txt"));
     }
+    // An input that is a link to a file in the output folder: its record would replace the file.
+    fs::create_directories(folder.path() / "records-holding-a-target");
+    fs::copy_file(inputs / "gbk.txt", folder.path() / "records-holding-a-target" / "gbk.txt");
+    fs::create_directories(folder.path() / "linked-inputs");
+    std::error_code fileLinkError;
+    fs::create_symlink(folder.path() / "records-holding-a-target" / "gbk.txt", folder.path() / "linked-inputs" / "gbk.txt",
+                       fileLinkError);
+    if (!fileLinkError) {
+        cases.push_back("--out " + path(folder.path() / "records-holding-a-target") + " " +
+                        path(folder.path() / "linked-inputs" / "gbk.txt"));
+    }
     for (const std::string& arguments : cases) {
         const CommandResult result = runConverter("convert --format 2 " + arguments, folder.path());
         EXPECT_EQ(result.exitStatus, 2) << arguments;

@@ -1,13 +1,18 @@
 #include "converter/core/taobao_reader.h"
 
 #include "common/encoding.h"
+#include "common/text.h"
+#include "json/json_text_writer.h"
 #include "converter/core/converter_texts.h"
 #include "tests/converter/core/converted_row.h"
 #include "tests/support/gbk_text.h"
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace goods::converter {
 namespace {
@@ -128,6 +133,125 @@ TEST(TaobaoReader, APathThatGrowsWithoutBoundEndsTheRow) {
     ReaderWorkspace workspace;
     EXPECT_EQ(failureStatus(tb9, sourceWith(40), workspace), localToUtf8(converterTexts().noGoodsName));
     EXPECT_EQ(failureStatus(tb9, sourceWith(3), workspace), "<converted>");
+}
+
+// The SKU list by the rule itself, spelled out the slow way: each id of a path replaced by each of
+// its names in turn over the whole text the step before left, then the options cut out of it.
+std::string skusByTheRule(const std::string& sourceText) {
+    JsonDoc source;
+    source.parse(sourceText, JSON_ANSI_TEXT);
+    const std::string marker = gbk("sku图片：");
+    std::vector<std::pair<std::string, std::string>> replacements;  // id, name, in prop order
+    for (std::uint32_t k = 0; k < source.sizeAt("data/skuBase/props"); ++k) {
+        const std::string prop = "data/skuBase/props/" + std::to_string(k);
+        replacements.emplace_back(source.textAt(prop + "/pid"), source.textAt(prop + "/name"));
+        for (std::uint32_t l = 0; l < source.sizeAt(prop + "/values"); ++l) {
+            const std::string value = prop + "/values/" + std::to_string(l);
+            replacements.emplace_back(source.textAt(value + "/vid"),
+                                      source.textAt(value + "/name") + marker + source.textAt(value + "/image"));
+        }
+    }
+    std::string skus;
+    JsonTextWriter out(skus, JSON_ANSI_TEXT);
+    out.startArray();
+    for (std::uint32_t i = 0; i < source.sizeAt("data/skuBase/skus"); ++i) {
+        const std::string sku = "data/skuBase/skus/" + std::to_string(i);
+        std::string path = source.textAt(sku + "/propPath");
+        std::vector<std::string> tokens;
+        for (const std::string& piece : splitText(path, ":")) {
+            for (const std::string& token : splitText(piece, ";")) tokens.push_back(token);
+        }
+        distinctTexts(tokens);
+        if (!replacements.empty() && !tokens.empty()) {
+            if (path.size() > kLongestNamedPathBytes) return "";
+            for (const std::string& token : tokens) {
+                for (const auto& [id, name] : replacements) {
+                    if (id != token) continue;
+                    path = replaceAll(path, token, name, true);
+                    if (path.size() > kLongestNamedPathBytes) return "";
+                }
+            }
+        }
+        out.startObject();
+        out.key("specs");
+        out.startArray();
+        std::string thumb;
+        const std::vector<std::string> options = splitText(path, ";");
+        for (auto option = options.rbegin(); option != options.rend(); ++option) {
+            if (thumb.empty()) thumb = textRightOf(*option, marker);
+            out.startObject();
+            out.member("spec_key", textLeftOf(*option, ":"));
+            out.member("spec_value", textBetween(*option, ":", marker));
+            out.endObject();
+        }
+        out.endArray();
+        const std::string entry = "data/skuCore/sku2info/" + source.textAt(sku + "/skuId");
+        out.member("quantity", source.textAt(entry + "/quantity"));
+        out.member("thumbUrl", thumb);
+        out.member("normalPrice", source.textAt(entry + "/price/priceText"));
+        out.member("groupPrice", source.textAt(entry + "/price/priceText"));
+        out.endObject();
+    }
+    out.endArray();
+    return skus;
+}
+
+// Random sources, most of them with ids that stand apart (each id found only in its own place)
+// and names holding ':', ';', the picture marker, GBK characters and escapes; some with ids
+// inside other ids or inside names; paths with unknown ids, empty runs and repeated ids; names
+// that grow a path past its bound at some step. Each gives what the rule gives.
+TEST(TaobaoReader, NamedPathsAreWhatReplacingOneIdAfterAnotherGives) {
+    std::mt19937 generator(1214);
+    const auto pick = [&](std::size_t count) { return static_cast<std::size_t>(generator() % count); };
+    const std::vector<std::string> nameParts = {"a", ":", ";", gbk("红"), gbk("sku图片："), "sku", "\\\"", "\\n",
+                                                "\x81", "//img/", "x"};
+    for (int round = 0; round < 400; ++round) {
+        const bool apart = round % 4 != 0;
+        std::vector<std::string> ids;
+        for (int i = 0; i < 8; ++i) {
+            ids.push_back(apart ? std::to_string(1000 + pick(9000)) : std::to_string(pick(30)));
+        }
+        const auto name = [&] {
+            std::string text;
+            for (std::size_t n = pick(5); n > 0; --n) text += nameParts[pick(nameParts.size())];
+            if (!apart && pick(3) == 0) text += ids[pick(ids.size())];
+            return text;
+        };
+        std::string props;
+        for (int k = 0; k < 3; ++k) {
+            std::string values;
+            for (std::size_t v = pick(4); v > 0; --v) {
+                values += std::string(values.empty() ? "" : ",") + R"({"vid":")" + ids[pick(ids.size())] +
+                          R"(","name":")" + name() + R"(","image":")" + name() + R"("})";
+            }
+            props += std::string(k ? "," : "") + R"({"pid":")" + ids[pick(ids.size())] + R"(","name":")" + name() +
+                     R"(","values":[)" + values + "]}";
+        }
+        std::string skus;
+        for (int i = 0; i < 4; ++i) {
+            std::string path;
+            for (std::size_t n = pick(6); n > 0; --n) {
+                path += pick(8) == 0 ? "99999" : ids[pick(ids.size())];
+                path += std::string(":;;").substr(pick(3), 1 + pick(2) / 2);
+            }
+            skus += std::string(i ? "," : "") + R"({"propPath":")" + path + R"(","skuId":")" + std::to_string(i) + R"("})";
+        }
+        const std::string source = R"({"data":{"item":{"title":"t"},"skuBase":{"skus":[)" + skus + R"(],"props":[)" +
+                                   props + R"(]},"skuCore":{"sku2info":{"1":{"quantity":"7","price":{"priceText":"2.5"}}}}}})";
+        ASSERT_EQ(buildTaobaoSkus(source), skusByTheRule(source)) << source;
+    }
+    // A long id replaced by a short name after a short id replaced by a long one: the path passes
+    // its bound on the way, and is given up, in that order only.
+    const std::string longId(600 * 1024, '7');
+    const std::string longName(600 * 1024, 'n');
+    const auto boundSource = [&](const std::string& path) {
+        return R"({"data":{"item":{"title":"t"},"skuBase":{"skus":[{"propPath":")" + path +
+               R"(","skuId":"1"}],"props":[{"pid":")" + longId + R"(","name":"s","values":[{"vid":"1","name":")" +
+               longName + R"(","image":""}]}]}}})";
+    };
+    EXPECT_EQ(buildTaobaoSkus(boundSource("1:" + longId)), "");
+    EXPECT_NE(buildTaobaoSkus(boundSource(longId + ":1")), "");
+    EXPECT_EQ(buildTaobaoSkus(boundSource(longId + ":1")), skusByTheRule(boundSource(longId + ":1")));
 }
 
 }  // namespace
