@@ -24,6 +24,11 @@
 #include <utility>
 #include <vector>
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
+
 namespace goods {
 namespace {
 
@@ -117,8 +122,11 @@ inline std::uint64_t notPlainAsciiMask(std::uint64_t word) {
 }
 
 // The first byte at or after p (before end) that may not be plain ASCII in a string, found eight
-// bytes at a time; p itself on machines that are not little-endian.
-inline const char* skipPlainAscii(const char* p, const char* end) {
+// bytes at a time; begin (at or before p) is where the text starts. The last few bytes are read as
+// the text's last eight, the ones before p shifted out (a borrow from them may stop the walk early
+// at a plain byte, which the caller then judges on its own); a text shorter than eight bytes is
+// walked byte by byte. Machines that are not little-endian walk every byte.
+inline const char* skipPlainAscii(const char* begin, const char* p, const char* end) {
     if constexpr (std::endian::native == std::endian::little) {
         while (end - p >= 8) {
             std::uint64_t word;
@@ -127,16 +135,19 @@ inline const char* skipPlainAscii(const char* p, const char* end) {
             if (mask != 0) return p + std::countr_zero(mask) / 8;
             p += 8;
         }
-        // The last few bytes as one word too, padded with plain letters (most keys and values
-        // are shorter than eight bytes).
-        if (p < end) {
-            std::uint64_t word = 0x6161616161616161u;
-            std::memcpy(&word, p, static_cast<std::size_t>(end - p));
-            const std::uint64_t mask = notPlainAsciiMask(word);
+        if (p < end && end - begin >= 8) {
+            std::uint64_t word;
+            std::memcpy(&word, end - 8, sizeof word);
+            const auto before = static_cast<unsigned>(8 - (end - p));
+            const std::uint64_t mask = notPlainAsciiMask(word) >> (8 * before);
             return mask != 0 ? p + std::countr_zero(mask) / 8 : end;
         }
     }
-    return p;
+    for (; p < end; ++p) {
+        const auto byte = static_cast<unsigned char>(*p);
+        if (byte >= 0x80 || byte < 0x20 || byte == '"' || byte == '\\') return p;
+    }
+    return end;
 }
 
 // Length of the run at text (before end) that a string copies as it stands: everything up to a
@@ -147,7 +158,7 @@ template <bool gbkText>
 std::size_t unescapedRun(const char* text, const char* end) {
     const char* p = text;
     while (p < end) {
-        p = skipPlainAscii(p, end);
+        p = skipPlainAscii(text, p, end);
         if (p == end) break;
         const auto byte = static_cast<unsigned char>(*p);
         if (byte < 0x80) {
@@ -469,7 +480,7 @@ private:
         std::size_t i = 0;
         while (i < length) {
             // Plain ASCII needs no escape.
-            i = static_cast<std::size_t>(skipPlainAscii(text + i, text + length) - text);
+            i = static_cast<std::size_t>(skipPlainAscii(text, text + i, text + length) - text);
             if (i == length) break;
             const unsigned char byte = static_cast<unsigned char>(text[i]);
             if (byte >= 0x80) {
@@ -982,6 +993,67 @@ void JsonDoc::releaseMemory() {
     impl_->values.release();
     impl_->parseStack.release();
     impl_->readerStack.release();
+}
+
+namespace {
+
+// Calls visit(text) for every key and string of value, in document order.
+template <class Visit>
+void forEachString(Value& value, const Visit& visit) {
+    if (value.IsString()) {
+        visit(value);
+    } else if (value.IsArray()) {
+        for (Value& element : value.GetArray()) forEachString(element, visit);
+    } else if (value.IsObject()) {
+        for (auto& member : value.GetObject()) {
+            visit(member.name);
+            forEachString(member.value, visit);
+        }
+    }
+}
+
+}  // namespace
+
+void JsonDoc::releaseUnusedText(std::size_t smallestText) {
+    Impl& impl = *impl_;
+    if (impl.heldText.size() < smallestText || impl.heldText.empty()) return;
+    char* const begin = impl.heldText.data();
+    char* const end = begin + impl.heldText.size();
+    const auto inText = [&](const Value& text) { return text.GetString() >= begin && text.GetString() < end; };
+    // A text read in place holds its strings in document order, each ended by a zero byte. That
+    // order is checked first: moving each string down over the bytes before it then never
+    // overwrites one not yet moved.
+    bool ordered = true;
+    bool anyInText = false;
+    const char* lastEnd = begin;
+    forEachString(impl.document, [&](Value& text) {
+        if (!inText(text)) return;
+        anyInText = true;
+        if (text.GetString() < lastEnd) ordered = false;
+        lastEnd = text.GetString() + text.GetStringLength() + 1;
+    });
+    if (!anyInText) {
+        std::string().swap(impl.heldText);
+        return;
+    }
+    if (!ordered || lastEnd > end) return;
+    // Moved without their zero bytes: every reader of a string here goes by its length.
+    char* write = begin;
+    forEachString(impl.document, [&](Value& text) {
+        if (!inText(text)) return;
+        const SizeType length = text.GetStringLength();
+        std::memmove(write, text.GetString(), length);
+        text.SetString(rapidjson::StringRef(write, length));
+        write += length;
+    });
+#if defined(__linux__)
+    // The pages after the strings are dropped; the text's owner only frees them later. A margin
+    // before the end keeps clear of anything the allocator keeps next to the block.
+    const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+    const std::uintptr_t from = (reinterpret_cast<std::uintptr_t>(write) + page - 1) / page * page;
+    const std::uintptr_t to = (reinterpret_cast<std::uintptr_t>(end) - 64) / page * page;
+    if (page > 0 && to > from) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
+#endif
 }
 
 // ---- Reading ----

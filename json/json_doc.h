@@ -97,6 +97,11 @@ public:
     bool isEmpty() const;
     std::uint32_t flags() const;
     void releaseMemory();
+    // For a document read in place from a text of at least smallestText bytes: moves its strings
+    // to the front of that text and gives the memory of the rest back to the system where the
+    // system allows it (Linux), or the whole text when no string is left in it (after
+    // changeTexts). A large document then holds little more than its strings and values.
+    void releaseUnusedText(std::size_t smallestText);
 
     // ---- Reading ----
     JsonValue valueAt(std::string_view path, JsonValue start = JsonValue::root()) const;

@@ -23,11 +23,16 @@ struct ReaderWorkspace {
     JsonDoc specs;       // one SKU's spec list, where a layout renames it as text
     std::string output;  // the RecordFile text of the row
     PreparedSource prepared = PreparedSource::None;
+    std::size_t sourceBytes = 0;  // the length of the row's data as it came
 };
 
 // A source at least this long leaves buffers worth giving back: its row drops each document as
 // soon as it is done with it, and a worker gives back all of its memory before its next row.
 inline constexpr std::size_t kLargeSourceBytes = std::size_t{4} << 20;
+
+// A source at least this long is held lean while its record is written: the source document keeps
+// only its strings, and the record gets its room up front.
+inline constexpr std::size_t kLeanSourceBytes = std::size_t{1} << 20;
 
 // Gives every document's and text's memory back; the workspace stays usable.
 inline void releaseWorkspaceMemory(ReaderWorkspace& w) {

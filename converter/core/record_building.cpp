@@ -114,6 +114,8 @@ bool parseSource(std::string& data, ReaderWorkspace& w) {
     const bool parsed = w.prepared == PreparedSource::Gbk || w.source.parseInPlace(std::move(data), JSON_ANSI_TEXT);
     w.prepared = PreparedSource::None;
     release(data);
+    // A large source keeps only its strings while the record is written beside it.
+    w.source.releaseUnusedText(kLeanSourceBytes);
     return parsed;
 }
 
@@ -129,7 +131,10 @@ bool parseUnescapedSource(std::string& data, ReaderWorkspace& w) {
         w.source.clear();
         return false;
     }
-    return w.source.changeTexts([](std::string_view text) { return utf8TextToLocal(text); }, JSON_ANSI_TEXT);
+    const bool changed =
+        w.source.changeTexts([](std::string_view text) { return utf8TextToLocal(text); }, JSON_ANSI_TEXT);
+    w.source.releaseUnusedText(kLeanSourceBytes);  // the texts are all copies now
+    return changed;
 }
 
 std::string writeAddressGalleries(const JsonDoc& source, std::string_view mainImages, std::string_view detailImages,

@@ -24,6 +24,10 @@ RecordText writeRecord(ReaderWorkspace& w, WriteMembers&& writeMembers) {
     RecordText record;
     record.json.swap(w.output);
     record.json.clear();
+    // A large record is given room for the source's length up front: grown by doubling, it would
+    // hold its old and new copies at once, beside the source document, at the row's peak. Room not
+    // written to is never touched.
+    if (w.sourceBytes >= kLeanSourceBytes) record.json.reserve(w.sourceBytes);
     {
         JsonTextWriter out(record.json, JSON_ANSI_TEXT);
         out.startObject();

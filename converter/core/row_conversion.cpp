@@ -69,6 +69,7 @@ RowFaultForTesting& rowFault() {
 RowConversion convertRowInMemory(std::string& data, int layoutIndex, ReaderWorkspace& w, RecordEncoding encoding,
                                  int& layoutRead) {
     w.prepared = PreparedSource::None;
+    w.sourceBytes = data.size();
     const bool largeSource = data.size() >= kLargeSourceBytes;
     // The parse may take the data over; the test seam looks at it as it came.
     const std::string dataForFault = rowFault() ? data : std::string();

@@ -154,6 +154,39 @@ TEST(JsonDocParse, ADocumentReadInPlaceKeepsItsTextWhileItLives) {
     EXPECT_TRUE(moved.isEmpty());
 }
 
+// Giving back the unused part of a text read in place moves every string, keys included, to the
+// front of it: the document reads the same, stores and copies still work, and after changeTexts
+// (every string a copy) the whole text goes.
+TEST(JsonDocParse, ReleasingTheUnusedTextKeepsEveryString) {
+    std::string text = "{\"name\":\"" + zhong + "\\n\",\"empty\":\"\",\"list\":[\"a\\\"b\",12,{\"k\":[\"\\u4e2d\",true]}],";
+    for (int i = 0; i < 200; ++i) text += "\"key" + std::to_string(i) + "\":  [ \"value\\t" + std::to_string(i) + "\" ,  " + std::to_string(i) + " ],";
+    text += "\"last\":null}";
+    JsonDoc copied;
+    ASSERT_TRUE(copied.parse(text, JSON_ANSI_TEXT));
+    const std::string expected = copied.toJson(JSON_ANSI_TEXT).value();
+
+    JsonDoc doc;
+    std::string held = text;
+    ASSERT_TRUE(doc.parseInPlace(std::move(held), JSON_ANSI_TEXT));
+    doc.releaseUnusedText(text.size() + 1);  // shorter than asked: left alone
+    EXPECT_EQ(doc.toJson(JSON_ANSI_TEXT), expected);
+    ASSERT_TRUE(doc.setTextAt("added", "copy"));
+    doc.releaseUnusedText(0);
+    ASSERT_TRUE(doc.setTextAt("added2", "copy2"));
+    JsonDoc extracted;
+    ASSERT_TRUE(doc.extractAt("list", extracted));
+    EXPECT_EQ(extracted.toJson(JSON_ANSI_TEXT), copied.jsonAt("list", JSON_ANSI_TEXT));
+    EXPECT_EQ(doc.textAt("key199/0"), "value\t199");
+    ASSERT_TRUE(copied.setTextAt("added", "copy"));
+    ASSERT_TRUE(copied.setTextAt("added2", "copy2"));
+    const std::string withAdded = copied.toJson(JSON_ANSI_TEXT).value();
+    EXPECT_EQ(doc.toJson(JSON_ANSI_TEXT), withAdded);
+
+    ASSERT_TRUE(doc.changeTexts([](std::string_view t) { return std::string(t); }, JSON_ANSI_TEXT));
+    doc.releaseUnusedText(0);
+    EXPECT_EQ(doc.toJson(JSON_ANSI_TEXT), withAdded);
+}
+
 TEST(JsonDocParse, PlainModeRequiresValidUtf8) {
     JsonDoc doc;
     EXPECT_TRUE(doc.parse("[\"\xE4\xB8\xAD\"]"));  // 中 in UTF-8
