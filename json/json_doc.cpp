@@ -465,6 +465,13 @@ public:
         return Base::EndValue(true);
     }
     bool Key(const char* text, SizeType length, bool copy = false) { return String(text, length, copy); }
+    // A whole value given as its compact JSON text, copied as it stands.
+    bool Raw(const char* json, std::size_t length, rapidjson::Type type) {
+        Base::Prefix(type);
+        sink_.reserve(length);
+        sink_.putRunUnchecked(json, length);
+        return Base::EndValue(true);
+    }
 
 private:
     static bool needsEscape(unsigned char byte) { return byte < 0x20 || byte == '"' || byte == '\\'; }
@@ -1384,6 +1391,9 @@ void JsonTextWriter::real(double value) {
 }
 void JsonTextWriter::null() {
     impl_->with([](auto& writer) { writer.Null(); });
+}
+void JsonTextWriter::objectText(std::string_view json) {
+    impl_->with([&](auto& writer) { writer.Raw(json.data(), json.size(), rapidjson::kObjectType); });
 }
 void JsonTextWriter::copyOf(const JsonDoc& doc, JsonValue value) {
     const Value* found = doc.impl_->startValue(value);

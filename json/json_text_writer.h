@@ -36,6 +36,9 @@ public:
     // The value a handle of doc refers to, whole (null when there is none): the bytes a copy of
     // it stored in another document is written as.
     void copyOf(const JsonDoc& doc, JsonValue value);
+    // An object given as the compact JSON text this writer wrote for it before (with the same
+    // flags), copied as it stands: for objects a reader writes over and over.
+    void objectText(std::string_view json);
     // A member with a text value.
     void member(std::string_view name, std::string_view value) {
         key(name);

@@ -245,6 +245,47 @@ private:
     std::unordered_map<std::string, JsonValue> entries_;
 };
 
+// What one option of a named path ("name:value<picture marker>picture") writes: its spec object as
+// JSON text, and its picture. Options repeat from SKU to SKU (every colour with every size), so
+// each is cut and written once per source, up to kMostCachedOptionBytes.
+struct WrittenOption {
+    std::string json;
+    std::string thumb;
+};
+
+constexpr std::size_t kMostCachedOptionBytes = std::size_t{16} << 20;
+
+class OptionCache {
+public:
+    explicit OptionCache(const std::string& marker) : marker_(marker) {}
+
+    // Valid until the next call.
+    const WrittenOption& of(std::string_view option) {
+        if (const auto found = options_.find(option); found != options_.end()) return found->second;
+        WrittenOption written;
+        {
+            JsonTextWriter out(written.json, JSON_ANSI_TEXT);
+            out.startObject();
+            out.member("spec_key", textLeftOfView(option, ":"));
+            out.member("spec_value", textBetweenView(option, ":", marker_));
+            out.endObject();
+        }
+        written.thumb = textRightOfView(option, marker_);
+        if (cachedBytes_ > kMostCachedOptionBytes) {
+            uncached_ = std::move(written);
+            return uncached_;
+        }
+        cachedBytes_ += option.size() + written.json.size() + written.thumb.size();
+        return options_.emplace(std::string(option), std::move(written)).first->second;
+    }
+
+private:
+    const std::string& marker_;
+    TextMap<WrittenOption> options_;
+    WrittenOption uncached_;
+    std::size_t cachedBytes_ = 0;
+};
+
 // The description's pictures: an array of {"url": address} items.
 void writeDescriptionPictures(const JsonDoc& source, JsonTextWriter& out) {
     out.startArray();
@@ -275,6 +316,7 @@ bool writeTaobaoSkus(const JsonDoc& source, JsonTextWriter& out) {
     PathScratch scratch;
     std::string path;
     std::vector<std::string_view> options;
+    OptionCache writtenOptions(marker);
     out.startArray();
     for (std::uint32_t i = 0; i < count; ++i) {
         const JsonValue element = source.valueAt(std::to_string(i), list);
@@ -283,17 +325,15 @@ bool writeTaobaoSkus(const JsonDoc& source, JsonTextWriter& out) {
 
         options.clear();
         splitTextInto(path, ";", options);
-        std::string_view thumb;
+        std::string thumb;
         out.startObject();
         out.key("specs");
         out.startArray();
         // The last option first: its picture, when it has one, is the SKU's picture.
         for (auto option = options.rbegin(); option != options.rend(); ++option) {
-            if (thumb.empty()) thumb = textRightOfView(*option, marker);
-            out.startObject();
-            out.member("spec_key", textLeftOfView(*option, ":"));
-            out.member("spec_value", textBetweenView(*option, ":", marker));
-            out.endObject();
+            const WrittenOption& written = writtenOptions.of(*option);
+            if (thumb.empty()) thumb = written.thumb;
+            out.objectText(written.json);
         }
         out.endArray();
         const auto [price, quantity] = prices.textsOf<2>(skuId, {"price/priceText", "quantity"});

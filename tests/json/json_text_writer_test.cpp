@@ -90,5 +90,47 @@ TEST(JsonTextWriter, WritesWhatTheDocumentWriterWrites) {
     }
 }
 
+// An object written once and given again as its text lands where a written one would, commas
+// and keys around it placed as for any value.
+TEST(JsonTextWriter, ObjectTextStandsWhereTheObjectWouldBeWritten) {
+    std::string object;
+    {
+        JsonTextWriter out(object, JSON_ANSI_TEXT);
+        out.startObject();
+        out.member("k", "\xc4\xe3\"");
+        out.endObject();
+    }
+    std::string given;
+    std::string written;
+    for (const bool asText : {true, false}) {
+        std::string& target = asText ? given : written;
+        JsonTextWriter out(target, JSON_ANSI_TEXT);
+        out.startObject();
+        out.key("list");
+        out.startArray();
+        for (int i = 0; i < 3; ++i) {
+            if (asText) {
+                out.objectText(object);
+            } else {
+                out.startObject();
+                out.member("k", "\xc4\xe3\"");
+                out.endObject();
+            }
+        }
+        out.endArray();
+        out.key("one");
+        if (asText) {
+            out.objectText(object);
+        } else {
+            out.startObject();
+            out.member("k", "\xc4\xe3\"");
+            out.endObject();
+        }
+        out.endObject();
+    }
+    EXPECT_EQ(given, written);
+    EXPECT_EQ(given, "{\"list\":[" + object + "," + object + "," + object + "],\"one\":" + object + "}");
+}
+
 }  // namespace
 }  // namespace goods
