@@ -173,16 +173,6 @@ public:
         std::memcpy(text_.data() + written_, bytes, 8);
         written_ += 8;
     }
-    void putGbk(std::uint16_t gbk) {
-        if (gbk == 0) {
-            put('?');
-        } else if (gbk < 0x100) {
-            put(static_cast<unsigned char>(gbk));
-        } else {
-            put(static_cast<unsigned char>(gbk >> 8));
-            put(static_cast<unsigned char>(gbk & 0xFF));
-        }
-    }
     // Up to three bytes packed by packedUtf8; room for four.
     void putPacked(std::uint32_t packed) {
         const std::uint32_t bytes = packed & 0xFFFFFF;
@@ -198,6 +188,19 @@ private:
     std::string text_;
     std::size_t written_ = 0;
 };
+
+// A GBK character from the tables (0 = missing: "?") into either output.
+template <class Output>
+void putGbk(Output& out, std::uint16_t gbk) {
+    if (gbk == 0) {
+        out.put('?');
+    } else if (gbk < 0x100) {
+        out.put(static_cast<unsigned char>(gbk));
+    } else {
+        out.put(static_cast<unsigned char>(gbk >> 8));
+        out.put(static_cast<unsigned char>(gbk & 0xFF));
+    }
+}
 
 // A code point as UTF-8 for OutputBuffer::putPacked: the bytes in memory order in the low three
 // bytes, their count in the top byte; "?" for 0 (missing).
@@ -277,9 +280,27 @@ std::optional<unsigned> bmpCodePoint(const unsigned char* in, std::size_t length
     return std::nullopt;
 }
 
-std::string utf8ToGbk(std::string_view input, GbkTables& tables, bool* valid) {
-    // Every sequence shrinks or keeps its length, so the output never outgrows the input.
-    OutputBuffer out(input.size());
+// GBK written over the UTF-8 it comes from, left to right: no sequence gives more bytes than it
+// has, so the writing never overtakes the reading.
+class InPlaceOutput {
+public:
+    explicit InPlaceOutput(char* text) : text_(text) {}
+    void put(unsigned char byte) { text_[written_++] = static_cast<char>(byte); }
+    void putEight(const unsigned char* bytes) {
+        std::memmove(text_ + written_, bytes, 8);
+        written_ += 8;
+    }
+    std::size_t written() const { return written_; }
+
+private:
+    char* text_;
+    std::size_t written_ = 0;
+};
+
+// UTF-8 to GBK into out (an OutputBuffer of the input's size, or the input itself); with valid
+// given, false (and out unfinished) at the first sequence that is not well-formed.
+template <class Output>
+bool utf8ToGbkInto(std::string_view input, GbkTables& tables, bool* valid, Output& out) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(input.data());
     const std::size_t size = input.size();
     for (std::size_t i = 0; i < size;) {
@@ -300,20 +321,27 @@ std::string utf8ToGbk(std::string_view input, GbkTables& tables, bool* valid) {
             const unsigned third = bytes[i + 2];
             if ((second & 0xC0) == 0x80 && (third & 0xC0) == 0x80 && (lead != 0xE0 || second >= 0xA0) &&
                 (lead != 0xED || second <= 0x9F)) {
-                out.putGbk(tables.gbkOf((lead & 0x0F) << 12 | (second & 0x3F) << 6 | (third & 0x3F)));
+                putGbk(out, tables.gbkOf((lead & 0x0F) << 12 | (second & 0x3F) << 6 | (third & 0x3F)));
                 i += 3;
                 continue;
             }
         }
         if (valid != nullptr && validUtf8SequenceLength(bytes + i, size - i) == 0) {
             *valid = false;
-            return {};
+            return false;
         }
         const std::size_t length = utf8CharLength(bytes + i, size - i);
         const std::optional<unsigned> codePoint = bmpCodePoint(bytes + i, length);
-        out.putGbk(codePoint ? tables.gbkOf(*codePoint) : 0);
+        putGbk(out, codePoint ? tables.gbkOf(*codePoint) : 0);
         i += length;
     }
+    return true;
+}
+
+std::string utf8ToGbk(std::string_view input, GbkTables& tables, bool* valid) {
+    // Every sequence shrinks or keeps its length, so the output never outgrows the input.
+    OutputBuffer out(input.size());
+    if (!utf8ToGbkInto(input, tables, valid, out)) return {};
     return std::move(out).finish();
 }
 
@@ -356,7 +384,7 @@ std::string utf16ToGbk(std::string_view input, bool bigEndian, GbkTables& tables
         if (length != 2 || (unit >= 0xD800 && unit <= 0xDFFF)) {
             out.put('?');
         } else {
-            out.putGbk(tables.gbkOf(unit));
+            putGbk(out, tables.gbkOf(unit));
         }
         i += length;
     }
@@ -448,6 +476,13 @@ std::string utf8ToLocal(std::string_view utf8) { return convert(Direction::Utf8T
 std::string localToUtf8(std::string_view local) { return convert(Direction::LocalToUtf8, untilZero(local)); }
 
 std::string utf8TextToLocal(std::string_view utf8) { return convert(Direction::Utf8ToLocal, utf8); }
+
+std::size_t utf8TextToLocalInPlace(char* text, std::size_t length) {
+    if (length == 0) return 0;
+    encoding_detail::InPlaceOutput out(text);
+    encoding_detail::utf8ToGbkInto(std::string_view(text, length), encoding_detail::gbkTables(), nullptr, out);
+    return out.written();
+}
 
 std::string utf16ToLocal(std::string_view bytes, bool bigEndian) {
     if (bytes.starts_with(bigEndian ? "\xFE\xFF" : "\xFF\xFE")) bytes.remove_prefix(2);

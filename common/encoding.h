@@ -30,6 +30,9 @@ bool isValidUtf8(std::string_view bytes);
 
 // UTF-8 to GBK of the whole text: a zero byte is converted like any other character.
 std::string utf8TextToLocal(std::string_view utf8);
+// The same written over the text itself (GBK never takes more bytes than the UTF-8 it comes
+// from); returns the new length.
+std::size_t utf8TextToLocalInPlace(char* text, std::size_t length);
 
 // utf8ToLocal of text that is valid UTF-8 throughout (isValidUtf8); none for any other text. One
 // walk where the check and then the conversion would take two.

@@ -1261,35 +1261,29 @@ JsonValue JsonDoc::setCopyAt(std::string_view path, const JsonDoc& other, std::s
     }
 }
 
-namespace {
-
-void changeTextsOf(Value& value, const JsonDoc::TextChange& change, Arena& memory) {
-    if (value.IsString()) {
-        const std::string changed = change(std::string_view(value.GetString(), value.GetStringLength()));
-        value.SetString(changed.data(), static_cast<SizeType>(changed.size()), memory);
-    } else if (value.IsArray()) {
-        for (SizeType i = 0; i < value.Size(); ++i) changeTextsOf(value[i], change, memory);
-    } else if (value.IsObject()) {
-        const SizeType count = value.MemberCount();
-        for (SizeType i = 0; i < count; ++i) {
-            auto& member = *(value.MemberBegin() + i);
-            changeTextsOf(member.name, change, memory);
-            changeTextsOf(member.value, change, memory);
-        }
-    }
-}
-
-}  // namespace
-
-bool JsonDoc::changeTexts(const TextChange& change, std::uint32_t flags) {
-    if (!impl_->hasRoot) return false;
+bool JsonDoc::shrinkTexts(TextShrink shrink, std::uint32_t flags) {
+    Impl& impl = *impl_;
+    if (!impl.hasRoot) return false;
+    const char* const begin = impl.heldText.data();
+    const char* const end = begin + impl.heldText.size();
+    std::string copy;
     try {
-        changeTextsOf(impl_->document, change, impl_->values);
+        forEachString(impl.document, [&](Value& text) {
+            const SizeType length = text.GetStringLength();
+            if (text.GetString() >= begin && text.GetString() < end) {
+                // The text read in place is this instance's own, so its strings may be written.
+                char* const at = const_cast<char*>(text.GetString());
+                text.SetString(rapidjson::StringRef(at, static_cast<SizeType>(shrink(at, length))));
+            } else {
+                copy.assign(text.GetString(), length);
+                text.SetString(copy.data(), static_cast<SizeType>(shrink(copy.data(), length)), impl.values);
+            }
+        });
     } catch (const std::bad_alloc&) {
         clear();
         return false;
     }
-    impl_->flags = (impl_->flags & ~JSON_ANSI_TEXT) | (flags & JSON_ANSI_TEXT);
+    impl.flags = (impl.flags & ~JSON_ANSI_TEXT) | (flags & JSON_ANSI_TEXT);
     return true;
 }
 

@@ -99,8 +99,8 @@ public:
     void releaseMemory();
     // For a document read in place from a text of at least smallestText bytes: moves its strings
     // to the front of that text and gives the memory of the rest back to the system where the
-    // system allows it (Linux), or the whole text when no string is left in it (after
-    // changeTexts). A large document then holds little more than its strings and values.
+    // system allows it (Linux), or the whole text when no string is left in it. A large document
+    // then holds little more than its strings and values.
     void releaseUnusedText(std::size_t smallestText);
 
     // ---- Reading ----
@@ -164,13 +164,15 @@ public:
     // the value at path is not an array.
     bool appendDocAt(const JsonDoc& other, std::string_view path);
 
-    // Replaces every text of the document, member names and string values alike, by change(text),
-    // and takes the text mode of flags (JSON_ANSI_TEXT or not) from then on: a whole document
-    // converted from one encoding to another without writing it out and reading it again.
-    // Handles into the document stay valid. False for an empty instance, and when memory runs out
-    // on the way (the instance is then empty).
-    using TextChange = std::function<std::string(std::string_view text)>;
-    bool changeTexts(const TextChange& change, std::uint32_t flags);
+    // Changes every text of the document, member names and string values alike, by a change that
+    // never lengthens a text: shrink(text, length) writes the new bytes over the old ones and
+    // returns their count. Takes the text mode of flags (JSON_ANSI_TEXT or not) from then on: a
+    // whole document converted from one encoding to another without writing it out and reading it
+    // again. The texts of a document read in place change where they stand, with no copy. Handles
+    // into the document stay valid. False for an empty instance, and when memory runs out on the
+    // way (the instance is then empty).
+    using TextShrink = std::size_t (*)(char* text, std::size_t length);
+    bool shrinkTexts(TextShrink shrink, std::uint32_t flags);
 
     // ---- Writing ----
     // Compact JSON of the whole document; none when the instance is empty. The document's own

@@ -124,16 +124,15 @@ bool parseUnescapedSource(std::string& data, ReaderWorkspace& w) {
     const bool strict = w.prepared == PreparedSource::Strict || w.source.parseInPlace(std::move(data), 0);
     w.prepared = PreparedSource::None;
     release(data);
-    // Every text of the strict parse (its escapes already UTF-8 bytes) converted to GBK in place:
-    // what writing the document out, converting that text and reading it again in the GBK mode
-    // gives, without the two passes over the whole text.
+    // Every text of the strict parse (its escapes already UTF-8 bytes) converted to GBK where it
+    // stands: what writing the document out, converting that text and reading it again in the GBK
+    // mode gives, without the two passes over the whole text.
     if (!strict) {
         w.source.clear();
         return false;
     }
-    const bool changed =
-        w.source.changeTexts([](std::string_view text) { return utf8TextToLocal(text); }, JSON_ANSI_TEXT);
-    w.source.releaseUnusedText(kLeanSourceBytes);  // the texts are all copies now
+    const bool changed = w.source.shrinkTexts(utf8TextToLocalInPlace, JSON_ANSI_TEXT);
+    w.source.releaseUnusedText(kLeanSourceBytes);
     return changed;
 }
 

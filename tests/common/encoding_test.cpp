@@ -122,6 +122,14 @@ TEST(Utf8ToLocal, ConvertsAndMarksWhatGbkLacks) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(utf8ToLocal(c.utf8), c.gbk) << c.name;
+        // Over the whole text (zero bytes too), also written over the text itself, behind long
+        // ASCII runs that are copied eight bytes at a time.
+        for (const std::string& before : {std::string(), std::string(13, 'x')}) {
+            std::string text = before + c.utf8 + before + c.utf8;
+            const std::string expected = utf8TextToLocal(text);
+            text.resize(utf8TextToLocalInPlace(text.data(), text.size()));
+            EXPECT_EQ(text, expected) << c.name;
+        }
     }
 }
 

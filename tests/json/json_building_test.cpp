@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -404,17 +405,26 @@ TEST(JsonDocCopy, LongStringsAndLargeDocumentsAreWrittenWhole) {
     EXPECT_EQ(again.toJson(JSON_ANSI_TEXT).value(), written);
 }
 
-TEST(JsonDocChangeTexts, ChangesEveryNameAndStringAndTakesTheTextMode) {
-    JsonDoc doc;
-    ASSERT_TRUE(doc.parse(R"({"a":"x","list":[1,"yy",{"b":null,"c":"z"}],"n":2.5})"));
-    const JsonValue list = doc.valueAt("list");
-    ASSERT_TRUE(doc.changeTexts([](std::string_view text) { return "<" + std::string(text) + ">"; }, JSON_ANSI_TEXT));
-    EXPECT_EQ(doc.toJson().value(), R"({"<a>":"<x>","<list>":[1,"<yy>",{"<b>":null,"<c>":"<z>"}],"<n>":2.5})");
-    EXPECT_EQ(doc.flags() & JSON_ANSI_TEXT, JSON_ANSI_TEXT);
-    EXPECT_EQ(doc.sizeAt("", list), 3u) << "handles stay valid";
-
+// Every name and string is changed, where it stands in a text read in place and as a copy
+// otherwise, with the same result; the document takes the text mode, and handles stay valid.
+TEST(JsonDocShrinkTexts, ChangesEveryNameAndStringAndTakesTheTextMode) {
+    const std::string text = R"({"abc":"x","list":[1,"yyy",{"b":null,"cc":"z"}],"n":2.5})";
+    const JsonDoc::TextShrink firstByteUpper = [](char* at, std::size_t length) -> std::size_t {
+        if (length > 0) at[0] = static_cast<char>(at[0] - 'a' + 'A');
+        return std::min<std::size_t>(length, 1);
+    };
+    for (const bool inPlace : {false, true}) {
+        JsonDoc doc;
+        std::string held = text;
+        ASSERT_TRUE(inPlace ? doc.parseInPlace(std::move(held)) : doc.parse(text));
+        const JsonValue list = doc.valueAt("list");
+        ASSERT_TRUE(doc.shrinkTexts(firstByteUpper, JSON_ANSI_TEXT));
+        EXPECT_EQ(doc.toJson().value(), R"({"A":"X","L":[1,"Y",{"B":null,"C":"Z"}],"N":2.5})") << inPlace;
+        EXPECT_EQ(doc.flags() & JSON_ANSI_TEXT, JSON_ANSI_TEXT);
+        EXPECT_EQ(doc.sizeAt("", list), 3u) << "handles stay valid";
+    }
     JsonDoc empty;
-    EXPECT_FALSE(empty.changeTexts([](std::string_view text) { return std::string(text); }, 0));
+    EXPECT_FALSE(empty.shrinkTexts(firstByteUpper, 0));
     EXPECT_TRUE(empty.isEmpty());
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -141,8 +142,11 @@ TEST(JsonDocParse, ADocumentReadInPlaceKeepsItsTextWhileItLives) {
     EXPECT_EQ(moved.textAt("list/1"), "b\"c");
     EXPECT_EQ(moved.intAt("n"), 12);
     EXPECT_EQ(copy.toJson(JSON_ANSI_TEXT), "{\"from\":[\"a\",\"b\\\"c\",\"d\"]}");
-    ASSERT_TRUE(moved.changeTexts([](std::string_view t) { return std::string(t) + "!"; }, JSON_ANSI_TEXT));
-    EXPECT_EQ(moved.textAt("list!/0"), "a!");
+    // Texts cut to their first two bytes, where they stand or (added ones) as copies.
+    ASSERT_TRUE(moved.shrinkTexts([](char*, std::size_t length) { return std::min<std::size_t>(length, 2); }, JSON_ANSI_TEXT));
+    EXPECT_EQ(moved.textAt("li/1"), "b\"");
+    EXPECT_EQ(moved.textAt("ad"), "xx");
+    EXPECT_EQ(moved.textAt("na"), zhong);
 
     std::string bad = "[\"unterminated";
     EXPECT_FALSE(moved.parseInPlace(std::move(bad), JSON_ANSI_TEXT));
@@ -155,8 +159,8 @@ TEST(JsonDocParse, ADocumentReadInPlaceKeepsItsTextWhileItLives) {
 }
 
 // Giving back the unused part of a text read in place moves every string, keys included, to the
-// front of it: the document reads the same, stores and copies still work, and after changeTexts
-// (every string a copy) the whole text goes.
+// front of it: the document reads the same, stores and copies still work, also after texts were
+// changed where they stand.
 TEST(JsonDocParse, ReleasingTheUnusedTextKeepsEveryString) {
     std::string text = "{\"name\":\"" + zhong + "\\n\",\"empty\":\"\",\"list\":[\"a\\\"b\",12,{\"k\":[\"\\u4e2d\",true]}],";
     for (int i = 0; i < 200; ++i) text += "\"key" + std::to_string(i) + "\":  [ \"value\\t" + std::to_string(i) + "\" ,  " + std::to_string(i) + " ],";
@@ -182,7 +186,7 @@ TEST(JsonDocParse, ReleasingTheUnusedTextKeepsEveryString) {
     const std::string withAdded = copied.toJson(JSON_ANSI_TEXT).value();
     EXPECT_EQ(doc.toJson(JSON_ANSI_TEXT), withAdded);
 
-    ASSERT_TRUE(doc.changeTexts([](std::string_view t) { return std::string(t); }, JSON_ANSI_TEXT));
+    ASSERT_TRUE(doc.shrinkTexts([](char*, std::size_t length) { return length; }, JSON_ANSI_TEXT));
     doc.releaseUnusedText(0);
     EXPECT_EQ(doc.toJson(JSON_ANSI_TEXT), withAdded);
 }
