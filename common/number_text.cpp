@@ -23,6 +23,19 @@ std::string formatReal13(double value) {
     return text;
 }
 
+std::string formatHundredths(std::int32_t hundredths) {
+    const bool negative = hundredths < 0;
+    const std::uint32_t magnitude = negative ? 0u - static_cast<std::uint32_t>(hundredths) : static_cast<std::uint32_t>(hundredths);
+    std::string text = (negative ? "-" : "") + std::to_string(magnitude / 100);
+    const std::uint32_t cents = magnitude % 100;
+    if (cents != 0) {
+        text += '.';
+        text += static_cast<char>('0' + cents / 10);
+        if (cents % 10 != 0) text += static_cast<char>('0' + cents % 10);
+    }
+    return text;
+}
+
 double leadingDecimalReal(std::string_view text) {
     std::size_t i = 0;
     while (i < text.size() && text[i] == ' ') ++i;

@@ -42,29 +42,33 @@ bool equalsIgnoringCaseAt(std::string_view text, std::size_t pos, std::string_vi
 std::size_t searchForward(std::string_view text, std::string_view search, std::size_t from, bool ignoreCase) {
     if (search.empty() || search.size() > text.size()) return npos;
     const std::size_t last = text.size() - search.size();
+    const char first = foldAscii(search[0]);
     std::size_t pos = from;
-    if (ignoreCase) {
-        for (; pos <= last; pos += charLength(text, pos)) {
-            if (equalsIgnoringCaseAt(text, pos, search)) return pos;
-        }
-        return npos;
-    }
-    // Let the library find byte matches quickly; whether a candidate starts a character is told by
-    // the bytes just before it. Counting back from the candidate over lead bytes (each of them can
-    // also be a trail byte) to the first byte that is none, or to `pos`: the character walk from
-    // `pos` pairs those lead bytes up, so an even count ends on a boundary, and an odd count leaves
-    // the last lead byte to take the candidate's first byte as its trail, if it can be one. The
-    // backward steps never pass `pos`, which only moves forward, so the search stays linear.
+    // Let the library find byte matches quickly (ignoring case: bytes that fold to the search's
+    // first one); whether a candidate starts a character is told by the bytes just before it.
+    // Counting back from the candidate over lead bytes (each of them can also be a trail byte) to
+    // the first byte that is none, or to `pos`: the character walk from `pos` pairs those lead
+    // bytes up, so an even count ends on a boundary, and an odd count leaves the last lead byte to
+    // take the candidate's first byte as its trail, if it can be one. The backward steps never
+    // pass `pos`, which only moves forward, so the search stays linear.
     while (pos <= last) {
-        const std::size_t candidate = text.find(search, pos);
-        if (candidate == npos) return npos;
+        std::size_t candidate = pos;
+        if (ignoreCase) {
+            while (candidate <= last && foldAscii(text[candidate]) != first) ++candidate;
+            if (candidate > last) return npos;
+        } else {
+            candidate = text.find(search, pos);
+            if (candidate == npos) return npos;
+        }
         std::size_t runStart = candidate;
         while (runStart > pos && gbk::isLeadByte(static_cast<unsigned char>(text[runStart - 1]))) --runStart;
-        if ((candidate - runStart) % 2 == 0 || !gbk::isTrailByte(static_cast<unsigned char>(text[candidate]))) {
-            return candidate;
+        if ((candidate - runStart) % 2 != 0 && gbk::isTrailByte(static_cast<unsigned char>(text[candidate]))) {
+            // The candidate is the second byte of a character; the next character starts after it.
+            pos = candidate + 1;
+            continue;
         }
-        // The candidate is the second byte of a character; the next character starts after it.
-        pos = candidate + 1;
+        if (!ignoreCase || equalsIgnoringCaseAt(text, candidate, search)) return candidate;
+        pos = candidate + charLength(text, candidate);
     }
     return npos;
 }

@@ -74,7 +74,7 @@ TypedImages typedImages(const JsonDoc& source, std::string_view arrayPath, Visit
 }
 
 std::string priceFromFen(const JsonDoc& source, std::string_view path, JsonValue start) {
-    return formatReal13(static_cast<double>(source.intAt(path, start)) / 100.0);
+    return formatHundredths(source.intAt(path, start));
 }
 
 std::int64_t randomizedQuantity(const JsonDoc& source, std::string_view path, JsonValue start) {

@@ -94,11 +94,30 @@ TEST(FindText, FindsFirstMatchFromStart) {
     }
 }
 
+// Whether search stands at pos, ASCII letters folded where asked: a byte above ASCII is compared
+// exactly, with the rest of its character.
+bool matchesAt(const std::string& text, std::size_t pos, const std::string& search, bool ignoreCase) {
+    if (!ignoreCase) return text.compare(pos, search.size(), search) == 0;
+    const auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    for (std::size_t i = 0; i < search.size();) {
+        if (static_cast<unsigned char>(text[pos + i]) >= 0x80) {
+            const std::size_t length = std::min(gbk::characterLength(text, pos + i), search.size() - i);
+            if (text.compare(pos + i, length, search, i, length) != 0) return false;
+            i += length;
+        } else {
+            if (fold(text[pos + i]) != fold(search[i])) return false;
+            ++i;
+        }
+    }
+    return true;
+}
+
 // The rule the searches keep, walked the slow way: from the start position (taken as the start of
 // a character) one character at a time, comparing at each character's first byte.
-std::ptrdiff_t findByWalking(const std::string& text, const std::string& search, std::size_t from) {
+std::ptrdiff_t findByWalking(const std::string& text, const std::string& search, std::size_t from,
+                             bool ignoreCase = false) {
     for (std::size_t pos = from; pos + search.size() <= text.size(); pos += gbk::characterLength(text, pos)) {
-        if (text.compare(pos, search.size(), search) == 0) return static_cast<std::ptrdiff_t>(pos) + 1;
+        if (matchesAt(text, pos, search, ignoreCase)) return static_cast<std::ptrdiff_t>(pos) + 1;
     }
     return -1;
 }
@@ -106,7 +125,7 @@ std::ptrdiff_t findByWalking(const std::string& text, const std::string& search,
 TEST(FindText, AgreesWithTheCharacterWalkOnRandomBytes) {
     // Bytes of every kind: ASCII that can and cannot be a trail byte, lead bytes (which can all be
     // trail bytes too), 0x7F, 0x80 and 0xFF; few of them, so that matches and near misses abound.
-    const unsigned char alphabet[] = {'1', 'A', ':', 0x7F, 0x80, 0x81, 0xA1, 0xD0, 0xFE, 0xFF};
+    const unsigned char alphabet[] = {'1', 'A', 'a', ':', 0x7F, 0x80, 0x81, 0xA1, 0xD0, 0xFE, 0xFF};
     std::mt19937 generator(20261214);
     auto randomText = [&](std::size_t maxLength) {
         std::string text(generator() % (maxLength + 1), '\0');
@@ -120,6 +139,9 @@ TEST(FindText, AgreesWithTheCharacterWalkOnRandomBytes) {
         const std::size_t from = text.empty() ? 0 : generator() % text.size();
         ASSERT_EQ(findText(text, search, static_cast<std::ptrdiff_t>(from) + 1), findByWalking(text, search, from))
             << "round " << round;
+        ASSERT_EQ(findText(text, search, static_cast<std::ptrdiff_t>(from) + 1, true),
+                  findByWalking(text, search, from, true))
+            << "round " << round << ", case ignored";
         // Replacing resumes after each match as the walk would, from the byte after it.
         std::string expected;
         std::size_t pos = 0;
