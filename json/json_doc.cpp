@@ -418,7 +418,16 @@ public:
     // text never needs), then puts without checks. A larger buffer for a long string costs address
     // space, not memory: only the bytes written are touched.
     void reserve(std::size_t count) {
-        if (capacity_ - size_ >= count) return;
+        if (capacity_ - size_ < count) makeRoom(count);
+    }
+    void Flush() {
+        out_.append(data_, size_);
+        size_ = 0;
+    }
+
+private:
+    // Kept out of line, so that the check above is inlined into every string and number.
+    [[gnu::noinline]] void makeRoom(std::size_t count) {
         Flush();
         if (capacity_ < count) {
             buffer_->data.reset(new char[count]);
@@ -427,12 +436,7 @@ public:
             capacity_ = count;
         }
     }
-    void Flush() {
-        out_.append(data_, size_);
-        size_ = 0;
-    }
 
-private:
     std::string& out_;
     std::unique_ptr<WriteBuffer> buffer_;
     char* data_;
