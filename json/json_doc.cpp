@@ -411,6 +411,7 @@ public:
     }
     void putUnchecked(char c) { data_[size_++] = c; }
     void putRunUnchecked(const char* bytes, std::size_t count) {
+        if (count == 0) return;  // an empty text may come without any bytes (a null pointer)
         std::memcpy(data_ + size_, bytes, count);
         size_ += count;
     }
