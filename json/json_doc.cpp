@@ -1012,12 +1012,15 @@ namespace {
 // Calls visit(text) for every key and string of value, in document order.
 template <class Visit>
 void forEachString(Value& value, const Visit& visit) {
+    // By index: the engine's iterators compare ambiguously under C++20 in some compilers.
     if (value.IsString()) {
         visit(value);
     } else if (value.IsArray()) {
-        for (Value& element : value.GetArray()) forEachString(element, visit);
+        for (SizeType i = 0; i < value.Size(); ++i) forEachString(value[i], visit);
     } else if (value.IsObject()) {
-        for (auto& member : value.GetObject()) {
+        const SizeType count = value.MemberCount();
+        for (SizeType i = 0; i < count; ++i) {
+            auto& member = *(value.MemberBegin() + i);
             visit(member.name);
             forEachString(member.value, visit);
         }
