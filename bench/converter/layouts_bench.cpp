@@ -50,52 +50,50 @@ Timing convertAll(const std::vector<std::string>& texts, int layoutIndex, int ex
     return timing;
 }
 
-// The floor: parse + compact write of each source, no layout logic. The sources carry no '\\'
-// second bytes, so RapidJSON reads them as the converter does.
-double bareSeconds(const std::vector<std::string>& texts, int repeats) {
+// The shortest of `repeats` timed runs of work over every text.
+template <class Work>
+double bestSeconds(const std::vector<std::string>& texts, int repeats, const Work& work) {
     double best = 1e300;
     for (int r = 0; r < repeats; ++r) {
         const auto start = Clock::now();
-        for (const std::string& text : texts) {
-            rapidjson::Document document;
-            document.Parse<rapidjson::kParseFullPrecisionFlag>(text.c_str(), text.size());
-            rapidjson::StringBuffer buffer;
-            rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
-            document.Accept(writer);
-            if (document.HasParseError()) std::fprintf(stderr, "bare parse failed\n");
-        }
+        for (const std::string& text : texts) work(text);
         best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
     }
     return best;
+}
+
+// RapidJSON's own parse of a source into document. The sources carry no '\\' second bytes, so
+// RapidJSON reads them as the converter does.
+void bareParse(const std::string& text, rapidjson::Document& document) {
+    document.Parse<rapidjson::kParseFullPrecisionFlag>(text.c_str(), text.size());
+    if (document.HasParseError()) std::fprintf(stderr, "bare parse failed\n");
+}
+
+// The floor: parse + compact write of each source, no layout logic.
+double bareSeconds(const std::vector<std::string>& texts, int repeats) {
+    return bestSeconds(texts, repeats, [](const std::string& text) {
+        rapidjson::Document document;
+        bareParse(text, document);
+        rapidjson::StringBuffer buffer;
+        rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+        document.Accept(writer);
+    });
 }
 
 // The parses alone, to tell the parse from the reading and writing: RapidJSON's bare parse and
 // the converter's GBK document parse of the same sources.
 double bareParseSeconds(const std::vector<std::string>& texts, int repeats) {
-    double best = 1e300;
-    for (int r = 0; r < repeats; ++r) {
-        const auto start = Clock::now();
-        for (const std::string& text : texts) {
-            rapidjson::Document document;
-            document.Parse<rapidjson::kParseFullPrecisionFlag>(text.c_str(), text.size());
-            if (document.HasParseError()) std::fprintf(stderr, "bare parse failed\n");
-        }
-        best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
-    }
-    return best;
+    return bestSeconds(texts, repeats, [](const std::string& text) {
+        rapidjson::Document document;
+        bareParse(text, document);
+    });
 }
 
 double documentParseSeconds(const std::vector<std::string>& texts, int repeats) {
-    double best = 1e300;
     goods::JsonDoc document;
-    for (int r = 0; r < repeats; ++r) {
-        const auto start = Clock::now();
-        for (const std::string& text : texts) {
-            if (!document.parse(text, goods::JSON_ANSI_TEXT)) std::fprintf(stderr, "document parse failed\n");
-        }
-        best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
-    }
-    return best;
+    return bestSeconds(texts, repeats, [&](const std::string& text) {
+        if (!document.parse(text, goods::JSON_ANSI_TEXT)) std::fprintf(stderr, "document parse failed\n");
+    });
 }
 
 void printTaobaoSkuScaling(int repeats) {

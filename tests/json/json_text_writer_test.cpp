@@ -93,39 +93,28 @@ TEST(JsonTextWriter, WritesWhatTheDocumentWriterWrites) {
 // An object written once and given again as its text lands where a written one would, commas
 // and keys around it placed as for any value.
 TEST(JsonTextWriter, ObjectTextStandsWhereTheObjectWouldBeWritten) {
-    std::string object;
-    {
-        JsonTextWriter out(object, JSON_ANSI_TEXT);
+    const auto writeObject = [](JsonTextWriter& out) {
         out.startObject();
         out.member("k", "\xc4\xe3\"");
         out.endObject();
+    };
+    std::string object;
+    {
+        JsonTextWriter out(object, JSON_ANSI_TEXT);
+        writeObject(out);
     }
     std::string given;
     std::string written;
     for (const bool asText : {true, false}) {
-        std::string& target = asText ? given : written;
-        JsonTextWriter out(target, JSON_ANSI_TEXT);
+        JsonTextWriter out(asText ? given : written, JSON_ANSI_TEXT);
+        const auto put = [&] { asText ? out.objectText(object) : writeObject(out); };
         out.startObject();
         out.key("list");
         out.startArray();
-        for (int i = 0; i < 3; ++i) {
-            if (asText) {
-                out.objectText(object);
-            } else {
-                out.startObject();
-                out.member("k", "\xc4\xe3\"");
-                out.endObject();
-            }
-        }
+        for (int i = 0; i < 3; ++i) put();
         out.endArray();
         out.key("one");
-        if (asText) {
-            out.objectText(object);
-        } else {
-            out.startObject();
-            out.member("k", "\xc4\xe3\"");
-            out.endObject();
-        }
+        put();
         out.endObject();
     }
     EXPECT_EQ(given, written);
