@@ -188,7 +188,10 @@ std::string textBetween(std::string_view text, std::string_view leftMarker, std:
                                        replaceAll(rightMarker, kQuotePlaceholder, "\"", true)));
 }
 
-std::size_t distinctTexts(std::vector<std::string>& texts) {
+namespace {
+
+template <class Text>
+std::size_t keepDistinct(std::vector<Text>& texts) {
     // A few texts (a property path's ids) are compared with the ones kept so far: cheaper than
     // hashing them all.
     constexpr std::size_t kFewTexts = 16;
@@ -220,6 +223,12 @@ std::size_t distinctTexts(std::vector<std::string>& texts) {
     texts.resize(kept);
     return kept;
 }
+
+}  // namespace
+
+std::size_t distinctTexts(std::vector<std::string>& texts) { return keepDistinct(texts); }
+
+std::size_t distinctTexts(std::vector<std::string_view>& texts) { return keepDistinct(texts); }
 
 namespace {
 

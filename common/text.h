@@ -69,6 +69,7 @@ std::string_view textBetweenView(std::string_view text, std::string_view leftMar
 // Keeps the first of every set of equal entries, in order of first appearance; returns how many
 // entries are left.
 std::size_t distinctTexts(std::vector<std::string>& texts);
+std::size_t distinctTexts(std::vector<std::string_view>& texts);
 
 // Random numbers come from a std::mt19937 of the calling thread, seeded from the system the first
 // time that thread draws. seedRandom gives the calling thread's generator a fixed seed, so that

@@ -110,6 +110,9 @@ struct InPlaceTextStream : rapidjson::GenericInsituStringStream<GbkEncoding> {
     const char* end;
 };
 
+// Bytes a JSON string cannot hold as they are: control bytes, the quote and the backslash.
+constexpr bool needsEscape(unsigned char byte) { return byte < 0x20 || byte == '"' || byte == '\\'; }
+
 // For eight bytes of text read as one little-endian word: a mask whose lowest set bit falls in the
 // first byte that is not plain ASCII (a byte from 0x80 up, a control byte, a quote or a
 // backslash); zero when all eight are plain. Bits above the lowest may be set spuriously.
@@ -145,7 +148,7 @@ inline const char* skipPlainAscii(const char* begin, const char* p, const char* 
     }
     for (; p < end; ++p) {
         const auto byte = static_cast<unsigned char>(*p);
-        if (byte >= 0x80 || byte < 0x20 || byte == '"' || byte == '\\') return p;
+        if (byte >= 0x80 || needsEscape(byte)) return p;
     }
     return end;
 }
@@ -162,7 +165,7 @@ std::size_t unescapedRun(const char* text, const char* end) {
         if (p == end) break;
         const auto byte = static_cast<unsigned char>(*p);
         if (byte < 0x80) {
-            if (byte < 0x20 || byte == '"' || byte == '\\') break;
+            if (needsEscape(byte)) break;
             ++p;
             continue;
         }
@@ -479,7 +482,6 @@ public:
     }
 
 private:
-    static bool needsEscape(unsigned char byte) { return byte < 0x20 || byte == '"' || byte == '\\'; }
 
     void writeString(const char* text, std::size_t length) {
         static constexpr char hexDigits[] = "0123456789ABCDEF";
@@ -799,6 +801,12 @@ struct JsonDoc::Impl {
     std::uint32_t flags = 0;
     std::uint64_t generation = nextGeneration();
 
+    // Whether a string of the document lies in the text read in place.
+    bool holdsInText(const Value& text) const {
+        const char* const begin = heldText.data();
+        return text.GetString() >= begin && text.GetString() < begin + heldText.size();
+    }
+
     void reset() {
         // Drop the values before their memory is rewound.
         document.SetNull();
@@ -1034,28 +1042,27 @@ void JsonDoc::releaseUnusedText(std::size_t smallestText) {
     if (impl.heldText.size() < smallestText || impl.heldText.empty()) return;
     char* const begin = impl.heldText.data();
     char* const end = begin + impl.heldText.size();
-    const auto inText = [&](const Value& text) { return text.GetString() >= begin && text.GetString() < end; };
-    // A text read in place holds its strings in document order, each ended by a zero byte. That
+    // A text read in place holds its strings in document order, none overlapping another. That
     // order is checked first: moving each string down over the bytes before it then never
     // overwrites one not yet moved.
     bool ordered = true;
     bool anyInText = false;
     const char* lastEnd = begin;
     forEachString(impl.document, [&](Value& text) {
-        if (!inText(text)) return;
+        if (!impl.holdsInText(text)) return;
         anyInText = true;
         if (text.GetString() < lastEnd) ordered = false;
-        lastEnd = text.GetString() + text.GetStringLength() + 1;
+        lastEnd = text.GetString() + text.GetStringLength();
     });
     if (!anyInText) {
         std::string().swap(impl.heldText);
         return;
     }
-    if (!ordered || lastEnd > end) return;
+    if (!ordered) return;
     // Moved without their zero bytes: every reader of a string here goes by its length.
     char* write = begin;
     forEachString(impl.document, [&](Value& text) {
-        if (!inText(text)) return;
+        if (!impl.holdsInText(text)) return;
         const SizeType length = text.GetStringLength();
         std::memmove(write, text.GetString(), length);
         text.SetString(rapidjson::StringRef(write, length));
@@ -1272,13 +1279,11 @@ JsonValue JsonDoc::setCopyAt(std::string_view path, const JsonDoc& other, std::s
 bool JsonDoc::shrinkTexts(TextShrink shrink, std::uint32_t flags) {
     Impl& impl = *impl_;
     if (!impl.hasRoot) return false;
-    const char* const begin = impl.heldText.data();
-    const char* const end = begin + impl.heldText.size();
     std::string copy;
     try {
         forEachString(impl.document, [&](Value& text) {
             const SizeType length = text.GetStringLength();
-            if (text.GetString() >= begin && text.GetString() < end) {
+            if (impl.holdsInText(text)) {
                 // The text read in place is this instance's own, so its strings may be written.
                 char* const at = const_cast<char*>(text.GetString());
                 text.SetString(rapidjson::StringRef(at, static_cast<SizeType>(shrink(at, length))));

@@ -173,11 +173,7 @@ void pathTokens(std::string_view path, PathScratch& scratch) {
     scratch.tokens.clear();
     splitTextInto(path, ":", scratch.pieces);
     for (const std::string_view piece : scratch.pieces) splitTextInto(piece, ";", scratch.tokens);
-    auto kept = scratch.tokens.begin();
-    for (auto token = scratch.tokens.begin(); token != scratch.tokens.end(); ++token) {
-        if (std::find(scratch.tokens.begin(), kept, *token) == kept) *kept++ = *token;
-    }
-    scratch.tokens.erase(kept, scratch.tokens.end());
+    distinctTexts(scratch.tokens);
 }
 
 // Replaces the ids of a property path by the names of the props and values they stand for; a
