@@ -1041,7 +1041,6 @@ void JsonDoc::releaseUnusedText(std::size_t smallestText) {
     Impl& impl = *impl_;
     if (impl.heldText.size() < smallestText || impl.heldText.empty()) return;
     char* const begin = impl.heldText.data();
-    char* const end = begin + impl.heldText.size();
     // A text read in place holds its strings in document order, none overlapping another. That
     // order is checked first: moving each string down over the bytes before it then never
     // overwrites one not yet moved.
@@ -1071,6 +1070,7 @@ void JsonDoc::releaseUnusedText(std::size_t smallestText) {
 #if defined(__linux__)
     // The pages after the strings are dropped; the text's owner only frees them later. A margin
     // before the end keeps clear of anything the allocator keeps next to the block.
+    const char* const end = begin + impl.heldText.size();
     const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
     const std::uintptr_t from = (reinterpret_cast<std::uintptr_t>(write) + page - 1) / page * page;
     const std::uintptr_t to = (reinterpret_cast<std::uintptr_t>(end) - 64) / page * page;
