@@ -153,6 +153,25 @@ inline const char* skipPlainAscii(const char* begin, const char* p, const char* 
     return end;
 }
 
+// From p, the start of a character in a run above ASCII, past every following eight bytes that are
+// all 0x81..0xFE: each such byte is a lead byte and a trail byte, so they are four whole
+// double-byte characters and hold no escape. With gbkText false every byte is judged alone, and
+// any eight bytes from 0x80 up are passed.
+template <bool gbkText>
+inline const char* skipHighRuns(const char* p, const char* end) {
+    constexpr std::uint64_t ones = 0x0101010101010101u;
+    constexpr std::uint64_t highs = 0x8080808080808080u;
+    const auto hasZeroByte = [](std::uint64_t value) { return (value - ones) & ~value & highs; };
+    while (end - p >= 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p, sizeof word);
+        if ((word & highs) != highs) break;
+        if (gbkText && (hasZeroByte(word ^ (ones * 0x80)) | hasZeroByte(word ^ (ones * 0xFF))) != 0) break;
+        p += 8;
+    }
+    return p;
+}
+
 // Length of the run at text (before end) that a string copies as it stands: everything up to a
 // quote, a backslash or a control byte. With gbkText a double-byte character is taken whole (its
 // second byte may be a backslash), as the engine's transcoding would; otherwise every byte alone.
@@ -171,6 +190,8 @@ std::size_t unescapedRun(const char* text, const char* end) {
         }
         // A run of characters above ASCII (Chinese text) is walked in a loop of its own.
         do {
+            p = skipHighRuns<gbkText>(p, end);
+            if (p == end || static_cast<unsigned char>(*p) < 0x80) break;
             const auto lead = static_cast<unsigned char>(*p);
             p += gbkText && gbk::isLeadByte(lead) && end - p >= 2 && gbk::isTrailByte(static_cast<unsigned char>(p[1]))
                      ? 2
@@ -500,6 +521,8 @@ private:
             if (byte >= 0x80) {
                 // A run of characters above ASCII (Chinese text) is walked in a loop of its own.
                 do {
+                    i = static_cast<std::size_t>(skipHighRuns<gbkText>(text + i, text + length) - text);
+                    if (i == length || static_cast<unsigned char>(text[i]) < 0x80) break;
                     const std::size_t characterLength = gbkText ? gbk::characterLength(text + i, text + length) : 1;
                     if (gbkText && characterLength == 1 && gbk::isLeadByte(static_cast<unsigned char>(text[i])) &&
                         i + 1 < length && needsEscape(static_cast<unsigned char>(text[i + 1]))) {

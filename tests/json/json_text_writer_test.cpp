@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 
 #include "json/json_doc.h"
@@ -119,6 +120,73 @@ TEST(JsonTextWriter, ObjectTextStandsWhereTheObjectWouldBeWritten) {
     }
     EXPECT_EQ(given, written);
     EXPECT_EQ(given, "{\"list\":[" + object + "," + object + "," + object + "],\"one\":" + object + "}");
+}
+
+// Runs of bytes above ASCII are passed eight bytes at a time where every byte can be a lead and a
+// trail (0x81..0xFE). Random texts mostly of such bytes, with the bytes that break a run (0x80,
+// 0xFF, a '\\' or '@' trail, a quote, a stray lead before a quote) at every place of a word: the
+// writer writes what a character-by-character walk writes, and both readers, copying and in place,
+// read back the text, a stray lead before an escape as "?". In plain mode every byte is judged alone.
+TEST(JsonTextWriter, TextsMostlyAboveAsciiAreWrittenAndReadAsACharacterWalkDoes) {
+    const unsigned char alphabet[] = {0x81, 0xA1, 0xB0, 0xD6, 0xFE, 0x81, 0xC4, 0xE3,
+                                      0x80, 0xFF, 0x40, 0x5C, 0x22, 'a',  0x7F, 0x0A};
+    // GBK mode, as a reader meets the text: a lead with a trail is one character, anything else alone.
+    const auto gbkWalk = [](const std::string& text, std::string& written, std::string& read) {
+        written = "\"";
+        read.clear();
+        for (std::size_t i = 0; i < text.size();) {
+            const auto byte = static_cast<unsigned char>(text[i]);
+            const bool lead = byte >= 0x81 && byte <= 0xFE;
+            const auto next = i + 1 < text.size() ? static_cast<unsigned char>(text[i + 1]) : 0;
+            if (lead && i + 1 < text.size() && next >= 0x40 && next <= 0xFE && next != 0x7F) {
+                written += text.substr(i, 2);
+                read += text.substr(i, 2);
+                i += 2;
+                continue;
+            }
+            if (lead && i + 1 < text.size() && (next < 0x20 || next == '"' || next == '\\')) {
+                written += '?';
+                read += '?';
+            } else {
+                const std::string escaped = escapedAscii(std::string(1, text[i]));
+                written += escaped.substr(1, escaped.size() - 2);
+                read += text[i];
+            }
+            ++i;
+        }
+        written += '"';
+    };
+    std::mt19937_64 generator(20261214);
+    for (int round = 0; round < 20000; ++round) {
+        std::string text(generator() % 12, 'x');
+        const std::size_t length = generator() % 40;
+        const bool mostlyLeads = generator() % 2 == 0;
+        for (std::size_t i = 0; i < length; ++i) {
+            text += static_cast<char>(alphabet[generator() % (mostlyLeads && generator() % 8 != 0 ? 8 : 16)]);
+        }
+        for (const std::uint32_t flags : {JSON_ANSI_TEXT, 0u}) {
+            std::string expectedWritten, expectedRead;
+            if (flags == JSON_ANSI_TEXT) {
+                gbkWalk(text, expectedWritten, expectedRead);
+            } else {
+                expectedWritten = escapedAscii(text);
+                expectedRead = text;
+            }
+            std::string written;
+            {
+                JsonTextWriter out(written, flags);
+                out.text(text);
+            }
+            ASSERT_EQ(written, expectedWritten) << "flags " << flags << ", round " << round;
+            // Strict text must be UTF-8, which these bytes are not.
+            if (flags != JSON_ANSI_TEXT) continue;
+            JsonDoc copied, inPlace;
+            ASSERT_TRUE(copied.parse("[" + written + "]", flags)) << round;
+            ASSERT_TRUE(inPlace.parseInPlace("[" + written + "]", flags)) << round;
+            ASSERT_EQ(copied.textAt("0"), expectedRead) << round;
+            ASSERT_EQ(inPlace.textAt("0"), expectedRead) << round;
+        }
+    }
 }
 
 }  // namespace
