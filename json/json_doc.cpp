@@ -1425,6 +1425,51 @@ void JsonTextWriter::null() {
 void JsonTextWriter::objectText(std::string_view json) {
     impl_->with([&](auto& writer) { writer.Raw(json.data(), json.size(), rapidjson::kObjectType); });
 }
+namespace {
+// Forwards a value's events to a writer, its names and strings changed on the way.
+template <class Writer>
+class ChangingHandler {
+public:
+    ChangingHandler(Writer& writer, JsonTextWriter::TextChange change) : writer_(writer), change_(change) {}
+    bool Null() { return writer_.Null(); }
+    bool Bool(bool value) { return writer_.Bool(value); }
+    bool Int(int value) { return writer_.Int(value); }
+    bool Uint(unsigned value) { return writer_.Uint(value); }
+    bool Int64(std::int64_t value) { return writer_.Int64(value); }
+    bool Uint64(std::uint64_t value) { return writer_.Uint64(value); }
+    bool Double(double value) { return writer_.Double(value); }
+    bool String(const char* text, SizeType length, bool) {
+        const std::string_view changed = change_(std::string_view(text, length), scratch_);
+        return writer_.String(changed.data(), static_cast<SizeType>(changed.size()));
+    }
+    bool Key(const char* text, SizeType length, bool) {
+        const std::string_view changed = change_(std::string_view(text, length), scratch_);
+        return writer_.Key(changed.data(), static_cast<SizeType>(changed.size()));
+    }
+    bool StartObject() { return writer_.StartObject(); }
+    bool EndObject(SizeType count) { return writer_.EndObject(count); }
+    bool StartArray() { return writer_.StartArray(); }
+    bool EndArray(SizeType count) { return writer_.EndArray(count); }
+
+private:
+    Writer& writer_;
+    JsonTextWriter::TextChange change_;
+    std::string scratch_;
+};
+}  // namespace
+
+void JsonTextWriter::copyChanged(const JsonDoc& doc, JsonValue value, TextChange change) {
+    const Value* found = doc.impl_->startValue(value);
+    impl_->with([&](auto& writer) {
+        if (found == nullptr) {
+            writer.Null();
+        } else {
+            ChangingHandler handler(writer, change);
+            found->Accept(handler);
+        }
+    });
+}
+
 void JsonTextWriter::copyOf(const JsonDoc& doc, JsonValue value) {
     const Value* found = doc.impl_->startValue(value);
     impl_->with([&](auto& writer) {

@@ -36,6 +36,11 @@ public:
     // The value a handle of doc refers to, whole (null when there is none): the bytes a copy of
     // it stored in another document is written as.
     void copyOf(const JsonDoc& doc, JsonValue value);
+    // The same with every member name and string passed through change first: change(text,
+    // scratch) gives the text to write, text itself or one it made in scratch. Numbers, literals
+    // and the nesting are written as they are.
+    using TextChange = std::string_view (*)(std::string_view text, std::string& scratch);
+    void copyChanged(const JsonDoc& doc, JsonValue value, TextChange change);
     // An object given as the compact JSON text this writer wrote for it before (with the same
     // flags), copied as it stands: for objects a reader writes over and over.
     void objectText(std::string_view json);

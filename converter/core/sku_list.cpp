@@ -9,6 +9,15 @@
 namespace goods::converter {
 namespace {
 
+constexpr TextReplacement specRenames[] = {{"parent_name", "spec_key"}, {"spec_name", "spec_value"}};
+
+// One text of a spec list renamed; both names hold a '_', which most texts lack.
+std::string_view renameSpecTexts(std::string_view text, std::string& scratch) {
+    if (text.find('_') == std::string_view::npos) return text;
+    scratch = replaceMany(text, specRenames);
+    return scratch;
+}
+
 // Writes one SkuRecord from one source SKU; false when its spec lists do not pair up (the row then
 // fails, and what was written of it is dropped).
 bool writeSku(const SkuLayout& layout, ReaderWorkspace& w, JsonValue skuElement, JsonTextWriter& out) {
@@ -41,10 +50,17 @@ bool writeSku(const SkuLayout& layout, ReaderWorkspace& w, JsonValue skuElement,
         case SpecsRule::Renamed: {
             // Every occurrence is renamed, also inside values, as the layout's producers expect;
             // a text that does not parse then gives null.
-            const std::string renamed = replaceMany(source.textAt(layout.specsPath, skuElement),
-                                                    {{"parent_name", "spec_key"}, {"spec_name", "spec_value"}});
-            w.specs.parse(renamed, JSON_ANSI_TEXT);
+            const JsonValue specs = source.valueAt(layout.specsPath, skuElement);
             out.key("specs");
+            const JsonValueType type = source.typeAt("", specs);
+            if (type == JsonValueType::Array || type == JsonValueType::Object) {
+                // The names never meet an escape, a quote or another string in the compact text, so
+                // renaming each string and writing the value is what renaming its text and reading
+                // that again gives, without the text and the second document.
+                out.copyChanged(source, specs, renameSpecTexts);
+                break;
+            }
+            w.specs.parse(replaceMany(source.textAt(layout.specsPath, skuElement), specRenames), JSON_ANSI_TEXT);
             out.copyOf(w.specs, JsonValue::root());
             break;
         }

@@ -208,5 +208,49 @@ TEST(PinduoduoReaders, EscapedTextIsConvertedOnlyWhereTheLayoutSaysSo) {
     EXPECT_EQ(recordDocument(readWith(pdd10, source, workspace)).textAt("goodsName"), gbk("无线"));
 }
 
+// pdd格式6 renames "parent_name" and "spec_name" in the compact text of each SKU's spec list, case
+// ignored and inside values too, and reads that text again. Whatever the list holds, the record
+// carries what that text route gives: escapes beside the names, GBK characters whose second byte
+// is a letter of a name or '_', a stray lead byte before an escape, numbers of every kind, lists
+// given as a string, a number, true or nothing.
+TEST(PinduoduoReaders, SpecListsAreRenamedAsTheirTextReadAgainWouldBe) {
+    const std::string lead = "\x81";  // a lead byte, taking the next byte as its trail where it can
+    const std::vector<std::string> specLists = {
+        gbk(R"([{"parent_id":1215,"parent_name":"颜色","spec_id":2,"spec_name":"黄"}])"),
+        R"({"PARENT_NAME":"Spec_Name of parent_name","x":["spec_namespec_name","parent_names"],"y":{"spec_name":1}})",
+        R"(["a\nparent_name\"spec_name\\","\u0001spec_name\t","\u0070arent_name","spec_\u006eame"])",
+        "[\"" + lead + "parent_name\",\"parent" + lead + "_name\",\"" + lead + "\"]",
+        // In GBK text the escape gives UTF-8 bytes, the last of them a lead byte before an escape
+        // (a string starting with an escape would make the whole source read as UTF-8).
+        R"(["x\u4e2d\"spec_name","x\u4e2d\u0001parent_name"])",
+        gbk(R"(["中parent_name文","spec_名name"])"),
+        R"([1.5,-0.0,1e-400,12345678901234567890,-9223372036854775808,0.1,1e300,true,false,null,{},[],[[["spec_name"]]]])",
+        R"({"parent_name":1,"spec_key":2,"parent_name":3})",
+        R"("[{\"parent_name\":\"a\"}]")",
+        R"("not json parent_name")",
+        "5",
+        "true",
+        "null",
+    };
+    ReaderWorkspace workspace;
+    for (const std::string& specs : specLists) {
+        const std::string source = R"({"topGallery":[{"type":1},{"type":2}],"sku":[{"spec":)" + specs + "}]}";
+        JsonDoc parsed;
+        ASSERT_TRUE(parsed.parse(source, JSON_ANSI_TEXT)) << specs;
+        JsonDoc renamed;
+        const std::string expected =
+            renamed.parse(replaceMany(parsed.textAt("sku/0/spec"), {{"parent_name", "spec_key"}, {"spec_name", "spec_value"}}),
+                          JSON_ANSI_TEXT)
+                ? *renamed.toJson()
+                : "null";
+        const std::string record = recordOf(pdd6, source, workspace);
+        const std::string ending = "\"specs\":" + expected + "}]}";
+        EXPECT_TRUE(record.size() >= ending.size() && record.ends_with(ending)) << specs << "\n" << record;
+    }
+    // The same with nothing at the list's place.
+    const std::string record = recordOf(pdd6, R"({"topGallery":[{"type":1},{"type":2}],"sku":[{}]})", workspace);
+    EXPECT_TRUE(record.ends_with("\"specs\":null}]}")) << record;
+}
+
 }  // namespace
 }  // namespace goods::converter
