@@ -1142,6 +1142,13 @@ std::string JsonDoc::textAt(std::string_view path, JsonValue start) const {
     return textOfValue(resolve(impl_->startValue(start), path, false), impl_->flags);
 }
 
+std::string_view JsonDoc::textViewAt(std::string_view path, std::string& scratch, JsonValue start) const {
+    const Value* value = resolve(impl_->startValue(start), path, false);
+    if (value != nullptr && value->IsString()) return std::string_view(value->GetString(), value->GetStringLength());
+    scratch = textOfValue(value, impl_->flags);
+    return scratch;
+}
+
 std::string JsonDoc::textOf(JsonValue value) const { return textOfValue(impl_->startValue(value), impl_->flags); }
 
 bool JsonDoc::forEachMember(std::string_view path, const MemberVisitor& visit, JsonValue start) const {

@@ -112,6 +112,9 @@ public:
     // A non-empty string as it is; else "真"/"假" for booleans, decimal for integers, "%.13g"
     // (three-digit exponent) for reals, compact JSON for arrays and objects, "" otherwise.
     std::string textAt(std::string_view path, JsonValue start = JsonValue::root()) const;
+    // The same text as a view: into the document for a string (valid until the document
+    // changes), else into scratch, which holds the text made for any other value.
+    std::string_view textViewAt(std::string_view path, std::string& scratch, JsonValue start = JsonValue::root()) const;
     // Integers wrap to the width, reals truncate toward zero, strings are read as a leading
     // decimal integer ("12ab" is 12); anything else is 0.
     std::int32_t intAt(std::string_view path, JsonValue start = JsonValue::root()) const;

@@ -7,6 +7,8 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace goods::converter {
 
@@ -22,6 +24,10 @@ struct ReaderWorkspace {
     JsonDoc source;      // the row's data
     JsonDoc specs;       // one SKU's spec list, where a layout renames it as text
     std::string output;  // the RecordFile text of the row
+    // Pieces of one SKU's texts, reused from SKU to SKU: texts made for values that are no
+    // strings, and the pieces a text is split into.
+    std::string keyText, valueText;
+    std::vector<std::string_view> keys, values;
     PreparedSource prepared = PreparedSource::None;
     std::size_t sourceBytes = 0;  // the length of the row's data as it came
 };

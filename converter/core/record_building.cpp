@@ -82,9 +82,13 @@ std::int64_t randomizedQuantity(const JsonDoc& source, std::string_view path, Js
     return quantity == 0 ? randomInt(0, 999) : quantity;
 }
 
-bool writeSpecPairsFromLists(const JsonDoc& source, JsonValue skuElement, bool requireEqualCounts, JsonTextWriter& out) {
-    const std::vector<std::string> keys = splitText(source.textAt("spec_keys", skuElement), ";");
-    const std::vector<std::string> values = splitText(source.textAt("spec_values", skuElement), ";");
+bool writeSpecPairsFromLists(ReaderWorkspace& w, JsonValue skuElement, bool requireEqualCounts, JsonTextWriter& out) {
+    std::vector<std::string_view>& keys = w.keys;
+    std::vector<std::string_view>& values = w.values;
+    keys.clear();
+    values.clear();
+    splitTextInto(w.source.textViewAt("spec_keys", w.keyText, skuElement), ";", keys);
+    splitTextInto(w.source.textViewAt("spec_values", w.valueText, skuElement), ";", values);
     if (values.size() < keys.size() || (requireEqualCounts && values.size() != keys.size())) return false;
     out.key("specs");
     out.startArray();

@@ -80,9 +80,9 @@ std::string priceFromFen(const JsonDoc& source, std::string_view path, JsonValue
 std::int64_t randomizedQuantity(const JsonDoc& source, std::string_view path, JsonValue start);
 
 // The member "specs": the SKU's "spec_keys"/"spec_values" texts split at ";" into
-// {"spec_key","spec_value"} pairs. False (and nothing written) when there are fewer values than
+// {"spec_key","spec_value"} pairs (of w.source). False (and nothing written) when there are fewer values than
 // keys, or, with requireEqualCounts, when the counts differ at all.
-bool writeSpecPairsFromLists(const JsonDoc& source, JsonValue skuElement, bool requireEqualCounts, JsonTextWriter& out);
+bool writeSpecPairsFromLists(ReaderWorkspace& w, JsonValue skuElement, bool requireEqualCounts, JsonTextWriter& out);
 
 // Whether some string of the data starts with a "\u" escape (a quote directly followed by it).
 bool hasEscapedStringStart(const std::string& data);

@@ -27,19 +27,19 @@ bool writeSku(const SkuLayout& layout, ReaderWorkspace& w, JsonValue skuElement,
         out.key("skuId");
         out.integer(source.int64At(layout.skuId, skuElement));
     }
-    out.member("thumbUrl", source.textAt(layout.thumbUrl, skuElement));
+    out.member("thumbUrl", source.textViewAt(layout.thumbUrl, w.valueText, skuElement));
     out.key("quantity");
     out.integer(layout.randomizedQuantity ? randomizedQuantity(source, "quantity", skuElement)
                                           : source.int64At("quantity", skuElement));
     for (const auto& [member, price] :
          {std::pair{"normalPrice", layout.normalPrice}, {"groupPrice", layout.groupPrice}}) {
         out.member(member, price.rule == PriceRule::FromFen ? priceFromFen(source, price.path, skuElement)
-                                                            : source.textAt(price.path, skuElement));
+                                                            : source.textViewAt(price.path, w.valueText, skuElement));
     }
     switch (layout.specs) {
         case SpecsRule::PairsEqualCounts:
         case SpecsRule::PairsEnoughValues:
-            if (!writeSpecPairsFromLists(source, skuElement, layout.specs == SpecsRule::PairsEqualCounts, out)) {
+            if (!writeSpecPairsFromLists(w, skuElement, layout.specs == SpecsRule::PairsEqualCounts, out)) {
                 return false;
             }
             break;

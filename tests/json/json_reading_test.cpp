@@ -261,6 +261,9 @@ TEST(JsonDocRead, TextAtCoercesEveryType) {
     for (const TextCase& c : cases) {
         const JsonDoc doc = parsed(c.json);
         EXPECT_EQ(doc.textAt(c.path), c.expected) << c.json << " at '" << c.path << "'";
+        // The view gives the same text, whether it points into the document or into scratch.
+        std::string scratch = "left over";
+        EXPECT_EQ(doc.textViewAt(c.path, scratch), c.expected) << c.json << " at '" << c.path << "'";
     }
 }
 
