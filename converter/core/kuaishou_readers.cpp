@@ -10,15 +10,16 @@ namespace goods::converter {
 namespace {
 
 // An element of the item record's own "skuList", written as a SkuRecord.
-void writeItemSku(const JsonDoc& source, JsonValue element, JsonTextWriter& out) {
+void writeItemSku(ReaderWorkspace& w, JsonValue element, JsonTextWriter& out) {
+    const JsonDoc& source = w.source;
     out.startObject();
     out.key("skuId");
     out.integer(source.int64At("relSkuId", element));
     const SourceList props(source, source.valueAt("skuProps", element));
     const std::uint32_t propCount = props.size();
-    std::string thumbUrl;
+    std::string_view thumbUrl;
     for (std::uint32_t k = 0; k < propCount && thumbUrl.empty(); ++k) {
-        thumbUrl = source.textAt("imageUrl", props.at(k));
+        thumbUrl = source.textViewAt("imageUrl", w.keyText, props.at(k));
     }
     out.member("thumbUrl", thumbUrl);
     out.key("quantity");
@@ -31,8 +32,8 @@ void writeItemSku(const JsonDoc& source, JsonValue element, JsonTextWriter& out)
     for (std::uint32_t k = 0; k < propCount; ++k) {
         const JsonValue prop = props.at(k);
         out.startObject();
-        out.member("spec_key", source.textAt("propName", prop));
-        out.member("spec_value", source.textAt("propValueName", prop));
+        out.member("spec_key", source.textViewAt("propName", w.valueText, prop));
+        out.member("spec_value", source.textViewAt("propValueName", w.valueText, prop));
         out.endObject();
     }
     out.endArray();
@@ -67,7 +68,8 @@ RecordText readKuaishouItem(std::string& data, ReaderWorkspace& w) {
         if (count == 0) return texts.noSkus;
         out.key("skus");
         out.startArray();
-        for (std::uint32_t k = 0; k < count; ++k) writeItemSku(source, source.valueAt(std::to_string(k), skuList), out);
+        const SourceList skus(source, skuList);
+        for (std::uint32_t k = 0; k < count; ++k) writeItemSku(w, skus.at(k), out);
         out.endArray();
         return std::string();
     });
@@ -122,7 +124,7 @@ RecordText readKuaishouDetail(std::string& data, ReaderWorkspace& w) {
         for (std::uint32_t i = 0; i < skus.size(); ++i) {
             const JsonValue element = skus.at(i);
             out.startObject();
-            out.member("thumbUrl", source.textAt("imageUrl", element));
+            out.member("thumbUrl", source.textViewAt("imageUrl", w.valueText, element));
             out.key("quantity");
             out.integer(source.int64At("skuStock", element));
             const double price = yuanFromFen(source, "skuSalePrice", element);
@@ -130,14 +132,16 @@ RecordText readKuaishouDetail(std::string& data, ReaderWorkspace& w) {
             out.real(price);
             out.key("groupPrice");
             out.real(price);
-            out.member("outSkuSn", source.textAt("skuNick", element));
+            out.member("outSkuSn", source.textViewAt("skuNick", w.valueText, element));
             out.key("priceDisplay");
             out.startObject();
             out.key("price");
             out.real(yuanFromFen(source, "skuCouponPrice", element));
             out.endObject();
             // The options come as one text; their names are not given, so they are numbered.
-            const std::vector<std::string> pieces = splitText(source.textAt("skuDesc", element), ",");
+            std::vector<std::string_view>& pieces = w.values;
+            pieces.clear();
+            splitTextInto(source.textViewAt("skuDesc", w.valueText, element), ",", pieces);
             out.key("specs");
             out.startArray();
             for (std::size_t k = 1; k <= pieces.size(); ++k) {
