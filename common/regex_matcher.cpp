@@ -68,26 +68,45 @@ CompiledPattern compile(const std::string& patternUtf8, bool caseSensitive, bool
 
 }  // namespace
 
+struct RegexMatcher::Compiled {
+    std::string pattern;  // GBK, its quote placeholders already turned into '"'
+    bool caseSensitive = false;
+    bool multiline = false;
+    CompiledPattern code;
+    MatchData matchData;
+    std::uint32_t captureCount = 0;
+};
+
 bool RegexMatcher::execute(std::string_view pattern, std::string_view subject, bool caseSensitive, bool multiline,
                            bool global, bool quotePlaceholder) {
     subjectUtf8_.clear();
     offsets_.clear();
     groupsPerMatch_ = 0;
 
-    const std::string patternText =
+    std::string patternText =
         quotePlaceholder ? replaceAll(pattern, kQuotePlaceholder, "\"", true) : std::string(pattern);
-    const CompiledPattern code = compile(localToUtf8(patternText), caseSensitive, multiline);
-    if (!code) return false;
-    MatchData matchData(pcre2_match_data_create_from_pattern(code.get(), nullptr));
-    if (!matchData) return false;
-
-    std::uint32_t captureCount = 0;
-    pcre2_pattern_info(code.get(), PCRE2_INFO_CAPTURECOUNT, &captureCount);
+    if (!compiled_ || compiled_->pattern != patternText || compiled_->caseSensitive != caseSensitive ||
+        compiled_->multiline != multiline) {
+        compiled_.reset();
+        std::unique_ptr<Compiled, void (*)(Compiled*)> compiled(new Compiled, [](Compiled* done) { delete done; });
+        compiled->code = compile(localToUtf8(patternText), caseSensitive, multiline);
+        if (!compiled->code) return false;
+        compiled->matchData = MatchData(pcre2_match_data_create_from_pattern(compiled->code.get(), nullptr));
+        if (!compiled->matchData) return false;
+        pcre2_pattern_info(compiled->code.get(), PCRE2_INFO_CAPTURECOUNT, &compiled->captureCount);
+        compiled->pattern = std::move(patternText);
+        compiled->caseSensitive = caseSensitive;
+        compiled->multiline = multiline;
+        compiled_ = std::move(compiled);
+    }
+    pcre2_code* const code = compiled_->code.get();
+    pcre2_match_data* const matchData = compiled_->matchData.get();
+    const std::uint32_t captureCount = compiled_->captureCount;
 
     std::string subjectUtf8 = localToUtf8(subject);
     const auto* data = reinterpret_cast<PCRE2_SPTR>(subjectUtf8.data());
     const std::size_t length = subjectUtf8.size();
-    const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(matchData.get());
+    const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(matchData);
     std::vector<std::size_t> offsets;
 
     // The loop of the PCRE2 demonstration program: after an empty match, first try for a non-empty
@@ -98,7 +117,7 @@ bool RegexMatcher::execute(std::string_view pattern, std::string_view subject, b
     bool retryNonEmpty = false;
     for (;;) {
         const std::uint32_t options = checkOption | (retryNonEmpty ? PCRE2_NOTEMPTY_ATSTART | PCRE2_ANCHORED : 0u);
-        const int result = pcre2_match(code.get(), data, length, start, options, matchData.get(), nullptr);
+        const int result = pcre2_match(code, data, length, start, options, matchData, nullptr);
         checkOption = PCRE2_NO_UTF_CHECK;
         if (result == PCRE2_ERROR_NOMATCH) {
             if (!retryNonEmpty) break;

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,6 +33,10 @@ public:
     std::string groupText(int match, int group) const;
 
 private:
+    // The last pattern compiled, kept for the next run of the same one: compiling (and its JIT
+    // translation) costs more than a run over a short subject.
+    struct Compiled;
+    std::unique_ptr<Compiled, void (*)(Compiled*)> compiled_{nullptr, nullptr};
     std::string subjectUtf8_;
     std::size_t groupsPerMatch_ = 0;
     // Per match, start and end byte offsets into subjectUtf8_ of the whole match and of each group

@@ -3,6 +3,7 @@
 // reuses the memory of the row before. Records are written straight as text, not built as
 // documents.
 
+#include "common/regex_matcher.h"
 #include "json/json_doc.h"
 
 #include <cstddef>
@@ -28,6 +29,7 @@ struct ReaderWorkspace {
     // strings, and the pieces a text is split into.
     std::string keyText, valueText;
     std::vector<std::string_view> keys, values;
+    RegexMatcher descriptionPictures;  // keeps its compiled pattern from row to row
     PreparedSource prepared = PreparedSource::None;
     std::size_t sourceBytes = 0;  // the length of the row's data as it came
 };
@@ -45,6 +47,7 @@ inline void releaseWorkspaceMemory(ReaderWorkspace& w) {
     w.source.releaseMemory();
     w.specs.releaseMemory();
     std::string().swap(w.output);
+    w.descriptionPictures = RegexMatcher();
     w.prepared = PreparedSource::None;
 }
 

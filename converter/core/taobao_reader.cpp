@@ -180,10 +180,9 @@ void pathTokens(std::string_view path, PathScratch& scratch) {
 // value's name is followed by the picture marker and its picture. Each replacement works on the
 // text the one before left, so a name that holds another id is rewritten again: a hostile source
 // can double the text with every value. Past kLongestNamedPathBytes the path is given up (false).
-bool namePath(const std::string& propertyPath, const PropertyNames& names, PathScratch& scratch,
-              std::string& path) {
+bool namePath(std::string_view propertyPath, const PropertyNames& names, PathScratch& scratch, std::string& path) {
     // Every byte but ':' gives the path a token (an empty one between two ';' too).
-    if (!names.hasProps || propertyPath.find_first_not_of(':') == std::string::npos) {
+    if (!names.hasProps || propertyPath.find_first_not_of(':') == std::string_view::npos) {
         path = propertyPath;
         return true;
     }
@@ -207,38 +206,50 @@ bool namePath(const std::string& propertyPath, const PropertyNames& names, PathS
 
 // The "sku2info" entry of each SKU id, found by one walk over its members (the first of a
 // repeated id, as a path lookup finds). Ids a path would read differently ('/' and '~' have a
-// meaning there) and a "sku2info" that is no object are looked up by path, as before.
+// meaning there) and a "sku2info" that is no object are looked up by path, as before. The ids are
+// views into the source, which stays as it is while its SKUs are written.
 class SkuPrices {
 public:
     SkuPrices(const JsonDoc& source, JsonValue prices) : source_(source), prices_(prices) {
         if (source.typeAt("", prices) != JsonValueType::Object) return;
         indexed_ = true;
-        const std::uint32_t count = source.sizeAt("", prices);
-        entries_.reserve(count);
-        for (std::uint32_t i = 0; i < count; ++i) {
-            entries_.emplace(source.memberNameAt("", i, prices), source.memberValueAt("", i, prices));
-        }
+        entries_.reserve(source.sizeAt("", prices));
+        source.forEachMember(
+            "",
+            [&](std::string_view id, JsonValue entry) {
+                entries_.emplace(id, entry);
+                return true;
+            },
+            prices);
     }
 
-    // The texts at path inside the entry of skuId, one per path.
+    // The texts at path inside the entry of skuId, one per path, as views into the source or
+    // into scratch (valid until the next call).
     template <std::size_t count>
-    std::array<std::string, count> textsOf(const std::string& skuId, const std::array<std::string_view, count>& paths) const {
-        std::array<std::string, count> texts;
-        if (!indexed_ || skuId.find_first_of("/~") != std::string::npos) {
-            for (std::size_t i = 0; i < count; ++i) texts[i] = source_.textAt(skuId + "/" + std::string(paths[i]), prices_);
+    std::array<std::string_view, count> textsOf(std::string_view skuId, const std::array<std::string_view, count>& paths) {
+        static_assert(count <= kMostTexts);
+        std::array<std::string_view, count> texts;
+        if (!indexed_ || skuId.find_first_of("/~") != std::string_view::npos) {
+            for (std::size_t i = 0; i < count; ++i) {
+                path_.assign(skuId).append("/").append(paths[i]);
+                texts[i] = source_.textViewAt(path_, scratch_[i], prices_);
+            }
             return texts;
         }
         const auto found = entries_.find(skuId);
         if (found == entries_.end()) return texts;
-        for (std::size_t i = 0; i < count; ++i) texts[i] = source_.textAt(paths[i], found->second);
+        for (std::size_t i = 0; i < count; ++i) texts[i] = source_.textViewAt(paths[i], scratch_[i], found->second);
         return texts;
     }
 
 private:
+    static constexpr std::size_t kMostTexts = 4;
     const JsonDoc& source_;
     JsonValue prices_;
     bool indexed_ = false;
-    std::unordered_map<std::string, JsonValue> entries_;
+    std::unordered_map<std::string_view, JsonValue> entries_;
+    std::string path_;
+    std::array<std::string, kMostTexts> scratch_;
 };
 
 // What one option of a named path ("name:value<picture marker>picture") writes: its spec object as
@@ -283,9 +294,8 @@ private:
 };
 
 // The description's pictures: an array of {"url": address} items.
-void writeDescriptionPictures(const JsonDoc& source, JsonTextWriter& out) {
+void writeDescriptionPictures(const JsonDoc& source, RegexMatcher& matcher, JsonTextWriter& out) {
     out.startArray();
-    RegexMatcher matcher;
     if (matcher.execute("src=\"(.*?)\"", source.textAt("desc"))) {
         for (int m = 1; m <= matcher.matchCount(); ++m) {
             for (int g = 1; g <= matcher.groupCount(); ++g) {
@@ -305,23 +315,22 @@ void writeDescriptionPictures(const JsonDoc& source, JsonTextWriter& out) {
 
 bool writeTaobaoSkus(const JsonDoc& source, JsonTextWriter& out) {
     const std::string& marker = pictureMarker();
-    const SkuPrices prices(source, source.valueAt("data/skuCore/sku2info"));
+    SkuPrices prices(source, source.valueAt("data/skuCore/sku2info"));
     const PropertyNames names = propertyNames(source);
-    const JsonValue list = source.valueAt("data/skuBase/skus");
-    const std::uint32_t count = source.sizeAt("", list);
+    const SourceList list(source, source.valueAt("data/skuBase/skus"));
     PathScratch scratch;
-    std::string path;
+    std::string path, propertyPathText, skuIdText, thumb;
     std::vector<std::string_view> options;
     OptionCache writtenOptions(marker);
     out.startArray();
-    for (std::uint32_t i = 0; i < count; ++i) {
-        const JsonValue element = source.valueAt(std::to_string(i), list);
-        if (!namePath(source.textAt("propPath", element), names, scratch, path)) return false;
-        const std::string skuId = source.textAt("skuId", element);
+    for (std::uint32_t i = 0; i < list.size(); ++i) {
+        const JsonValue element = list.at(i);
+        if (!namePath(source.textViewAt("propPath", propertyPathText, element), names, scratch, path)) return false;
+        const std::string_view skuId = source.textViewAt("skuId", skuIdText, element);
 
         options.clear();
         splitTextInto(path, ";", options);
-        std::string thumb;
+        thumb.clear();
         out.startObject();
         out.key("specs");
         out.startArray();
@@ -368,7 +377,7 @@ RecordText readTaobaoDetail(std::string& data, ReaderWorkspace& w) {
         out.key("topGallery");
         writeUrlGallery(source, "data/item/images", out);
         out.key("detailGallery");
-        writeDescriptionPictures(source, out);
+        writeDescriptionPictures(source, w.descriptionPictures, out);
         out.key("skus");
         // A property path that grew past its bound ends the row like a source without a name.
         return writeTaobaoSkus(source, out) ? std::string() : converterTexts().noGoodsName;
