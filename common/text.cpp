@@ -60,12 +60,15 @@ std::size_t searchForward(std::string_view text, std::string_view search, std::s
             candidate = text.find(search, pos);
             if (candidate == npos) return npos;
         }
-        std::size_t runStart = candidate;
-        while (runStart > pos && gbk::isLeadByte(static_cast<unsigned char>(text[runStart - 1]))) --runStart;
-        if ((candidate - runStart) % 2 != 0 && gbk::isTrailByte(static_cast<unsigned char>(text[candidate]))) {
-            // The candidate is the second byte of a character; the next character starts after it.
-            pos = candidate + 1;
-            continue;
+        // A byte that can be no trail byte (such as ';' or ',') starts a character wherever it stands.
+        if (gbk::isTrailByte(static_cast<unsigned char>(text[candidate]))) {
+            std::size_t runStart = candidate;
+            while (runStart > pos && gbk::isLeadByte(static_cast<unsigned char>(text[runStart - 1]))) --runStart;
+            if ((candidate - runStart) % 2 != 0) {
+                // The candidate is the second byte of a character; the next character starts after it.
+                pos = candidate + 1;
+                continue;
+            }
         }
         if (!ignoreCase || equalsIgnoringCaseAt(text, candidate, search)) return candidate;
         pos = candidate + charLength(text, candidate);

@@ -1423,7 +1423,33 @@ void JsonTextWriter::text(std::string_view value) {
 void JsonTextWriter::integer(std::int64_t value) {
     impl_->with([&](auto& writer) { Value(value).Accept(writer); });
 }
+namespace {
+// Prices come as whole hundredths (fen as yuan). A nonzero real that is count / 100 for a count
+// below 10^6 in size is written from the count's digits: "12.5", "0.05", "-3.0", the engine's
+// shortest form of the same real (a test holds the two together over that whole range). 0 for any
+// other real, which the engine writes.
+std::size_t hundredthsText(double value, char* out) {
+    if (!(value > -1e4 && value < 1e4) || value == 0) return 0;
+    const double scaled = value * 100.0;
+    const auto count = static_cast<std::int64_t>(scaled < 0 ? scaled - 0.5 : scaled + 0.5);
+    if (static_cast<double>(count) / 100.0 != value) return 0;
+    char* p = out;
+    if (count < 0) *p++ = '-';
+    const auto magnitude = static_cast<std::uint32_t>(count < 0 ? -count : count);
+    p = std::to_chars(p, p + 8, magnitude / 100).ptr;
+    *p++ = '.';
+    *p++ = static_cast<char>('0' + magnitude % 100 / 10);
+    if (magnitude % 10 != 0) *p++ = static_cast<char>('0' + magnitude % 10);
+    return static_cast<std::size_t>(p - out);
+}
+}  // namespace
+
 void JsonTextWriter::real(double value) {
+    char digits[16];
+    if (const std::size_t length = hundredthsText(value, digits); length != 0) {
+        impl_->with([&](auto& writer) { writer.Raw(digits, length, rapidjson::kNumberType); });
+        return;
+    }
     impl_->with([&](auto& writer) { Value(value).Accept(writer); });
 }
 void JsonTextWriter::null() {

@@ -189,5 +189,43 @@ TEST(JsonTextWriter, TextsMostlyAboveAsciiAreWrittenAndReadAsACharacterWalkDoes)
     }
 }
 
+// Reals that are whole hundredths (prices) are written from their digits: over the whole range
+// that takes that way, and just past it, the same text the engine's shortest form gives a real of
+// a document, which reads back the same decimal.
+TEST(JsonTextWriter, HundredthsAreWrittenAsTheDocumentWritesThem) {
+    constexpr long long chunk = 100000;
+    for (long long first = -1000100; first < 1000100; first += chunk) {
+        std::string decimals = "[";
+        std::string written;
+        {
+            JsonTextWriter out(written, 0);
+            out.startArray();
+            for (long long count = first; count < first + chunk; ++count) {
+                out.real(static_cast<double>(count) / 100.0);
+                const long long magnitude = count < 0 ? -count : count;
+                decimals += (count < 0 ? "-" : "") + std::to_string(magnitude / 100) + "." +
+                            std::to_string(magnitude % 100 / 10) + std::to_string(magnitude % 10) + ",";
+            }
+            out.endArray();
+        }
+        decimals.back() = ']';
+        JsonDoc document;
+        ASSERT_TRUE(document.parse(decimals));
+        ASSERT_EQ(written, document.toJson().value()) << "from " << first;
+    }
+    // Zeros keep their sign, other reals take the engine's way.
+    for (const double value : {0.0, -0.0, 0.001, 1e4, -1e4, 12345.67, 1.0 / 3.0, 1e-300}) {
+        std::string written;
+        {
+            JsonTextWriter out(written, 0);
+            out.real(value);
+        }
+        JsonDoc document;
+        ASSERT_TRUE(document.parse("[]"));
+        ASSERT_TRUE(document.setRealAt("0", value));
+        EXPECT_EQ("[" + written + "]", document.toJson().value()) << value;
+    }
+}
+
 }  // namespace
 }  // namespace goods
