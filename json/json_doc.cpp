@@ -178,6 +178,8 @@ inline const char* skipHighRuns(const char* p, const char* end) {
 // Plain ASCII goes eight bytes at a time.
 template <bool gbkText>
 std::size_t unescapedRun(const char* text, const char* end) {
+    // Right after an escape, or at a string's end, the run is empty: no word is looked at.
+    if (text < end && (*text == '\\' || *text == '"')) return 0;
     const char* p = text;
     while (p < end) {
         p = skipPlainAscii(text, p, end);
@@ -593,12 +595,21 @@ std::uint64_t nextGeneration() {
 
 // Reads the segments of a path one by one: "a/b" gives "a" and "b", "" gives one empty segment,
 // "a/" gives "a" and "".
+// Where byte first stands in text, or npos: paths and their segments are a few bytes long, where
+// a loop costs less than a call of the library's search.
+std::size_t findInShortText(std::string_view text, char byte) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == byte) return i;
+    }
+    return std::string_view::npos;
+}
+
 class SegmentReader {
 public:
     explicit SegmentReader(std::string_view path) : rest_(path) {}
     bool next(std::string_view& segment) {
         if (done_) return false;
-        const std::size_t slash = rest_.find('/');
+        const std::size_t slash = findInShortText(rest_, '/');
         if (slash == std::string_view::npos) {
             segment = rest_;
             done_ = true;
@@ -653,8 +664,11 @@ Value* findMember(Value& object, std::string_view key) {
     const SizeType count = object.MemberCount();
     for (SizeType i = 0; i < count; ++i) {
         auto& member = *(object.MemberBegin() + i);
+        // Names of the same length mostly differ in their first byte: that is looked at before
+        // the library compares the rest.
         if (member.name.GetStringLength() == key.size() &&
-            std::memcmp(member.name.GetString(), key.data(), key.size()) == 0) {
+            (key.empty() || (member.name.GetString()[0] == key[0] &&
+                             std::memcmp(member.name.GetString(), key.data(), key.size()) == 0))) {
             return &member.value;
         }
     }
@@ -670,7 +684,7 @@ const Value* resolve(const Value* start, std::string_view path, bool emptyPathIs
     SegmentReader segments(path);
     std::string_view segment;
     while (segments.next(segment)) {
-        if (segment.find('~') != std::string_view::npos) {
+        if (findInShortText(segment, '~') != std::string_view::npos) {
             if (!unescapeSegment(segment, unescaped)) return nullptr;
             segment = unescaped;
         }
