@@ -593,23 +593,40 @@ std::uint64_t nextGeneration() {
 
 // ---- Paths ----
 
-// Reads the segments of a path one by one: "a/b" gives "a" and "b", "" gives one empty segment,
-// "a/" gives "a" and "".
-// Where byte first stands in text, or npos: paths and their segments are a few bytes long, where
-// a loop costs less than a call of the library's search.
-std::size_t findInShortText(std::string_view text, char byte) {
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == byte) return i;
+// Where the first '/' or '~' at or after from stands in text, or npos; eight bytes at a time
+// where eight are left (the first byte that is either gives the mask's lowest set bit).
+std::size_t findSlashOrTilde(std::string_view text, std::size_t from) {
+    std::size_t i = from;
+    if constexpr (std::endian::native == std::endian::little) {
+        constexpr std::uint64_t ones = 0x0101010101010101u;
+        constexpr std::uint64_t highs = 0x8080808080808080u;
+        const auto hasZeroByte = [](std::uint64_t value) { return (value - ones) & ~value & highs; };
+        for (; text.size() - i >= 8; i += 8) {
+            std::uint64_t word;
+            std::memcpy(&word, text.data() + i, sizeof word);
+            const std::uint64_t mask = hasZeroByte(word ^ (ones * '/')) | hasZeroByte(word ^ (ones * '~'));
+            if (mask != 0) return i + static_cast<std::size_t>(std::countr_zero(mask)) / 8;
+        }
+    }
+    for (; i < text.size(); ++i) {
+        if (text[i] == '/' || text[i] == '~') return i;
     }
     return std::string_view::npos;
 }
 
+// Reads the segments of a path one by one: "a/b" gives "a" and "b", "" gives one empty segment,
+// "a/" gives "a" and "". escaped tells whether the segment holds a '~'.
 class SegmentReader {
 public:
     explicit SegmentReader(std::string_view path) : rest_(path) {}
-    bool next(std::string_view& segment) {
+    bool next(std::string_view& segment, bool& escaped) {
         if (done_) return false;
-        const std::size_t slash = findInShortText(rest_, '/');
+        escaped = false;
+        std::size_t slash = findSlashOrTilde(rest_, 0);
+        while (slash != std::string_view::npos && rest_[slash] == '~') {
+            escaped = true;
+            slash = findSlashOrTilde(rest_, slash + 1);
+        }
         if (slash == std::string_view::npos) {
             segment = rest_;
             done_ = true;
@@ -683,8 +700,9 @@ const Value* resolve(const Value* start, std::string_view path, bool emptyPathIs
     const Value* current = start;
     SegmentReader segments(path);
     std::string_view segment;
-    while (segments.next(segment)) {
-        if (findInShortText(segment, '~') != std::string_view::npos) {
+    bool escaped = false;
+    while (segments.next(segment, escaped)) {
+        if (escaped) {
             if (!unescapeSegment(segment, unescaped)) return nullptr;
             segment = unescaped;
         }
@@ -939,8 +957,9 @@ struct JsonDoc::Impl {
         std::string unescaped;
         SegmentReader segments(path);
         std::string_view segment;
-        while (segments.next(segment)) {
-            if (segment.find('~') != std::string_view::npos) {
+        bool escaped = false;
+        while (segments.next(segment, escaped)) {
+            if (escaped) {
                 unescapeSegment(segment, unescaped);
                 segment = unescaped;
             }

@@ -11,9 +11,20 @@ namespace {
 
 constexpr TextReplacement specRenames[] = {{"parent_name", "spec_key"}, {"spec_name", "spec_value"}};
 
-// One text of a spec list renamed; both names hold a '_', which most texts lack.
+// Whether text holds "_name", case ignored, wherever it stands: every occurrence of either name
+// does, so a text without it keeps its bytes (most texts, and names such as "parent_id").
+bool holdsUnderscoreName(std::string_view text) {
+    for (std::size_t at = text.find('_'); at != std::string_view::npos && text.size() - at >= 5;
+         at = text.find('_', at + 1)) {
+        const auto folded = [&](std::size_t i) { return static_cast<char>(text[at + i] | 0x20); };
+        if (folded(1) == 'n' && folded(2) == 'a' && folded(3) == 'm' && folded(4) == 'e') return true;
+    }
+    return false;
+}
+
+// One text of a spec list renamed.
 std::string_view renameSpecTexts(std::string_view text, std::string& scratch) {
-    if (text.find('_') == std::string_view::npos) return text;
+    if (!holdsUnderscoreName(text)) return text;
     scratch = replaceMany(text, specRenames);
     return scratch;
 }
