@@ -33,9 +33,9 @@ struct Timing {
     int detectedOwn = 0;
 };
 
-Timing convertAll(const std::vector<std::string>& texts, int layoutIndex, int expectedLayout, int repeats) {
+Timing convertAll(const std::vector<std::string>& texts, int layoutIndex, int expectedLayout, int repeats,
+                  goods::converter::ReaderWorkspace& workspace) {
     Timing timing;
-    goods::converter::ReaderWorkspace workspace;
     for (int r = 0; r < repeats; ++r) {
         int records = 0, detectedOwn = 0;
         // The converter owns the text it reads (and parses it in place), as it owns a file it
@@ -133,11 +133,21 @@ int main(int argc, char** argv) {
         for (const std::string& text : texts) bytes += text.size();
         const double megabytes = static_cast<double>(bytes) / (1024.0 * 1024.0);
 
-        const double bare = bareSeconds(texts, repeats);
-        const Timing fixed = convertAll(texts, layout.index, layout.index, repeats);
-        const Timing automatic = convertAll(texts, goods::converter::automaticLayoutIndex, layout.index, repeats);
-        const double bareParse = bareParseSeconds(texts, repeats);
-        const double documentParse = documentParseSeconds(texts, repeats);
+        // Rounds of every measure one after another, so that a slow spell of a shared machine
+        // falls on all of them alike; the best round of each counts.
+        double bare = 1e300, bareParse = 1e300, documentParse = 1e300;
+        Timing fixed, automatic;
+        goods::converter::ReaderWorkspace fixedWorkspace, automaticWorkspace;
+        for (int r = 0; r < repeats; ++r) {
+            bare = std::min(bare, bareSeconds(texts, 1));
+            const Timing fixedRound = convertAll(texts, layout.index, layout.index, 1, fixedWorkspace);
+            if (fixedRound.seconds < fixed.seconds) fixed = fixedRound;
+            const Timing automaticRound =
+                convertAll(texts, goods::converter::automaticLayoutIndex, layout.index, 1, automaticWorkspace);
+            if (automaticRound.seconds < automatic.seconds) automatic = automaticRound;
+            bareParse = std::min(bareParse, bareParseSeconds(texts, 1));
+            documentParse = std::min(documentParse, documentParseSeconds(texts, 1));
+        }
         std::printf("%-11.*s %8.1f %10.1f %10.1f %10.1f %8.3f %9.2f %6d/%-2zu %6d/%-2zu %11.1f %11.1f\n",
                     static_cast<int>(layout.dropDownText.size()), layout.dropDownText.data(), megabytes,
                     megabytes / bare, megabytes / fixed.seconds, megabytes / automatic.seconds,
