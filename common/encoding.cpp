@@ -478,10 +478,15 @@ std::string localToUtf8(std::string_view local) { return convert(Direction::Loca
 std::string utf8TextToLocal(std::string_view utf8) { return convert(Direction::Utf8ToLocal, utf8); }
 
 std::size_t utf8TextToLocalInPlace(char* text, std::size_t length) {
-    if (length == 0) return 0;
-    encoding_detail::InPlaceOutput out(text);
-    encoding_detail::utf8ToGbkInto(std::string_view(text, length), encoding_detail::gbkTables(), nullptr, out);
-    return out.written();
+    // ASCII stays as it stands: the conversion starts at the first byte above it, if any.
+    std::size_t ascii = 0;
+    while (length - ascii >= 8 && eightAscii(text + ascii)) ascii += 8;
+    while (ascii < length && static_cast<unsigned char>(text[ascii]) < 0x80) ++ascii;
+    if (ascii == length) return length;
+    encoding_detail::InPlaceOutput out(text + ascii);
+    encoding_detail::utf8ToGbkInto(std::string_view(text + ascii, length - ascii), encoding_detail::gbkTables(), nullptr,
+                                   out);
+    return ascii + out.written();
 }
 
 std::string utf16ToLocal(std::string_view bytes, bool bigEndian) {

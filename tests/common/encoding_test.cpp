@@ -122,9 +122,11 @@ TEST(Utf8ToLocal, ConvertsAndMarksWhatGbkLacks) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(utf8ToLocal(c.utf8), c.gbk) << c.name;
-        // Over the whole text (zero bytes too), also written over the text itself, behind long
-        // ASCII runs that are copied eight bytes at a time.
-        for (const std::string& before : {std::string(), std::string(13, 'x')}) {
+        // Over the whole text (zero bytes too), also written over the text itself, behind ASCII
+        // runs of every length up to two words (ASCII before the first other byte stays where it
+        // stands, later runs are copied eight bytes at a time).
+        for (std::size_t asciiBytes = 0; asciiBytes <= 17; ++asciiBytes) {
+            const std::string before(asciiBytes, 'x');
             std::string text = before + c.utf8 + before + c.utf8;
             const std::string expected = utf8TextToLocal(text);
             text.resize(utf8TextToLocalInPlace(text.data(), text.size()));
