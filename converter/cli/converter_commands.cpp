@@ -159,31 +159,62 @@ private:
     ProgressBar progress_;
 };
 
-// Paths as the file system resolves them (links, "..", relative names), with one query per file:
-// a file that is no link resolves to its folder, resolved once per folder, and its own name.
+// Paths as the file system resolves them (links, "..", relative names). A file that is no link
+// resolves to its folder, resolved once per folder, and its own name. Whether a file is a link is
+// asked of the file system file by file for the first few files of a folder, then read for the
+// rest from one listing of the folder: a run over thousands of files would otherwise ask twice
+// per file before the first one is converted.
 class ResolvedPaths {
 public:
     // The resolved path; empty with error set when it cannot be resolved.
     fs::path of(const fs::path& path, std::error_code& error) {
-        std::error_code typeError;
-        if (fs::is_symlink(fs::symlink_status(path, typeError))) return fs::weakly_canonical(path, error);
-        const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
-        auto found = folders_.find(folder);
+        const fs::path folderPath = path.has_parent_path() ? path.parent_path() : fs::path(".");
+        auto found = folders_.find(folderPath);
         if (found == folders_.end()) {
-            std::error_code folderError;
-            fs::path resolved = fs::weakly_canonical(folder, folderError);
-            found = folders_.emplace(folder, Folder{std::move(resolved), folderError}).first;
+            Folder folder;
+            folder.resolved = fs::weakly_canonical(folderPath, folder.error);
+            found = folders_.emplace(folderPath, std::move(folder)).first;
         }
-        error = found->second.error;
+        Folder& folder = found->second;
+        if (isLink(folderPath, folder, path)) return fs::weakly_canonical(path, error);
+        error = folder.error;
         if (error) return {};
-        return found->second.resolved / path.filename();
+        return folder.resolved / path.filename();
     }
 
 private:
+    static constexpr int kQueriesBeforeListing = 32;
+
     struct Folder {
         fs::path resolved;
         std::error_code error;
+        int queries = 0;
+        bool listingTried = false;
+        bool listed = false;
+        std::set<fs::path> links;  // names of the links in the folder, once listed
     };
+
+    static bool isLink(const fs::path& folderPath, Folder& folder, const fs::path& path) {
+        if (!folder.listingTried && ++folder.queries > kQueriesBeforeListing) {
+            folder.listingTried = true;
+            folder.listed = listLinks(folderPath, folder.links);
+        }
+        if (folder.listed) return folder.links.contains(path.filename());
+        std::error_code typeError;
+        return fs::is_symlink(fs::symlink_status(path, typeError));
+    }
+
+    // False when the folder cannot be listed whole; its files are then asked one by one.
+    static bool listLinks(const fs::path& folderPath, std::set<fs::path>& links) {
+        std::error_code error;
+        for (fs::directory_iterator entry(folderPath, error), end; !error && entry != end; entry.increment(error)) {
+            std::error_code typeError;
+            if (entry->is_symlink(typeError)) links.insert(entry->path().filename());
+            if (typeError) return false;
+        }
+        return !error;
+    }
+
     std::map<fs::path, Folder> folders_;
 };
 

@@ -347,6 +347,13 @@ TEST_F(ConverterCommandTest, OutputFolderHoldingTheInputsIsRefusedAndSourcesStay
     if (!fileLinkError) {
         cases.push_back("--out " + path(folder.path() / "records-holding-a-target") + " " +
                         path(folder.path() / "linked-inputs" / "gbk.txt"));
+        // The same link among many inputs of its folder, whose links are then read from a
+        // listing of the folder instead of file by file.
+        for (int i = 0; i < 40; ++i) {
+            fs::copy_file(inputs / "gbk.txt", folder.path() / "linked-inputs" / ("copy-" + std::to_string(i) + ".txt"));
+        }
+        cases.push_back("--out " + path(folder.path() / "records-holding-a-target") + " " +
+                        path(folder.path() / "linked-inputs"));
     }
     for (const std::string& arguments : cases) {
         const CommandResult result = runConverter("convert --format 2 " + arguments, folder.path());
