@@ -34,24 +34,33 @@ median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] 
 
 # measure COMMAND... : RUNS runs, each writing into a fresh OUT folder (the word OUT in the
 # command is replaced); prints "wall_seconds cpu_seconds peak_kib" as medians.
+# One timed run of a command ("OUT" in its arguments names a fresh output folder): prints
+# "wall-seconds cpu-seconds peak-KiB".
+run_once() {
+  local out="$work/out" args=() a
+  rm -rf "$out"
+  for a in "$@"; do args+=("${a//OUT/$out}"); done
+  local start end
+  start=$(date +%s%N)
+  /usr/bin/time -f '%U %S %M' -o "$work/peak" "${args[@]}" >/dev/null 2>&1 || true
+  end=$(date +%s%N)
+  local user system peak
+  read -r user system peak < <(tail -n 1 "$work/peak")
+  echo "$(awk -v s="$start" -v e="$end" 'BEGIN { printf "%.4f", (e - s) / 1e9 }') $(awk -v u="$user" -v s="$system" 'BEGIN { print u + s }') $peak"
+}
+
+# Medians of each column of the lines in a file: "wall cpu peak".
+medians() {
+  local column values=()
+  for column in 1 2 3; do values+=("$(awk -v c="$column" '{ print $c }' "$1" | median)"); done
+  echo "${values[*]}"
+}
+
 measure() {
-  local times=() cpus=() peaks=() i
-  for ((i = 0; i < runs; i++)); do
-    local out="$work/out" args=() a
-    rm -rf "$out"
-    for a in "$@"; do args+=("${a//OUT/$out}"); done
-    local start end
-    start=$(date +%s%N)
-    /usr/bin/time -f '%U %S %M' -o "$work/peak" "${args[@]}" >/dev/null 2>&1 || true
-    end=$(date +%s%N)
-    times+=("$(awk -v s="$start" -v e="$end" 'BEGIN { printf "%.4f", (e - s) / 1e9 }')")
-    # The last line holds the figures; a failing command gets a line about its exit status first.
-    local user system peak
-    read -r user system peak < <(tail -n 1 "$work/peak")
-    cpus+=("$(awk -v u="$user" -v s="$system" 'BEGIN { print u + s }')")
-    peaks+=("$peak")
-  done
-  echo "$(printf '%s\n' "${times[@]}" | median) $(printf '%s\n' "${cpus[@]}" | median) $(printf '%s\n' "${peaks[@]}" | median)"
+  local i
+  : > "$work/runs"
+  for ((i = 0; i < runs; i++)); do run_once "$@" >> "$work/runs"; done
+  medians "$work/runs"
 }
 
 largest_mib() { find "$1" -type f -printf '%s\n' | sort -g | tail -n 1 | awk '{ printf "%.2f", $1 / 1048576 }'; }
@@ -64,7 +73,17 @@ printf '%-6s %-20s %8s %8s %8s %8s %9s %14s\n' set program 'wall s' 'x floor' 'c
 for set in $sets; do
   dir="$corpus/$set"
   largest=$(largest_mib "$dir")
-  read -r floor_s floor_cpu floor_kib < <(measure "$floor" OUT "$dir")
+  # The programs take turns run by run, so that a slow spell of a shared machine falls on all of
+  # them alike; each row is the median of its runs.
+  programs=(floor jobs1 jobs2 jq)
+  for program in "${programs[@]}"; do : > "$work/runs-$program"; done
+  for ((i = 0; i < runs; i++)); do
+    run_once "$floor" OUT "$dir" >> "$work/runs-floor"
+    run_once "$converter" convert --format auto --jobs 1 --out OUT "$dir" >> "$work/runs-jobs1"
+    run_once "$converter" convert --format auto --jobs 2 --out OUT "$dir" >> "$work/runs-jobs2"
+    run_once sh -c "exec jq -c . \"$dir\"/*.txt" >> "$work/runs-jq"
+  done
+  read -r floor_s floor_cpu floor_kib < <(medians "$work/runs-floor")
   row() {
     local name=$1 seconds=$2 cpu=$3 kib=$4 above=$5
     printf '%-6s %-20s %8.3f %8.2f %8.3f %8.2f %9.1f %14s\n' "$set" "$name" "$seconds" \
@@ -74,15 +93,14 @@ for set in $sets; do
   }
   row bare-floor "$floor_s" "$floor_cpu" "$floor_kib" -
   for jobs in 1 2; do
-    read -r s cpu kib < <(measure "$converter" convert --format auto --jobs "$jobs" --out OUT "$dir")
+    read -r s cpu kib < <(medians "$work/runs-jobs$jobs")
     row "converter --jobs $jobs" "$s" "$cpu" "$kib" \
       "$(awk -v k="$kib" -v t="$tiny_kib" -v l="$largest" 'BEGIN { if (l >= 1) printf "%.2f", (k - t) / 1024 / l; else print "-" }')"
   done
-  read -r s cpu kib < <(measure sh -c "exec jq -c . \"$dir\"/*.txt")
+  read -r s cpu kib < <(medians "$work/runs-jq")
   row "jq -c . (1 process)" "$s" "$cpu" "$kib" -
 done
 
-# Start: the mean of many starts of a command that does nothing else.
 starts=${STARTS:-100}
 start_ms() {
   local start end i
