@@ -190,8 +190,10 @@ private:
 };
 
 // A GBK character from the tables (0 = missing: "?") into either output.
+// Inlined, so that an output held by its caller stays in registers: a call would let every byte
+// stored through a char pointer be taken as a change of the output's own position.
 template <class Output>
-void putGbk(Output& out, std::uint16_t gbk) {
+[[gnu::always_inline]] inline void putGbk(Output& out, std::uint16_t gbk) {
     if (gbk == 0) {
         out.put('?');
     } else if (gbk < 0x100) {
