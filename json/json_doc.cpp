@@ -855,6 +855,9 @@ struct JsonDoc::Impl {
     bool hasRoot = false;
     std::uint32_t flags = 0;
     std::uint64_t generation = nextGeneration();
+    // The generation a successful read in place left: while the document has it, nothing was
+    // stored since, so every string lies in the held text, in document order, none overlapping.
+    std::uint64_t readInPlaceGeneration = 0;
 
     // Whether a string of the document lies in the text read in place.
     bool holdsInText(const Value& text) const {
@@ -1047,6 +1050,7 @@ bool JsonDoc::parseInPlace(std::string&& text, std::uint32_t flags) {
     impl.heldText = std::move(text);
     try {
         impl.hasRoot = impl.parseHeldText(flags);
+        if (impl.hasRoot) impl.readInPlaceGeneration = impl.generation;
     } catch (const std::bad_alloc&) {
         impl.reset();
         impl.flags = flags;
@@ -1097,32 +1101,40 @@ void JsonDoc::releaseUnusedText(std::size_t smallestText) {
     Impl& impl = *impl_;
     if (impl.heldText.size() < smallestText || impl.heldText.empty()) return;
     char* const begin = impl.heldText.data();
-    // A text read in place holds its strings in document order, none overlapping another. That
-    // order is checked first: moving each string down over the bytes before it then never
-    // overwrites one not yet moved.
-    bool ordered = true;
-    bool anyInText = false;
-    const char* lastEnd = begin;
-    forEachString(impl.document, [&](Value& text) {
-        if (!impl.holdsInText(text)) return;
-        anyInText = true;
-        if (text.GetString() < lastEnd) ordered = false;
-        lastEnd = text.GetString() + text.GetStringLength();
-    });
-    if (!anyInText) {
-        std::string().swap(impl.heldText);
-        return;
+    // A text read in place holds its strings in document order, none overlapping another. After
+    // stores that order is checked first (untouched since the read, it holds): moving each string
+    // down over the bytes before it then never overwrites one not yet moved.
+    if (impl.generation != impl.readInPlaceGeneration) {
+        bool ordered = true;
+        bool anyInText = false;
+        const char* lastEnd = begin;
+        forEachString(impl.document, [&](Value& text) {
+            if (!impl.holdsInText(text)) return;
+            anyInText = true;
+            if (text.GetString() < lastEnd) ordered = false;
+            lastEnd = text.GetString() + text.GetStringLength();
+        });
+        if (!anyInText) {
+            std::string().swap(impl.heldText);
+            return;
+        }
+        if (!ordered) return;
     }
-    if (!ordered) return;
     // Moved without their zero bytes: every reader of a string here goes by its length.
     char* write = begin;
+    bool anyMoved = false;
     forEachString(impl.document, [&](Value& text) {
         if (!impl.holdsInText(text)) return;
+        anyMoved = true;
         const SizeType length = text.GetStringLength();
         std::memmove(write, text.GetString(), length);
         text.SetString(rapidjson::StringRef(write, length));
         write += length;
     });
+    if (!anyMoved) {
+        std::string().swap(impl.heldText);
+        return;
+    }
 #if defined(__linux__)
     // The pages after the strings are dropped; the text's owner only frees them later. A margin
     // before the end keeps clear of anything the allocator keeps next to the block.

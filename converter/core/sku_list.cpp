@@ -25,6 +25,10 @@ bool holdsUnderscoreName(std::string_view text) {
 // One text of a spec list renamed.
 std::string_view renameSpecTexts(std::string_view text, std::string& scratch) {
     if (!holdsUnderscoreName(text)) return text;
+    // The member names themselves, in every spec object: their renamed forms as they come out.
+    for (const TextReplacement& rename : specRenames) {
+        if (text == rename.search) return rename.replacement;
+    }
     scratch = replaceMany(text, specRenames);
     return scratch;
 }

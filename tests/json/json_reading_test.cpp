@@ -189,6 +189,24 @@ TEST(JsonDocParse, ReleasingTheUnusedTextKeepsEveryString) {
     ASSERT_TRUE(doc.shrinkTexts([](char*, std::size_t length) { return length; }, JSON_ANSI_TEXT));
     doc.releaseUnusedText(0);
     EXPECT_EQ(doc.toJson(JSON_ANSI_TEXT), withAdded);
+
+    // Right after the read, and after texts shrunk where they stand (each loses its last byte),
+    // nothing was stored: the strings are moved without their order being looked at first.
+    JsonDoc untouched;
+    held = text;
+    ASSERT_TRUE(untouched.parseInPlace(std::move(held), JSON_ANSI_TEXT));
+    untouched.releaseUnusedText(0);
+    EXPECT_EQ(untouched.toJson(JSON_ANSI_TEXT), expected);
+    ASSERT_TRUE(untouched.shrinkTexts([](char*, std::size_t length) { return length == 0 ? 0 : length - 1; },
+                                      JSON_ANSI_TEXT));
+    untouched.releaseUnusedText(0);
+    untouched.releaseUnusedText(0);
+    EXPECT_EQ(untouched.memberNameAt("", 0), "nam");
+    EXPECT_EQ(untouched.textAt("nam"), zhong);
+    EXPECT_EQ(untouched.textAt("lis/0"), "a\"");
+    EXPECT_EQ(untouched.textAt("lis/2//0"), "\xE4\xB8");
+    EXPECT_EQ(untouched.memberNameAt("", 3), "key");
+    EXPECT_EQ(untouched.textAt("key/0"), "value\t");
 }
 
 TEST(JsonDocParse, PlainModeRequiresValidUtf8) {
