@@ -1183,6 +1183,12 @@ JsonValue JsonDoc::memberValueAt(std::string_view path, std::uint32_t index, Jso
     return impl_->handleOf(&(value->MemberBegin() + index)->value);
 }
 
+JsonValue JsonDoc::elementOf(JsonValue array, std::uint32_t index) const {
+    const Value* value = impl_->startValue(array);
+    if (value == nullptr || !value->IsArray() || index >= value->Size()) return {};
+    return impl_->handleOf(&(*value)[static_cast<SizeType>(index)]);
+}
+
 std::string JsonDoc::textAt(std::string_view path, JsonValue start) const {
     return textOfValue(resolve(impl_->startValue(start), path, false), impl_->flags);
 }

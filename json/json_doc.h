@@ -135,6 +135,9 @@ public:
     // The value of the index-th member (from 0) of the object at path; none for anything else. With
     // memberNameAt it walks an object once, where a path per member would search it each time.
     JsonValue memberValueAt(std::string_view path, std::uint32_t index, JsonValue start = JsonValue::root()) const;
+    // The index-th element (from 0) of the array a handle refers to, as valueAt of the index's
+    // digits finds it, without writing and reading them; none for anything else.
+    JsonValue elementOf(JsonValue array, std::uint32_t index) const;
     // True only for the literal true.
     bool boolAt(std::string_view path, JsonValue start = JsonValue::root()) const;
     // Compact JSON of the value, written in the document's text mode OR-ed with flags.

@@ -44,7 +44,7 @@ SourceList::SourceList(const JsonDoc& source, JsonValue list)
 JsonValue SourceList::at(std::uint32_t k) const {
     if (k >= size_) return JsonValue();
     if (isObject_) return membersByNumber_[k];
-    return source_.valueAt(std::to_string(k), list_);
+    return source_.elementOf(list_, k);
 }
 
 void writeUrlGallery(const JsonDoc& source, std::string_view arrayPath, JsonTextWriter& out) {

@@ -443,6 +443,14 @@ TEST(JsonDocRead, LargeArraysAreWalkedByIndex) {
     ASSERT_EQ(doc.sizeAt(""), 5000u);
     for (int i = 0; i < 5000; i += 499) EXPECT_EQ(doc.intAt(std::to_string(i) + "/id"), i);
     EXPECT_EQ(doc.intAt("4999/id"), 4999);
+    // An element found by its index is the one its digits name as a path; past the end, or of
+    // anything but an array, there is none.
+    for (const std::uint32_t index : {0u, 1u, 2500u, 4999u}) {
+        EXPECT_EQ(doc.intAt("id", doc.elementOf(JsonValue::root(), index)), static_cast<int>(index));
+    }
+    EXPECT_TRUE(doc.elementOf(JsonValue::root(), 5000).isNone());
+    EXPECT_TRUE(doc.elementOf(doc.valueAt("0"), 0).isNone());
+    EXPECT_TRUE(doc.elementOf(JsonValue(), 0).isNone());
 }
 
 TEST(JsonDocExtract, CopiesTheValueAsTheTargetsWholeDocument) {
