@@ -203,12 +203,51 @@ std::size_t unescapedRun(const char* text, const char* end) {
     return static_cast<std::size_t>(p - text);
 }
 
+// The value of a hexadecimal digit, or -1.
+inline int hexDigitValue(char digit) {
+    if (digit >= '0' && digit <= '9') return digit - '0';
+    const char lower = static_cast<char>(digit | 0x20);
+    return lower >= 'a' && lower <= 'f' ? lower - 'a' + 10 : -1;
+}
+
+// A "\uXXXX" escape at text (before end) of a character outside the surrogates: its UTF-8 bytes
+// (one to three) into out and their count, as the engine writes them; 0 for anything else, which
+// the engine then reads (a surrogate pair, a bad escape, another escape, the string's end).
+inline std::size_t basicUnicodeEscape(const char* text, const char* end, char* out) {
+    if (end - text < 6 || text[0] != '\\' || text[1] != 'u') return 0;
+    unsigned codePoint = 0;
+    for (int i = 2; i < 6; ++i) {
+        const int digit = hexDigitValue(text[i]);
+        if (digit < 0) return 0;
+        codePoint = codePoint << 4 | static_cast<unsigned>(digit);
+    }
+    if (codePoint >= 0xD800 && codePoint <= 0xDFFF) return 0;
+    if (codePoint < 0x80) {
+        out[0] = static_cast<char>(codePoint);
+        return 1;
+    }
+    if (codePoint < 0x800) {
+        out[0] = static_cast<char>(0xC0 | codePoint >> 6);
+        out[1] = static_cast<char>(0x80 | (codePoint & 0x3F));
+        return 2;
+    }
+    out[0] = static_cast<char>(0xE0 | codePoint >> 12);
+    out[1] = static_cast<char>(0x80 | (codePoint >> 6 & 0x3F));
+    out[2] = static_cast<char>(0x80 | (codePoint & 0x3F));
+    return 3;
+}
+
+// Length of an escape basicUnicodeEscape reads.
+constexpr std::size_t kUnicodeEscapeLength = 6;
+
 }  // namespace
 }  // namespace goods
 
 // The engine copies a string one character at a time; these copy each run without escapes in one
-// piece before it (the engine's own fast copies exist only for its standard streams). Escapes,
-// quotes and control bytes are left to the engine.
+// piece before it (the engine's own fast copies exist only for its standard streams), and decode
+// the "\u" escapes of characters outside the surrogates between runs (texts written as escapes
+// throughout would otherwise go back to the engine for every character). Other escapes, quotes
+// and control bytes are left to the engine.
 template <>
 struct rapidjson::StreamTraits<goods::TextStream> {
     enum { copyOptimization = 1 };  // a pointer pair, cheaper copied than reached through a reference
@@ -228,28 +267,46 @@ struct rapidjson::StreamTraits<goods::InPlaceTextStream> {
                                 rapidjson::GenericReader<SourceEncoding, goods::GbkEncoding,             \
                                                          goods::detail::Arena>::StackStream<char>>(      \
             goods::TextStream & is, StackStream<char> & os) {                                            \
-        const std::size_t length = goods::unescapedRun<gbkText>(is.src_, is.end);                        \
-        if (length == 0) return;                                                                         \
-        std::memcpy(os.Push(static_cast<rapidjson::SizeType>(length)), is.src_, length);                 \
-        is.src_ += length;                                                                               \
+        for (;;) {                                                                                       \
+            const std::size_t length = goods::unescapedRun<gbkText>(is.src_, is.end);                    \
+            if (length != 0) {                                                                           \
+                std::memcpy(os.Push(static_cast<rapidjson::SizeType>(length)), is.src_, length);         \
+                is.src_ += length;                                                                       \
+            }                                                                                            \
+            char bytes[3];                                                                               \
+            const std::size_t count = goods::basicUnicodeEscape(is.src_, is.end, bytes);                 \
+            if (count == 0) return;                                                                      \
+            std::memcpy(os.Push(static_cast<rapidjson::SizeType>(count)), bytes, count);                 \
+            is.src_ += goods::kUnicodeEscapeLength;                                                      \
+        }                                                                                                \
     }
 GOODS_PLAIN_RUN_COPY(goods::GbkEncoding, true)
 GOODS_PLAIN_RUN_COPY(rapidjson::UTF8<char>, false)
 #undef GOODS_PLAIN_RUN_COPY
 
 // In place, a run is left where it stands until an escape has shortened the string; after that it
-// moves down over the bytes the escapes freed.
+// moves down over the bytes the escapes freed, and so do the decoded escapes.
 #define GOODS_PLAIN_RUN_IN_PLACE(SourceEncoding, gbkText)                                                           \
     template <>                                                                                                    \
     template <>                                                                                                    \
     inline void rapidjson::GenericReader<SourceEncoding, goods::GbkEncoding, goods::detail::Arena>::              \
         ScanCopyUnescapedString<goods::InPlaceTextStream, goods::InPlaceTextStream>(goods::InPlaceTextStream & is, \
                                                                                     goods::InPlaceTextStream&) {   \
-        const std::size_t length = goods::unescapedRun<gbkText>(is.src_, is.end);                                  \
-        if (length == 0) return;                                                                                   \
-        if (is.dst_ != is.src_) std::memmove(is.dst_, is.src_, length);                                            \
-        is.src_ += length;                                                                                         \
-        is.dst_ += length;                                                                                         \
+        for (;;) {                                                                                                 \
+            const std::size_t length = goods::unescapedRun<gbkText>(is.src_, is.end);                              \
+            if (length != 0) {                                                                                     \
+                if (is.dst_ != is.src_) std::memmove(is.dst_, is.src_, length);                                    \
+                is.src_ += length;                                                                                 \
+                is.dst_ += length;                                                                                 \
+            }                                                                                                      \
+            /* At most three bytes for six read: the writing stays behind the reading. */                          \
+            char bytes[3];                                                                                         \
+            const std::size_t count = goods::basicUnicodeEscape(is.src_, is.end, bytes);                           \
+            if (count == 0) return;                                                                                \
+            std::memcpy(is.dst_, bytes, count);                                                                    \
+            is.src_ += goods::kUnicodeEscapeLength;                                                                \
+            is.dst_ += count;                                                                                      \
+        }                                                                                                          \
     }
 GOODS_PLAIN_RUN_IN_PLACE(goods::GbkEncoding, true)
 GOODS_PLAIN_RUN_IN_PLACE(rapidjson::UTF8<char>, false)

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -223,6 +224,73 @@ TEST(JsonDocParse, UnicodeEscapesBecomeUtf8BytesInBothModes) {
         JsonDoc doc;
         ASSERT_TRUE(doc.parse("[\"\\u4e2d\\n\\/\\ud83d\\ude00\"]", flags));
         EXPECT_EQ(doc.textAt("0"), "\xE4\xB8\xAD\n/\xF0\x9F\x98\x80");
+    }
+}
+
+// Every character of the basic plane written as an escape (hex digits in either case), beside
+// plain bytes and right after another escape, reads as its UTF-8 bytes: in both modes, read in
+// place and from a copy. Surrogates, pairs and bad escapes are read as before.
+TEST(JsonDocParse, EveryBasicUnicodeEscapeReadsAsItsUtf8Bytes) {
+    const auto utf8 = [](unsigned codePoint) {
+        std::string bytes;
+        if (codePoint < 0x80) {
+            bytes += static_cast<char>(codePoint);
+        } else if (codePoint < 0x800) {
+            bytes += static_cast<char>(0xC0 | codePoint >> 6);
+            bytes += static_cast<char>(0x80 | (codePoint & 0x3F));
+        } else {
+            bytes += static_cast<char>(0xE0 | codePoint >> 12);
+            bytes += static_cast<char>(0x80 | (codePoint >> 6 & 0x3F));
+            bytes += static_cast<char>(0x80 | (codePoint & 0x3F));
+        }
+        return bytes;
+    };
+    std::string text = "[";
+    std::vector<std::string> expected;
+    for (unsigned codePoint = 0; codePoint < 0x10000; ++codePoint) {
+        if (codePoint >= 0xD800 && codePoint <= 0xDFFF) continue;
+        char escape[8];
+        std::snprintf(escape, sizeof escape, codePoint % 2 ? "\\u%04X" : "\\u%04x", codePoint);
+        text += std::string(expected.empty() ? "\"" : ",\"") + "x" + escape + "y" + escape + escape + "\"";
+        expected.push_back("x" + utf8(codePoint) + "y" + utf8(codePoint) + utf8(codePoint));
+    }
+    text += "]";
+    for (const std::uint32_t flags : {0u, JSON_ANSI_TEXT}) {
+        for (const bool inPlace : {false, true}) {
+            JsonDoc doc;
+            ASSERT_TRUE(inPlace ? doc.parseInPlace(std::string(text), flags) : doc.parse(text, flags));
+            ASSERT_EQ(doc.sizeAt(""), expected.size());
+            for (std::uint32_t i = 0; i < expected.size(); ++i) {
+                ASSERT_EQ(doc.textOf(doc.elementOf(JsonValue::root(), i)), expected[i])
+                    << "element " << i << ", flags " << flags << (inPlace ? ", in place" : "");
+            }
+        }
+    }
+    const struct {
+        const char* json;
+        bool strictReads;
+        const char* read;  // in GBK mode (and in strict mode, where it reads)
+    } others[] = {
+        {"[\"\\ud83d\\ude00a\"]", true, "\xF0\x9F\x98\x80" "a"},
+        {"[\"a\\u12G4\"]", false, nullptr},
+        {"[\"a\\u00\"]", false, nullptr},
+        {"[\"\\ud800x\"]", false, nullptr},
+        {"[\"\\udc00\"]", false, "\xED\xB0\x80"},
+    };
+    for (const auto& c : others) {
+        for (const bool inPlace : {false, true}) {
+            JsonDoc gbk, strict;
+            const bool gbkRead = inPlace ? gbk.parseInPlace(c.json, JSON_ANSI_TEXT) : gbk.parse(c.json, JSON_ANSI_TEXT);
+            const bool strictRead = inPlace ? strict.parseInPlace(c.json, 0) : strict.parse(c.json, 0);
+            EXPECT_EQ(gbkRead, c.read != nullptr) << c.json;
+            EXPECT_EQ(strictRead, c.strictReads) << c.json;
+            if (gbkRead) {
+                EXPECT_EQ(gbk.textAt("0"), c.read) << c.json;
+            }
+            if (strictRead) {
+                EXPECT_EQ(strict.textAt("0"), c.read) << c.json;
+            }
+        }
     }
 }
 
