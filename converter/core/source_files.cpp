@@ -116,21 +116,51 @@ NewFile createNewFile(const std::filesystem::path& path) {
     return {::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666)};
 }
 
-bool writeNewFile(NewFile file, std::string_view bytes) {
-    bool written = true;
-    while (written && !bytes.empty()) {
-        const ssize_t put = ::write(file.descriptor, bytes.data(), bytes.size());
+bool writeAll(int descriptor, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t put = ::write(descriptor, bytes.data(), bytes.size());
         if (put < 0 && errno == EINTR) continue;
-        written = put > 0;
-        if (written) bytes.remove_prefix(static_cast<std::size_t>(put));
+        if (put <= 0) return false;
+        bytes.remove_prefix(static_cast<std::size_t>(put));
     }
+    return true;
+}
+
+bool writeNewFile(NewFile file, std::string_view bytes) {
+    const bool written = writeAll(file.descriptor, bytes);
     return ::close(file.descriptor) == 0 && written;
+}
+
+enum class NamelessWrite { Written, NameTaken, Unavailable };
+
+// A record for a name nobody holds yet: written into a file without a name in the folder, which
+// then gets the record's name in one step, whole. One change of the folder instead of three (a
+// temporary name made, renamed, and the record's name taken), which showed in runs over thousands
+// of small files into one folder. NameTaken when the record replaces a file, Unavailable where the
+// system or the file system offers no such files (or the write fails): the caller then goes the
+// way of a named temporary file.
+NamelessWrite writeNameless(const std::filesystem::path& path, std::string_view bytes) {
+#if defined(O_TMPFILE)
+    const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
+    const OpenFile file(::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
+    if (file.get() < 0 || !writeAll(file.get(), bytes)) return NamelessWrite::Unavailable;
+    const std::string self = "/proc/self/fd/" + std::to_string(file.get());
+    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0) return NamelessWrite::Written;
+    return errno == EEXIST ? NamelessWrite::NameTaken : NamelessWrite::Unavailable;
+#else
+    (void)path;
+    (void)bytes;
+    return NamelessWrite::Unavailable;
+#endif
 }
 #endif
 
 }  // namespace
 
 bool writeFileReplacing(const std::filesystem::path& path, std::string_view bytes) {
+#ifndef _WIN32
+    if (writeNameless(path, bytes) == NamelessWrite::Written) return true;
+#endif
     static std::atomic<unsigned long long> serial{0};
     // A name can be taken by a file a killed process with a reused id left behind: take the next.
     constexpr int attempts = 100;
