@@ -1,5 +1,7 @@
 #include "json/json_doc.h"
 
+#include "common/encoding_conversion.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -231,20 +233,7 @@ TEST(JsonDocParse, UnicodeEscapesBecomeUtf8BytesInBothModes) {
 // plain bytes and right after another escape, reads as its UTF-8 bytes: in both modes, read in
 // place and from a copy. Surrogates, pairs and bad escapes are read as before.
 TEST(JsonDocParse, EveryBasicUnicodeEscapeReadsAsItsUtf8Bytes) {
-    const auto utf8 = [](unsigned codePoint) {
-        std::string bytes;
-        if (codePoint < 0x80) {
-            bytes += static_cast<char>(codePoint);
-        } else if (codePoint < 0x800) {
-            bytes += static_cast<char>(0xC0 | codePoint >> 6);
-            bytes += static_cast<char>(0x80 | (codePoint & 0x3F));
-        } else {
-            bytes += static_cast<char>(0xE0 | codePoint >> 12);
-            bytes += static_cast<char>(0x80 | (codePoint >> 6 & 0x3F));
-            bytes += static_cast<char>(0x80 | (codePoint & 0x3F));
-        }
-        return bytes;
-    };
+    const auto utf8 = encoding_detail::utf8OfCodePoint;
     std::string text = "[";
     std::vector<std::string> expected;
     for (unsigned codePoint = 0; codePoint < 0x10000; ++codePoint) {
