@@ -113,15 +113,23 @@ struct InPlaceTextStream : rapidjson::GenericInsituStringStream<GbkEncoding> {
 // Bytes a JSON string cannot hold as they are: control bytes, the quote and the backslash.
 constexpr bool needsEscape(unsigned char byte) { return byte < 0x20 || byte == '"' || byte == '\\'; }
 
+// Eight bytes read as one word, looked at all at once. A word of eight copies of one byte:
+constexpr std::uint64_t eightTimes(unsigned char byte) { return 0x0101010101010101u * byte; }
+constexpr std::uint64_t kHighBits = eightTimes(0x80);
+
+// A mask whose lowest set bit falls in the first zero byte of word (in memory order on a
+// little-endian machine); zero when there is none. Bits above the lowest may be set spuriously.
+constexpr std::uint64_t zeroByteMask(std::uint64_t word) { return (word - eightTimes(1)) & ~word & kHighBits; }
+
+// The same for the first byte of word equal to byte.
+constexpr std::uint64_t byteMask(std::uint64_t word, unsigned char byte) { return zeroByteMask(word ^ eightTimes(byte)); }
+
 // For eight bytes of text read as one little-endian word: a mask whose lowest set bit falls in the
 // first byte that is not plain ASCII (a byte from 0x80 up, a control byte, a quote or a
 // backslash); zero when all eight are plain. Bits above the lowest may be set spuriously.
 inline std::uint64_t notPlainAsciiMask(std::uint64_t word) {
-    constexpr std::uint64_t ones = 0x0101010101010101u;
-    constexpr std::uint64_t highs = 0x8080808080808080u;
-    const auto hasZeroByte = [](std::uint64_t value) { return (value - ones) & ~value & highs; };
-    const std::uint64_t control = (word - ones * 0x20) & ~word & highs;
-    return (word & highs) | control | hasZeroByte(word ^ (ones * '"')) | hasZeroByte(word ^ (ones * '\\'));
+    const std::uint64_t control = (word - eightTimes(0x20)) & ~word & kHighBits;
+    return (word & kHighBits) | control | byteMask(word, '"') | byteMask(word, '\\');
 }
 
 // The first byte at or after p (before end) that may not be plain ASCII in a string, found eight
@@ -159,14 +167,11 @@ inline const char* skipPlainAscii(const char* begin, const char* p, const char* 
 // any eight bytes from 0x80 up are passed.
 template <bool gbkText>
 inline const char* skipHighRuns(const char* p, const char* end) {
-    constexpr std::uint64_t ones = 0x0101010101010101u;
-    constexpr std::uint64_t highs = 0x8080808080808080u;
-    const auto hasZeroByte = [](std::uint64_t value) { return (value - ones) & ~value & highs; };
     while (end - p >= 8) {
         std::uint64_t word;
         std::memcpy(&word, p, sizeof word);
-        if ((word & highs) != highs) break;
-        if (gbkText && (hasZeroByte(word ^ (ones * 0x80)) | hasZeroByte(word ^ (ones * 0xFF))) != 0) break;
+        if ((word & kHighBits) != kHighBits) break;
+        if (gbkText && (byteMask(word, 0x80) | byteMask(word, 0xFF)) != 0) break;
         p += 8;
     }
     return p;
@@ -655,13 +660,10 @@ std::uint64_t nextGeneration() {
 std::size_t findSlashOrTilde(std::string_view text, std::size_t from) {
     std::size_t i = from;
     if constexpr (std::endian::native == std::endian::little) {
-        constexpr std::uint64_t ones = 0x0101010101010101u;
-        constexpr std::uint64_t highs = 0x8080808080808080u;
-        const auto hasZeroByte = [](std::uint64_t value) { return (value - ones) & ~value & highs; };
         for (; text.size() - i >= 8; i += 8) {
             std::uint64_t word;
             std::memcpy(&word, text.data() + i, sizeof word);
-            const std::uint64_t mask = hasZeroByte(word ^ (ones * '/')) | hasZeroByte(word ^ (ones * '~'));
+            const std::uint64_t mask = byteMask(word, '/') | byteMask(word, '~');
             if (mask != 0) return i + static_cast<std::size_t>(std::countr_zero(mask)) / 8;
         }
     }
@@ -1163,18 +1165,12 @@ void JsonDoc::releaseUnusedText(std::size_t smallestText) {
     // down over the bytes before it then never overwrites one not yet moved.
     if (impl.generation != impl.readInPlaceGeneration) {
         bool ordered = true;
-        bool anyInText = false;
         const char* lastEnd = begin;
         forEachString(impl.document, [&](Value& text) {
             if (!impl.holdsInText(text)) return;
-            anyInText = true;
             if (text.GetString() < lastEnd) ordered = false;
             lastEnd = text.GetString() + text.GetStringLength();
         });
-        if (!anyInText) {
-            std::string().swap(impl.heldText);
-            return;
-        }
         if (!ordered) return;
     }
     // Moved without their zero bytes: every reader of a string here goes by its length.
@@ -1188,6 +1184,7 @@ void JsonDoc::releaseUnusedText(std::size_t smallestText) {
         text.SetString(rapidjson::StringRef(write, length));
         write += length;
     });
+    // No string in the text: none of it is needed any more.
     if (!anyMoved) {
         std::string().swap(impl.heldText);
         return;
