@@ -372,8 +372,11 @@ public:
     // With requireUtf8, strings must come out as valid UTF-8: the engine lets a lone "\uDC00"
     // escape through as the bytes of a surrogate, which no strict reader accepts back.
     // With copyStrings false, strings are kept where the reader leaves them (a text read in place).
-    explicit BuildingHandler(Document& document, bool requireUtf8 = false, bool copyStrings = true)
-        : document_(document), requireUtf8_(requireUtf8), copyStrings_(copyStrings) {}
+    // With shrink (strings kept in place only), each string is changed by it where it stands
+    // before it is stored: see JsonDoc::shrinkTexts.
+    explicit BuildingHandler(Document& document, bool requireUtf8 = false, bool copyStrings = true,
+                             JsonDoc::TextShrink shrink = nullptr)
+        : document_(document), requireUtf8_(requireUtf8), copyStrings_(copyStrings), shrink_(shrink) {}
 
     bool Null() { return document_.Null(); }
     bool Bool(bool value) { return document_.Bool(value); }
@@ -407,10 +410,10 @@ public:
         return document_.Double(value);
     }
     bool String(const char* text, SizeType length, bool) {
-        return acceptable(text, length) && document_.String(text, length, copyStrings_);
+        return acceptable(text, length) && document_.String(text, shrunk(text, length), copyStrings_);
     }
     bool Key(const char* text, SizeType length, bool) {
-        return acceptable(text, length) && document_.Key(text, length, copyStrings_);
+        return acceptable(text, length) && document_.Key(text, shrunk(text, length), copyStrings_);
     }
     bool StartObject() { return enter() && document_.StartObject(); }
     bool EndObject(SizeType count) {
@@ -431,9 +434,16 @@ private:
                isValidUtf8(std::string_view(text, length));
     }
 
+    // In place the text is the document's own, so its strings may be written.
+    SizeType shrunk(const char* text, SizeType length) const {
+        if (shrink_ == nullptr) return length;
+        return static_cast<SizeType>(shrink_(const_cast<char*>(text), length));
+    }
+
     Document& document_;
     bool requireUtf8_;
     bool copyStrings_;
+    JsonDoc::TextShrink shrink_;
     int depth_ = 0;
 };
 
@@ -946,15 +956,15 @@ struct JsonDoc::Impl {
     }
 
     // The same for the text this instance holds, read in place: its strings stay in it.
-    bool parseHeldText(std::uint32_t readFlags) {
+    bool parseHeldText(std::uint32_t readFlags, JsonDoc::TextShrink shrink = nullptr) {
         InPlaceTextStream stream(heldText.data(), heldText.size());
         return parseStream<parseFlags | rapidjson::kParseInsituFlag>(document, stream, heldText.size(), readFlags,
-                                                                     readerStack);
+                                                                     readerStack, shrink);
     }
 
     template <unsigned flagsOfParse, typename Stream>
     bool parseStream(Document& target, Stream& stream, std::size_t length, std::uint32_t readFlags,
-                     Arena& stringStack) {
+                     Arena& stringStack, JsonDoc::TextShrink shrink = nullptr) {
         // Strict text must be UTF-8 throughout. Checking it first also keeps the engine's UTF-8
         // decoder from reading past the end of a text that ends inside a sequence.
         if (!(readFlags & JSON_ANSI_TEXT) && !isValidUtf8(std::string_view(stream.src_, length))) {
@@ -964,7 +974,7 @@ struct JsonDoc::Impl {
         constexpr bool inPlace = (flagsOfParse & rapidjson::kParseInsituFlag) != 0;
         bool parsed = false;
         auto generator = [&](Document& into) {
-            BuildingHandler handler(into, !(readFlags & JSON_ANSI_TEXT), !inPlace);
+            BuildingHandler handler(into, !(readFlags & JSON_ANSI_TEXT), !inPlace, inPlace ? shrink : nullptr);
             if (readFlags & JSON_ANSI_TEXT) {
                 rapidjson::GenericReader<GbkEncoding, GbkEncoding, Arena> reader(&stringStack);
                 parsed = !reader.Parse<flagsOfParse>(stream, handler).IsError();
@@ -1103,22 +1113,29 @@ bool JsonDoc::parseText(const char* text, std::size_t length, std::uint32_t flag
 }
 
 bool JsonDoc::parseInPlace(std::string&& text, std::uint32_t flags) {
+    return parseInPlaceShrinking(std::move(text), flags, nullptr, flags);
+}
+
+bool JsonDoc::parseInPlaceShrinking(std::string&& text, std::uint32_t readFlags, TextShrink shrink,
+                                    std::uint32_t textFlags) {
     Impl& impl = *impl_;
     impl.reset();
-    impl.flags = flags;
+    impl.flags = readFlags;
     impl.heldText = std::move(text);
     try {
-        impl.hasRoot = impl.parseHeldText(flags);
+        impl.hasRoot = impl.parseHeldText(readFlags, shrink);
         if (impl.hasRoot) impl.readInPlaceGeneration = impl.generation;
     } catch (const std::bad_alloc&) {
         impl.reset();
-        impl.flags = flags;
+        impl.flags = readFlags;
     }
     if (!impl.hasRoot) {
         impl.document.SetNull();
         std::string().swap(impl.heldText);
+        return false;
     }
-    return impl.hasRoot;
+    if (shrink != nullptr) impl.flags = (impl.flags & ~JSON_ANSI_TEXT) | (textFlags & JSON_ANSI_TEXT);
+    return true;
 }
 
 void JsonDoc::clear() { impl_->reset(); }

@@ -179,6 +179,10 @@ public:
     // way (the instance is then empty).
     using TextShrink = std::size_t (*)(char* text, std::size_t length);
     bool shrinkTexts(TextShrink shrink, std::uint32_t flags);
+    // parseInPlace(text, readFlags) and then shrinkTexts(shrink, textFlags), in one pass: each text
+    // is changed as soon as it is read, while its bytes are still at hand. False when the text does
+    // not parse (the instance is then empty).
+    bool parseInPlaceShrinking(std::string&& text, std::uint32_t readFlags, TextShrink shrink, std::uint32_t textFlags);
 
     // ---- Writing ----
     // Compact JSON of the whole document; none when the instance is empty. The document's own

@@ -125,19 +125,22 @@ bool parseSource(std::string& data, ReaderWorkspace& w) {
 
 bool parseUnescapedSource(std::string& data, ReaderWorkspace& w) {
     if (!hasEscapedStringStart(data)) return parseSource(data, w);
-    const bool strict = w.prepared == PreparedSource::Strict || w.source.parseInPlace(std::move(data), 0);
-    w.prepared = PreparedSource::None;
-    release(data);
     // Every text of the strict parse (its escapes already UTF-8 bytes) converted to GBK where it
     // stands: what writing the document out, converting that text and reading it again in the GBK
-    // mode gives, without the two passes over the whole text.
-    if (!strict) {
+    // mode gives, without the two passes over the whole text. Read here, each text is converted as
+    // soon as it is read; a document the detection already read is converted as a whole.
+    const bool readBefore = w.prepared == PreparedSource::Strict;
+    w.prepared = PreparedSource::None;
+    const bool converted = readBefore ? w.source.shrinkTexts(utf8TextToLocalInPlace, JSON_ANSI_TEXT)
+                                      : w.source.parseInPlaceShrinking(std::move(data), 0, utf8TextToLocalInPlace,
+                                                                       JSON_ANSI_TEXT);
+    release(data);
+    if (!converted) {
         w.source.clear();
         return false;
     }
-    const bool changed = w.source.shrinkTexts(utf8TextToLocalInPlace, JSON_ANSI_TEXT);
     w.source.releaseUnusedText(kLeanSourceBytes);
-    return changed;
+    return true;
 }
 
 std::string writeAddressGalleries(const JsonDoc& source, std::string_view mainImages, std::string_view detailImages,

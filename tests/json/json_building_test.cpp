@@ -1,5 +1,7 @@
 #include "json/json_doc.h"
 
+#include "common/encoding.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -426,6 +428,43 @@ TEST(JsonDocShrinkTexts, ChangesEveryNameAndStringAndTakesTheTextMode) {
     JsonDoc empty;
     EXPECT_FALSE(empty.shrinkTexts(firstByteUpper, 0));
     EXPECT_TRUE(empty.isEmpty());
+}
+
+// Changing each text as soon as it is read gives the document that reading and then changing
+// every text gives: with a change that looks at the bytes (the UTF-8 to GBK conversion) and one
+// that drops bytes, over names and strings with escapes, raw UTF-8, empty texts and nesting; texts
+// that do not parse (a lone surrogate escape, a broken document) fail both ways and leave nothing.
+TEST(JsonDocShrinkTexts, ChangingEachTextAsItIsReadGivesTheSameDocument) {
+    const JsonDoc::TextShrink dropLetterA = [](char* at, std::size_t length) -> std::size_t {
+        return static_cast<std::size_t>(std::remove(at, at + length, 'a') - at);
+    };
+    const std::vector<std::string> texts = {
+        R"({"\u4e2d\u6587":"\u4e2d\u6587abc","list":["",{"k\u00e9y":"\ud83d\ude00 \u20ac"}],"n":-1.5e3})",
+        "{\"raw \xE4\xB8\xAD\":\"\xE6\x96\x87\\u0041\\\"a\\\\\",\"x\":[\"\\n\\t\",true,null,\"aaa\"]}",
+        R"(["\u00a9\u00ff","\u3000\uff01","\u9fa5\ue000\uffff", "plain", {"":""}])",
+        R"("just a text with \u4e2d")",
+        R"(["\udc00"])",
+        R"({"unterminated":"\u4e2d)",
+        R"({"a":1} trailing)",
+    };
+    for (const JsonDoc::TextShrink shrink : {JsonDoc::TextShrink(utf8TextToLocalInPlace), dropLetterA}) {
+        for (const std::string& text : texts) {
+            JsonDoc afterwards;
+            std::string held = text;
+            const bool read = afterwards.parseInPlace(std::move(held), 0) && afterwards.shrinkTexts(shrink, JSON_ANSI_TEXT);
+            JsonDoc asRead;
+            held = text;
+            EXPECT_EQ(asRead.parseInPlaceShrinking(std::move(held), 0, shrink, JSON_ANSI_TEXT), read) << text;
+            EXPECT_EQ(asRead.isEmpty(), !read) << text;
+            if (!read) continue;
+            const std::string expected = afterwards.toJson(JSON_ANSI_TEXT).value();
+            EXPECT_EQ(asRead.toJson(JSON_ANSI_TEXT), expected) << text;
+            EXPECT_EQ(asRead.flags() & JSON_ANSI_TEXT, JSON_ANSI_TEXT);
+            // The changed texts still lie in the text read, in order: the unused rest can go.
+            asRead.releaseUnusedText(0);
+            EXPECT_EQ(asRead.toJson(JSON_ANSI_TEXT), expected) << text;
+        }
+    }
 }
 
 }  // namespace
