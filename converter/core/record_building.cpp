@@ -124,7 +124,9 @@ bool parseSource(std::string& data, ReaderWorkspace& w) {
 }
 
 bool parseUnescapedSource(std::string& data, ReaderWorkspace& w) {
-    if (!hasEscapedStringStart(data)) return parseSource(data, w);
+    // A document the detection read strictly came from text with such escapes (and may have taken
+    // that text over).
+    if (w.prepared != PreparedSource::Strict && !hasEscapedStringStart(data)) return parseSource(data, w);
     // Every text of the strict parse (its escapes already UTF-8 bytes) converted to GBK where it
     // stands: what writing the document out, converting that text and reading it again in the GBK
     // mode gives, without the two passes over the whole text. Read here, each text is converted as

@@ -1,5 +1,6 @@
 #include "converter/core/row_conversion.h"
 
+#include "common/ascii_words.h"
 #include "common/encoding.h"
 #include "converter/core/converter_texts.h"
 #include "converter/core/layout_detection.h"
@@ -29,22 +30,32 @@ void writeRecordFile(ReaderWorkspace& w, std::string&& record, RecordEncoding en
     if (encoding == RecordEncoding::Utf8) w.output = localToUtf8(w.output);
 }
 
-bool isAscii(const std::string& text) {
-    for (const char c : text) {
-        if (static_cast<unsigned char>(c) >= 0x80) return false;
+// Whether text may hold the escape of a low surrogate ("\uDC00" to "\uDFFF", any case), alone or
+// in a pair: the one escape of ASCII text that a strict parse refuses (when alone) and a GBK parse
+// takes.
+bool mayHoldLowSurrogateEscape(std::string_view text) {
+    for (std::size_t at = text.find("\\u"); at != std::string_view::npos; at = text.find("\\u", at + 2)) {
+        if (text.size() - at < 4 || (text[at + 2] != 'd' && text[at + 2] != 'D')) continue;
+        const char third = text[at + 3];
+        if ((third >= 'c' && third <= 'f') || (third >= 'C' && third <= 'F')) return true;
     }
-    return true;
+    return false;
 }
 
 // Parses the data for the detection and leaves the parse for the reader. Text whose strings start
 // with "\u" escapes is read strictly first, since the layouts that unescape need that parse; a
 // strict parse of pure ASCII is the same as a GBK one, so other layouts take it as it is. Text
-// without such escapes is read in place (the document takes the data over); text with them is
-// read from a copy, since the reader may look at the data again.
+// without such escapes is read in place (the document takes the data over); so is ASCII text with
+// them whose strict parse cannot fail where a GBK one would succeed. Other text with them is read
+// from a copy, since the reader may look at the data again.
 int detectPreparedLayout(std::string& data, ReaderWorkspace& w) {
     w.prepared = PreparedSource::None;
     const bool escapedStart = hasEscapedStringStart(data);
-    if (escapedStart && w.source.parse(data, 0)) {
+    const bool ascii = escapedStart && allAscii(data);
+    if (ascii && !mayHoldLowSurrogateEscape(data)) {
+        if (!w.source.parseInPlace(std::move(data), 0)) return -1;
+        w.prepared = PreparedSource::Strict;
+    } else if (escapedStart && w.source.parse(data, 0)) {
         w.prepared = PreparedSource::Strict;
     } else if (escapedStart ? w.source.parse(data, JSON_ANSI_TEXT)
                             : w.source.parseInPlace(std::move(data), JSON_ANSI_TEXT)) {
@@ -55,7 +66,7 @@ int detectPreparedLayout(std::string& data, ReaderWorkspace& w) {
     const int index = detectLayout(w.source);
     const Layout* layout = layoutAt(index);
     if (w.prepared == PreparedSource::Strict && (layout == nullptr || !layout->unescapes)) {
-        w.prepared = isAscii(data) || w.source.parse(data, JSON_ANSI_TEXT) ? PreparedSource::Gbk : PreparedSource::None;
+        w.prepared = ascii || w.source.parse(data, JSON_ANSI_TEXT) ? PreparedSource::Gbk : PreparedSource::None;
     }
     return index;
 }

@@ -199,6 +199,22 @@ TEST(LayoutDetection, EscapedTextIsParsedOnceForLayoutsThatUnescapeAndStaysCorre
     ASSERT_EQ(convertRow(pdd2Source, automaticLayoutIndex, workspace).layoutIndex, pdd2);
     EXPECT_EQ(test::savedRecord(workspace).textAt("goodsName"), "\xE8\x80\xB3");
     EXPECT_EQ(test::savedRecord(workspace).textAt("skus/0/specs/0/spec_key"), gbk("色")) << "raw GBK next to escapes";
+
+    // ASCII text is read in place, unless a low surrogate escape (alone, which only the GBK
+    // reading takes, or in a pair) may be in it; either way with the results of reading a copy.
+    const std::string lowSurrogates[] = {R"(\udc00)", R"(\uDFFF)", R"(\uD83D\uDE00)"};
+    for (const std::string& escape : lowSurrogates) {
+        const std::string pdd2Ascii = R"({"result":{"goods_name":"\u8033)" + escape +
+                                      R"(","gallery":[{"type":1},{"type":2}],"sku_list":[{"specs":[]}]}})";
+        ASSERT_EQ(convertRow(pdd2Ascii, automaticLayoutIndex, workspace).layoutIndex, pdd2) << escape;
+        JsonDoc expected;
+        ASSERT_TRUE(expected.parse(pdd2Ascii, JSON_ANSI_TEXT));
+        EXPECT_EQ(test::savedRecord(workspace).textAt("goodsName"), expected.textAt("result/goods_name")) << escape;
+    }
+    const std::string pdd10Pair = R"({"goods":{"goods_name":"\u8033\ud83d\ude00","gallery":[{"type":1},{"type":2}]},)"
+                                  R"("sku":[{"normal_price":"31","spec_keys":"","spec_values":""}]})";
+    ASSERT_EQ(convertRow(pdd10Pair, automaticLayoutIndex, workspace).layoutIndex, pdd10);
+    EXPECT_EQ(test::savedRecord(workspace).textAt("goodsName"), gbk("耳") + "?");
 }
 
 }  // namespace
