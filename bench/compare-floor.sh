@@ -69,16 +69,26 @@ read -r _ _ tiny_kib < <(measure "$converter" convert --format auto --jobs 1 --o
 echo "machine: $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg); $runs runs per row, medians"
 echo "converter: $converter (tiny run peak $((tiny_kib / 1024)) MiB)"
 echo
+scaling=()
 printf '%-6s %-20s %8s %8s %8s %8s %9s %14s\n' set program 'wall s' 'x floor' 'cpu s' 'x floor' 'peak MiB' 'above tiny/in'
 for set in $sets; do
   dir="$corpus/$set"
   largest=$(largest_mib "$dir")
   # The programs take turns run by run, so that a slow spell of a shared machine falls on all of
   # them alike; each row is the median of its runs.
-  programs=(floor jobs1 jobs2 jq)
+  programs=(floor floor2 jobs1 jobs2 jq)
   for program in "${programs[@]}"; do : > "$work/runs-$program"; done
+  # The floor as two processes side by side, each on every other file: what this machine gives the
+  # same work shape on two cores, the yardstick for --jobs 2.
+  mapfile -t files < <(find "$dir" -maxdepth 1 -name '*.txt' | sort)
+  halves=("" "")
+  for ((f = 0; f < ${#files[@]}; f++)); do halves[f % 2]+="${files[f]}"$'\n'; done
+  printf '%s' "${halves[0]}" > "$work/half-0"
+  printf '%s' "${halves[1]}" > "$work/half-1"
   for ((i = 0; i < runs; i++)); do
     run_once "$floor" OUT "$dir" >> "$work/runs-floor"
+    run_once bash -c 'mkdir -p "$2"; xargs -d "\n" -a "$3" "$1" "$2" & xargs -d "\n" -a "$4" "$1" "$2"; wait' \
+      _ "$floor" OUT "$work/half-0" "$work/half-1" >> "$work/runs-floor2"
     run_once "$converter" convert --format auto --jobs 1 --out OUT "$dir" >> "$work/runs-jobs1"
     run_once "$converter" convert --format auto --jobs 2 --out OUT "$dir" >> "$work/runs-jobs2"
     run_once sh -c "exec jq -c . \"$dir\"/*.txt" >> "$work/runs-jq"
@@ -92,14 +102,22 @@ for set in $sets; do
       "$(awk -v k="$kib" 'BEGIN { print k / 1024 }')" "$above"
   }
   row bare-floor "$floor_s" "$floor_cpu" "$floor_kib" -
+  read -r floor2_s cpu kib < <(medians "$work/runs-floor2")
+  row "bare-floor, 2 procs" "$floor2_s" "$cpu" "$kib" -
   for jobs in 1 2; do
     read -r s cpu kib < <(medians "$work/runs-jobs$jobs")
+    declare "jobs${jobs}_s=$s"
     row "converter --jobs $jobs" "$s" "$cpu" "$kib" \
       "$(awk -v k="$kib" -v t="$tiny_kib" -v l="$largest" 'BEGIN { if (l >= 1) printf "%.2f", (k - t) / 1024 / l; else print "-" }')"
   done
   read -r s cpu kib < <(medians "$work/runs-jq")
   row "jq -c . (1 process)" "$s" "$cpu" "$kib" -
+  scaling+=("$(printf '%-6s converter --jobs 2 over --jobs 1: %.2fx; two floor processes over one: %.2fx' "$set" \
+    "$(awk -v a="$jobs1_s" -v b="$jobs2_s" 'BEGIN { print a / b }')" \
+    "$(awk -v a="$floor_s" -v b="$floor2_s" 'BEGIN { print a / b }')")")
 done
+echo
+printf '%s\n' "${scaling[@]}"
 
 starts=${STARTS:-100}
 start_ms() {
