@@ -25,6 +25,7 @@
 #include <set>
 #include <string_view>
 #include <thread>
+#include <unordered_set>
 
 namespace goods::converter {
 namespace {
@@ -231,7 +232,9 @@ std::optional<fs::path> inputReplacedByRecord(const std::vector<std::string>& gi
         if (fs::is_directory(path, folderError) && fs::weakly_canonical(path, folderError) == output) return path;
     }
     ResolvedPaths resolved;
-    std::set<fs::path> inputs;
+    // Hashed: thousands of paths compared component by component in a tree cost more than the
+    // listing they come from.
+    std::unordered_set<fs::path> inputs;
     for (const SourceFile& file : files) {
         std::error_code inputError;
         inputs.insert(resolved.of(file.path, inputError));

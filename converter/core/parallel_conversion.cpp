@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
-#include <map>
+#include <unordered_map>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -34,7 +34,7 @@ namespace {
 // worker's memory peaks with its first task rather than on top of what the small ones left.
 std::vector<std::vector<std::size_t>> tasksOf(const std::vector<SourceFile>& files) {
     std::vector<std::vector<std::size_t>> tasks;
-    std::map<std::filesystem::path, std::size_t> taskOfName;
+    std::unordered_map<std::filesystem::path, std::size_t> taskOfName;
     for (std::size_t i = 0; i < files.size(); ++i) {
         const auto [entry, added] = taskOfName.emplace(files[i].name, tasks.size());
         if (added) tasks.emplace_back();
