@@ -112,12 +112,15 @@ for set in $sets; do
   done
   read -r s cpu kib < <(medians "$work/runs-jq")
   row "jq -c . (1 process)" "$s" "$cpu" "$kib" -
-  scaling+=("$(printf '%-6s converter --jobs 2 over --jobs 1: %.2fx; two floor processes over one: %.2fx' "$set" \
+  # One file (the large set) gives a second worker nothing to do.
+  [ "${#files[@]}" -gt 1 ] && scaling+=("$(printf '%-6s converter --jobs 2 over --jobs 1: %.2fx; two floor processes over one: %.2fx' "$set" \
     "$(awk -v a="$jobs1_s" -v b="$jobs2_s" 'BEGIN { print a / b }')" \
     "$(awk -v a="$floor_s" -v b="$floor2_s" 'BEGIN { print a / b }')")")
 done
-echo
-printf '%s\n' "${scaling[@]}"
+if [ "${#scaling[@]}" -gt 0 ]; then
+  echo
+  printf '%s\n' "${scaling[@]}"
+fi
 
 starts=${STARTS:-100}
 start_ms() {

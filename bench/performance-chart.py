@@ -93,11 +93,11 @@ def main():
         10, 20, 520, "Throughput per layout, in memory (MB/s)",
         [(name, [bare, fixed]) for name, bare, fixed in layouts],
         ["bare RapidJSON parse + write", "converter, layout given"], ["#9aa9b8", "#2f6db3"], "")
-    programs = ["converter --jobs 1", "converter --jobs 2", "jq -c . (1 process)"]
+    programs = ["bare-floor, 2 procs", "converter --jobs 1", "converter --jobs 2", "jq -c . (1 process)"]
     right, right_bottom = bar_panel(
         560, 20, 480, "Whole program, wall time as a multiple of the floor",
         [(name, [values.get(p, 0) for p in programs]) for name, values in floors.items()],
-        programs, ["#2f6db3", "#6fa8dc", "#c27c0e"], "x", reference=1.0)
+        programs, ["#9aa9b8", "#2f6db3", "#6fa8dc", "#c27c0e"], "x", reference=1.0)
     height = max(left_bottom, right_bottom) + 10
     svg = [f'<svg xmlns="http://www.w3.org/2000/svg" width="1060" height="{height}" font-family="sans-serif">',
            '<rect width="100%" height="100%" fill="white"/>'] + left + right + ["</svg>"]
