@@ -44,6 +44,9 @@ struct PropertyNames {
     // leaves what replacing each id at once by its first replacement leaves: no id is found
     // anywhere but in its own place, and once replaced, nowhere.
     bool idsStandApart = false;
+    // Some id's first replacement holds a ';', which would split a named path where its property
+    // path has no ';'.
+    bool firstReplacementSplits = false;
 };
 
 // Text positions looked at most to tell whether the ids stand apart; a source past it takes the
@@ -103,6 +106,9 @@ PropertyNames propertyNames(const JsonDoc& source) {
         }
     }
     names.idsStandApart = idsStandApart(names);
+    for (const auto& [id, replacements] : names.replacementsOfId) {
+        if (replacements.front().find(';') != std::string::npos) names.firstReplacementSplits = true;
+    }
     return names;
 }
 
@@ -286,6 +292,10 @@ public:
         return options_.emplace(std::string(option), std::move(written)).first->second;
     }
 
+    // Whether what of() gave stays valid for the rest of the source (it was kept, not written
+    // past the cache's bound).
+    bool keeps(const WrittenOption& written) const { return &written != &uncached_; }
+
 private:
     const std::string& marker_;
     TextMap<WrittenOption> options_;
@@ -313,6 +323,114 @@ void writeDescriptionPictures(const JsonDoc& source, RegexMatcher& matcher, Json
 
 }  // namespace
 
+// With ids that stand apart and no first replacement holding a ';', each ';' piece of a named
+// path is the named form of the same piece of its property path ("pid:vid" becomes
+// "name:value<picture marker>picture"), and so is its written option. SegmentOptions keeps, per
+// piece of property path met, the option it writes and what naming it adds to a path's length,
+// so that a SKU whose pieces were all met before is written without naming its path, splitting it
+// or looking its long option texts up again.
+class SegmentOptions {
+public:
+    SegmentOptions(const PropertyNames& names, OptionCache& options) : names_(names), options_(options) {}
+
+    // Whether this way applies to the source at all.
+    static bool apply(const PropertyNames& names) {
+        return names.hasProps && names.idsStandApart && !names.firstReplacementSplits;
+    }
+
+    // Writes the specs array of a SKU and sets thumb, as naming its path and writing each option
+    // of it does. False (nothing written) when the path must take the general way: an id it does
+    // not know, more ids than the at-once naming takes, a path that may grow past its bound, or
+    // one of ':' alone.
+    bool writeSpecs(std::string_view propertyPath, std::string& thumb, JsonTextWriter& out) {
+        if (propertyPath.find_first_not_of(':') == std::string_view::npos) return false;
+        pieces_.clear();
+        std::size_t runs = 0;
+        std::size_t longest = propertyPath.size();  // the path's length if every naming only grew it
+        for (std::size_t start = 0;;) {
+            const std::size_t end = std::min(propertyPath.find(';', start), propertyPath.size());
+            const Segment* segment = segmentOf(propertyPath.substr(start, end - start));
+            if (segment == nullptr) return false;
+            pieces_.push_back(segment);
+            runs += segment->runs;
+            longest += segment->growth;
+            if (end == propertyPath.size()) break;
+            start = end + 1;
+        }
+        if (runs > kMostIdsNamedAtOnce || longest > kLongestNamedPathBytes) return false;
+        // A named path that ends in ';' (its last piece named empty) has no last option.
+        if (pieces_.back()->namedLength == 0) pieces_.pop_back();
+        thumb.clear();
+        out.key("specs");
+        out.startArray();
+        // The last option first: its picture, when it has one, is the SKU's picture.
+        for (auto piece = pieces_.rbegin(); piece != pieces_.rend(); ++piece) {
+            const WrittenOption& written = optionOf(**piece);
+            if (thumb.empty()) thumb = written.thumb;
+            out.objectText(written.json);
+        }
+        out.endArray();
+        return true;
+    }
+
+private:
+    struct Segment {
+        const std::string* piece = nullptr;       // the piece of property path, as kept in the map
+        const WrittenOption* written = nullptr;  // the option, once the cache keeps it
+        std::size_t namedLength = 0;
+        std::size_t runs = 0;    // ids and empty runs between ':'
+        std::size_t growth = 0;  // what naming adds to a path, counting only the runs it lengthens
+    };
+
+    // Every id of a piece replaced by its first replacement; false when one is named nowhere.
+    bool name(std::string_view piece, std::string& named, Segment& segment) const {
+        named.clear();
+        for (std::size_t start = 0;;) {
+            const std::size_t end = std::min(piece.find(':', start), piece.size());
+            const std::string_view run = piece.substr(start, end - start);
+            if (start > 0) named += ':';
+            if (!run.empty()) {
+                const auto found = names_.replacementsOfId.find(run);
+                if (found == names_.replacementsOfId.end()) return false;
+                const std::string& replacement = found->second.front();
+                named += replacement;
+                if (replacement.size() > run.size()) segment.growth += replacement.size() - run.size();
+            }
+            ++segment.runs;
+            if (end == piece.size()) return true;
+            start = end + 1;
+        }
+    }
+
+    // The piece as met before, or made now; none when it holds an id nobody names. Its option is
+    // made in the cache when the piece is first met; an option the cache does not keep (past its
+    // bound) is made again from the piece each time, as the general way makes it.
+    const Segment* segmentOf(std::string_view piece) {
+        if (const auto found = segments_.find(piece); found != segments_.end()) return &found->second;
+        Segment segment;
+        if (!name(piece, named_, segment)) return nullptr;
+        segment.namedLength = named_.size();
+        const auto kept = segments_.emplace(std::string(piece), segment).first;
+        kept->second.piece = &kept->first;
+        const WrittenOption& written = options_.of(named_);
+        if (options_.keeps(written)) kept->second.written = &written;
+        return &kept->second;
+    }
+
+    const WrittenOption& optionOf(const Segment& segment) {
+        if (segment.written != nullptr) return *segment.written;
+        Segment again;
+        name(*segment.piece, named_, again);
+        return options_.of(named_);
+    }
+
+    const PropertyNames& names_;
+    OptionCache& options_;
+    TextMap<Segment> segments_;
+    std::vector<const Segment*> pieces_;
+    std::string named_;
+};
+
 bool writeTaobaoSkus(const JsonDoc& source, JsonTextWriter& out) {
     const std::string& marker = pictureMarker();
     SkuPrices prices(source, source.valueAt("data/skuCore/sku2info"));
@@ -322,25 +440,29 @@ bool writeTaobaoSkus(const JsonDoc& source, JsonTextWriter& out) {
     std::string path, propertyPathText, skuIdText, thumb;
     std::vector<std::string_view> options;
     OptionCache writtenOptions(marker);
+    const bool bySegments = SegmentOptions::apply(names);
+    SegmentOptions segmentOptions(names, writtenOptions);
     out.startArray();
     for (std::uint32_t i = 0; i < list.size(); ++i) {
         const JsonValue element = list.at(i);
-        if (!namePath(source.textViewAt("propPath", propertyPathText, element), names, scratch, path)) return false;
+        const std::string_view propertyPath = source.textViewAt("propPath", propertyPathText, element);
         const std::string_view skuId = source.textViewAt("skuId", skuIdText, element);
-
-        options.clear();
-        splitTextInto(path, ";", options);
-        thumb.clear();
         out.startObject();
-        out.key("specs");
-        out.startArray();
-        // The last option first: its picture, when it has one, is the SKU's picture.
-        for (auto option = options.rbegin(); option != options.rend(); ++option) {
-            const WrittenOption& written = writtenOptions.of(*option);
-            if (thumb.empty()) thumb = written.thumb;
-            out.objectText(written.json);
+        if (!bySegments || !segmentOptions.writeSpecs(propertyPath, thumb, out)) {
+            if (!namePath(propertyPath, names, scratch, path)) return false;
+            options.clear();
+            splitTextInto(path, ";", options);
+            thumb.clear();
+            out.key("specs");
+            out.startArray();
+            // The last option first: its picture, when it has one, is the SKU's picture.
+            for (auto option = options.rbegin(); option != options.rend(); ++option) {
+                const WrittenOption& written = writtenOptions.of(*option);
+                if (thumb.empty()) thumb = written.thumb;
+                out.objectText(written.json);
+            }
+            out.endArray();
         }
-        out.endArray();
         const auto [price, quantity] = prices.textsOf<2>(skuId, {"price/priceText", "quantity"});
         out.member("quantity", quantity);
         out.member("thumbUrl", thumb);

@@ -197,8 +197,9 @@ std::string skusByTheRule(const std::string& sourceText) {
 }
 
 // Random sources, most of them with ids that stand apart (each id found only in its own place)
-// and names holding ':', ';', the picture marker, GBK characters and escapes; some with ids
-// inside other ids or inside names; paths with unknown ids, empty runs and repeated ids; names
+// and names holding ':', ';' (in some sources none: their paths' pieces are each named once and
+// met again by later SKUs), the picture marker, GBK characters and escapes, or nothing; some with
+// ids inside other ids or inside names; paths with unknown ids, empty runs and repeated ids; names
 // that grow a path past its bound at some step. Each gives what the rule gives.
 TEST(TaobaoReader, NamedPathsAreWhatReplacingOneIdAfterAnotherGives) {
     std::mt19937 generator(1214);
@@ -207,13 +208,17 @@ TEST(TaobaoReader, NamedPathsAreWhatReplacingOneIdAfterAnotherGives) {
                                                 "\x81", "//img/", "x"};
     for (int round = 0; round < 400; ++round) {
         const bool apart = round % 4 != 0;
+        const bool semicolons = round % 3 == 0;
         std::vector<std::string> ids;
         for (int i = 0; i < 8; ++i) {
             ids.push_back(apart ? std::to_string(1000 + pick(9000)) : std::to_string(pick(30)));
         }
         const auto name = [&] {
             std::string text;
-            for (std::size_t n = pick(5); n > 0; --n) text += nameParts[pick(nameParts.size())];
+            for (std::size_t n = pick(5); n > 0; --n) {
+                const std::string& part = nameParts[pick(nameParts.size())];
+                if (semicolons || part != ";") text += part;
+            }
             if (!apart && pick(3) == 0) text += ids[pick(ids.size())];
             return text;
         };
@@ -228,7 +233,7 @@ TEST(TaobaoReader, NamedPathsAreWhatReplacingOneIdAfterAnotherGives) {
                      R"(","values":[)" + values + "]}";
         }
         std::string skus;
-        for (int i = 0; i < 4; ++i) {
+        for (int i = 0; i < 12; ++i) {
             std::string path;
             for (std::size_t n = pick(6); n > 0; --n) {
                 path += pick(8) == 0 ? "99999" : ids[pick(ids.size())];
