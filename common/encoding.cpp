@@ -228,8 +228,15 @@ public:
     std::uint16_t gbkOf(unsigned codePoint) {
         std::uint16_t gbk = gbkOfCodePoint_[codePoint].load(std::memory_order_relaxed);
         if (gbk == kUnknownGbk) {
-            gbk = encoding_detail::systemGbkOf(codePoint);
-            gbkOfCodePoint_[codePoint].store(gbk, std::memory_order_relaxed);
+            // Its whole block is asked at once: text that holds one character of a block mostly
+            // holds more of it, and asking the system costs far more per call than per character.
+            std::array<std::uint16_t, kBlockSize> block;
+            const unsigned first = codePoint & ~(kBlockSize - 1);
+            encoding_detail::systemGbkOfBlock(first, kBlockSize, block.data());
+            for (unsigned i = 0; i < kBlockSize; ++i) {
+                gbkOfCodePoint_[first + i].store(block[i], std::memory_order_relaxed);
+            }
+            gbk = block[codePoint - first];
         }
         return gbk;
     }
@@ -257,6 +264,7 @@ public:
 private:
     // No GBK character starts with 0xFF, and no packed UTF-8 is empty.
     static constexpr std::uint16_t kUnknownGbk = 0xFFFF;
+    static constexpr unsigned kBlockSize = 128;
     static constexpr std::uint32_t kUnknownUtf8 = 0;
 
     std::array<std::atomic<std::uint16_t>, 0x10000> gbkOfCodePoint_;

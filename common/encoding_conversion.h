@@ -29,6 +29,9 @@ constexpr std::size_t pairIndex(unsigned lead, unsigned trail) {
 // The GBK bytes of a code point of the Basic Multilingual Plane: 0 = missing, below 0x100 one byte,
 // else lead << 8 | trail.
 std::uint16_t systemGbkOf(unsigned codePoint);
+// systemGbkOf of count code points from first on, into gbk[0..count): the same answers, with the
+// system asked once for the lot where it can be (a table is filled a block at a time).
+void systemGbkOfBlock(unsigned first, std::size_t count, std::uint16_t* gbk);
 // The code point of one GBK character (a high byte alone, or a lead and trail byte by the GBK rule):
 // 0 = missing or beyond the Basic Multilingual Plane.
 std::uint16_t systemCodePointOf(std::string_view gbkCharacter);

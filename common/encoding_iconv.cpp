@@ -15,6 +15,7 @@
 #include <new>
 #include <optional>
 #include <utility>
+#include <vector>
 
 namespace goods::encoding_detail {
 namespace {
@@ -181,6 +182,83 @@ std::uint16_t systemGbkOf(unsigned codePoint) {
     if (gbk->size() == 1) return bytes[0];
     if (gbk->size() == 2 && bytes[0] != 0) return static_cast<std::uint16_t>(bytes[0] << 8 | bytes[1]);
     return 0;
+}
+
+namespace {
+
+// A code point of the Basic Multilingual Plane as UTF-8, without a text of its own per character.
+std::size_t utf8Length(unsigned codePoint) { return codePoint < 0x80 ? 1 : codePoint < 0x800 ? 2 : 3; }
+
+void appendUtf8(std::string& text, unsigned codePoint) {
+    if (codePoint < 0x80) {
+        text += static_cast<char>(codePoint);
+    } else if (codePoint < 0x800) {
+        text += static_cast<char>(0xC0 | codePoint >> 6);
+        text += static_cast<char>(0x80 | (codePoint & 0x3F));
+    } else {
+        text += static_cast<char>(0xE0 | codePoint >> 12);
+        text += static_cast<char>(0x80 | (codePoint >> 6 & 0x3F));
+        text += static_cast<char>(0x80 | (codePoint & 0x3F));
+    }
+}
+
+}  // namespace
+
+// The block as one text for one iconv call, its output cut into characters again (CP936 has no
+// shift state and gives each character one or two bytes: a lead byte and its trail, or one byte),
+// one per code point in order. A character iconv refuses stops the call; it is missing, and the
+// call goes on after it. Output that does not cut into exactly one character per code point sends
+// the rest of the block through systemGbkOf one by one.
+void systemGbkOfBlock(unsigned first, std::size_t count, std::uint16_t* gbk) {
+    std::string text;
+    std::vector<unsigned> codePoints;  // those the text holds, in order
+    for (std::size_t i = 0; i < count; ++i) {
+        const unsigned codePoint = first + static_cast<unsigned>(i);
+        gbk[i] = 0;
+        if (codePoint == 0 || codePoint > 0xFFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF)) continue;
+        codePoints.push_back(codePoint);
+        appendUtf8(text, codePoint);
+    }
+    IconvHandle* handle = handleFor(Direction::Utf8ToLocal);
+    if (handle == nullptr) return;
+    iconv_t descriptor = handle->get();
+    iconv(descriptor, nullptr, nullptr, nullptr, nullptr);
+    std::string output(codePoints.size() * 2 + 16, '\0');
+    char* in = text.data();
+    std::size_t inLeft = text.size();
+    std::size_t next = 0;  // the code point the next output character belongs to
+    const auto oneByOne = [&] {
+        for (; next < codePoints.size(); ++next) gbk[codePoints[next] - first] = systemGbkOf(codePoints[next]);
+    };
+    while (next < codePoints.size()) {
+        char* out = output.data();
+        std::size_t outLeft = output.size();
+        const std::size_t result = iconv(descriptor, &in, &inLeft, &out, &outLeft);
+        const int error = errno;
+        const auto* bytes = reinterpret_cast<const unsigned char*>(output.data());
+        const std::size_t produced = output.size() - outLeft;
+        for (std::size_t at = 0; at < produced; ++next) {
+            if (next == codePoints.size()) return oneByOne();  // more characters than code points
+            const bool pair = bytes[at] >= 0x81 && bytes[at] <= 0xFE;
+            if (bytes[at] == 0 || (pair && at + 1 == produced)) return oneByOne();
+            gbk[codePoints[next] - first] =
+                pair ? static_cast<std::uint16_t>(bytes[at] << 8 | bytes[at + 1]) : bytes[at];
+            at += pair ? 2 : 1;
+        }
+        if (result != static_cast<std::size_t>(-1)) {
+            // All read: every code point must have had its character.
+            if (inLeft != 0 || next != codePoints.size()) oneByOne();
+            return;
+        }
+        if (error != EILSEQ || next == codePoints.size()) return oneByOne();
+        // The refused character is the next code point's: it stays missing.
+        const std::size_t length = utf8Length(codePoints[next]);
+        if (inLeft < length) return oneByOne();
+        in += length;
+        inLeft -= length;
+        ++next;
+        iconv(descriptor, nullptr, nullptr, nullptr, nullptr);
+    }
 }
 
 std::uint16_t systemCodePointOf(std::string_view gbkCharacter) {

@@ -83,6 +83,10 @@ std::uint16_t systemGbkOf(unsigned codePoint) {
     return codePoint <= 0xFFFF ? systemTables().gbkOfCodePoint[codePoint] : 0;
 }
 
+void systemGbkOfBlock(unsigned first, std::size_t count, std::uint16_t* gbk) {
+    for (std::size_t i = 0; i < count; ++i) gbk[i] = systemGbkOf(first + static_cast<unsigned>(i));
+}
+
 std::uint16_t systemCodePointOf(std::string_view gbkCharacter) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(gbkCharacter.data());
     if (gbkCharacter.size() == 1 && bytes[0] >= 0x80) return systemTables().codePointOfHighByte[bytes[0] - 0x80];
