@@ -242,6 +242,20 @@ inline std::size_t basicUnicodeEscape(const char* text, const char* end, char* o
     return 3;
 }
 
+// Moves count bytes from from down to to (to < from), eight at a time while eight are left: each
+// word is read before it is stored, and a store ends before the next word read starts, so the
+// overlap of the two ranges does no harm. Runs between escapes are short; a library call for each
+// cost more than the move.
+inline void moveDown(char* to, const char* from, std::size_t count) {
+    std::size_t i = 0;
+    for (; count - i >= 8; i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, from + i, sizeof word);
+        std::memcpy(to + i, &word, sizeof word);
+    }
+    for (; i < count; ++i) to[i] = from[i];
+}
+
 // Length of an escape basicUnicodeEscape reads.
 constexpr std::size_t kUnicodeEscapeLength = 6;
 
@@ -300,15 +314,16 @@ GOODS_PLAIN_RUN_COPY(rapidjson::UTF8<char>, false)
         for (;;) {                                                                                                 \
             const std::size_t length = goods::unescapedRun<gbkText>(is.src_, is.end);                              \
             if (length != 0) {                                                                                     \
-                if (is.dst_ != is.src_) std::memmove(is.dst_, is.src_, length);                                    \
+                if (is.dst_ != is.src_) goods::moveDown(is.dst_, is.src_, length);                                 \
                 is.src_ += length;                                                                                 \
                 is.dst_ += length;                                                                                 \
             }                                                                                                      \
-            /* At most three bytes for six read: the writing stays behind the reading. */                          \
-            char bytes[3];                                                                                         \
+            /* At most three bytes for six read: the writing stays behind the reading, so all three */             \
+            /* may be stored (those past the character land on the escape already read). */                       \
+            char bytes[3] = {};                                                                                    \
             const std::size_t count = goods::basicUnicodeEscape(is.src_, is.end, bytes);                           \
             if (count == 0) return;                                                                                \
-            std::memcpy(is.dst_, bytes, count);                                                                    \
+            std::memcpy(is.dst_, bytes, 3);                                                                        \
             is.src_ += goods::kUnicodeEscapeLength;                                                                \
             is.dst_ += count;                                                                                      \
         }                                                                                                          \
