@@ -205,10 +205,13 @@ private:
         return fs::is_symlink(fs::symlink_status(path, typeError));
     }
 
-    // False when the folder cannot be listed whole; its files are then asked one by one.
+    // False when the folder cannot be listed whole; its files are then asked one by one. A folder
+    // that is not there (an output folder yet to be made) holds no links.
     static bool listLinks(const fs::path& folderPath, std::set<fs::path>& links) {
         std::error_code error;
-        for (fs::directory_iterator entry(folderPath, error), end; !error && entry != end; entry.increment(error)) {
+        fs::directory_iterator entry(folderPath, error);
+        if (error == std::errc::no_such_file_or_directory) return true;
+        for (fs::directory_iterator end; !error && entry != end; entry.increment(error)) {
             std::error_code typeError;
             if (entry->is_symlink(typeError)) links.insert(entry->path().filename());
             if (typeError) return false;
