@@ -244,9 +244,13 @@ inline std::size_t basicUnicodeEscape(const char* text, const char* end, char* o
 
 // Moves count bytes from from down to to (to < from), eight at a time while eight are left: each
 // word is read before it is stored, and a store ends before the next word read starts, so the
-// overlap of the two ranges does no harm. Runs between escapes are short; a library call for each
-// cost more than the move.
+// overlap of the two ranges does no harm. Runs between escapes are mostly short, and a library
+// call for each cost more than the move; long ones go to the library's wider moves.
 inline void moveDown(char* to, const char* from, std::size_t count) {
+    if (count >= 64) {
+        std::memmove(to, from, count);
+        return;
+    }
     std::size_t i = 0;
     for (; count - i >= 8; i += 8) {
         std::uint64_t word;
