@@ -15,16 +15,15 @@ inline bool eightAscii(const void* at) {
     return (word & 0x8080808080808080u) == 0;
 }
 
-// Whether every byte of text is ASCII.
-inline bool allAscii(std::string_view text) {
+// How many bytes text starts with that are all ASCII.
+inline std::size_t asciiPrefixLength(std::string_view text) {
     std::size_t i = 0;
-    for (; text.size() - i >= 8; i += 8) {
-        if (!eightAscii(text.data() + i)) return false;
-    }
-    for (; i < text.size(); ++i) {
-        if (static_cast<unsigned char>(text[i]) >= 0x80) return false;
-    }
-    return true;
+    while (text.size() - i >= 8 && eightAscii(text.data() + i)) i += 8;
+    while (i < text.size() && static_cast<unsigned char>(text[i]) < 0x80) ++i;
+    return i;
 }
+
+// Whether every byte of text is ASCII.
+inline bool allAscii(std::string_view text) { return asciiPrefixLength(text) == text.size(); }
 
 }  // namespace goods

@@ -3,6 +3,7 @@
 #include "common/ascii_words.h"
 #include "common/encoding_conversion.h"
 #include "common/gbk.h"
+#include "common/utf8_bytes.h"
 
 #include <array>
 #include <atomic>
@@ -404,23 +405,8 @@ std::string utf16ToGbk(std::string_view input, bool bigEndian, GbkTables& tables
 }  // namespace
 
 std::string utf8OfCodePoint(unsigned codePoint) {
-    std::string utf8;
-    if (codePoint < 0x80) {
-        utf8 += static_cast<char>(codePoint);
-    } else if (codePoint < 0x800) {
-        utf8 += static_cast<char>(0xC0 | codePoint >> 6);
-        utf8 += static_cast<char>(0x80 | (codePoint & 0x3F));
-    } else if (codePoint < 0x10000) {
-        utf8 += static_cast<char>(0xE0 | codePoint >> 12);
-        utf8 += static_cast<char>(0x80 | (codePoint >> 6 & 0x3F));
-        utf8 += static_cast<char>(0x80 | (codePoint & 0x3F));
-    } else {
-        utf8 += static_cast<char>(0xF0 | codePoint >> 18);
-        utf8 += static_cast<char>(0x80 | (codePoint >> 12 & 0x3F));
-        utf8 += static_cast<char>(0x80 | (codePoint >> 6 & 0x3F));
-        utf8 += static_cast<char>(0x80 | (codePoint & 0x3F));
-    }
-    return utf8;
+    char bytes[4];
+    return std::string(bytes, putUtf8(codePoint, bytes));
 }
 
 std::string convert(Direction direction, std::string_view input) {
@@ -489,9 +475,7 @@ std::string utf8TextToLocal(std::string_view utf8) { return convert(Direction::U
 
 std::size_t utf8TextToLocalInPlace(char* text, std::size_t length) {
     // ASCII stays as it stands: the conversion starts at the first byte above it, if any.
-    std::size_t ascii = 0;
-    while (length - ascii >= 8 && eightAscii(text + ascii)) ascii += 8;
-    while (ascii < length && static_cast<unsigned char>(text[ascii]) < 0x80) ++ascii;
+    const std::size_t ascii = asciiPrefixLength(std::string_view(text, length));
     if (ascii == length) return length;
     encoding_detail::InPlaceOutput out(text + ascii);
     encoding_detail::utf8ToGbkInto(std::string_view(text + ascii, length - ascii), encoding_detail::gbkTables(), nullptr,

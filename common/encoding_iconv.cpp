@@ -2,6 +2,7 @@
 // at a time for the shared tables; and the text-at-a-time iconv conversion the tables are checked
 // against.
 #include "common/encoding_conversion.h"
+#include "common/utf8_bytes.h"
 
 #include <iconv.h>
 #include <pthread.h>
@@ -184,31 +185,11 @@ std::uint16_t systemGbkOf(unsigned codePoint) {
     return 0;
 }
 
-namespace {
-
-// A code point of the Basic Multilingual Plane as UTF-8, without a text of its own per character.
-std::size_t utf8Length(unsigned codePoint) { return codePoint < 0x80 ? 1 : codePoint < 0x800 ? 2 : 3; }
-
-void appendUtf8(std::string& text, unsigned codePoint) {
-    if (codePoint < 0x80) {
-        text += static_cast<char>(codePoint);
-    } else if (codePoint < 0x800) {
-        text += static_cast<char>(0xC0 | codePoint >> 6);
-        text += static_cast<char>(0x80 | (codePoint & 0x3F));
-    } else {
-        text += static_cast<char>(0xE0 | codePoint >> 12);
-        text += static_cast<char>(0x80 | (codePoint >> 6 & 0x3F));
-        text += static_cast<char>(0x80 | (codePoint & 0x3F));
-    }
-}
-
-}  // namespace
-
 // The block as one text for one iconv call, its output cut into characters again (CP936 has no
 // shift state and gives each character one or two bytes: a lead byte and its trail, or one byte),
 // one per code point in order. A character iconv refuses stops the call; it is missing, and the
 // call goes on after it. Output that does not cut into exactly one character per code point sends
-// the rest of the block through systemGbkOf one by one.
+// the whole block through systemGbkOf one by one: a miscount leaves no answer before it sure.
 void systemGbkOfBlock(unsigned first, std::size_t count, std::uint16_t* gbk) {
     std::string text;
     std::vector<unsigned> codePoints;  // those the text holds, in order
@@ -217,7 +198,8 @@ void systemGbkOfBlock(unsigned first, std::size_t count, std::uint16_t* gbk) {
         gbk[i] = 0;
         if (codePoint == 0 || codePoint > 0xFFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF)) continue;
         codePoints.push_back(codePoint);
-        appendUtf8(text, codePoint);
+        char sequence[4];
+        text.append(sequence, putUtf8(codePoint, sequence));
     }
     IconvHandle* handle = handleFor(Direction::Utf8ToLocal);
     if (handle == nullptr) return;
@@ -228,7 +210,7 @@ void systemGbkOfBlock(unsigned first, std::size_t count, std::uint16_t* gbk) {
     std::size_t inLeft = text.size();
     std::size_t next = 0;  // the code point the next output character belongs to
     const auto oneByOne = [&] {
-        for (; next < codePoints.size(); ++next) gbk[codePoints[next] - first] = systemGbkOf(codePoints[next]);
+        for (const unsigned codePoint : codePoints) gbk[codePoint - first] = systemGbkOf(codePoint);
     };
     while (next < codePoints.size()) {
         char* out = output.data();
@@ -252,7 +234,8 @@ void systemGbkOfBlock(unsigned first, std::size_t count, std::uint16_t* gbk) {
         }
         if (error != EILSEQ || next == codePoints.size()) return oneByOne();
         // The refused character is the next code point's: it stays missing.
-        const std::size_t length = utf8Length(codePoints[next]);
+        char sequence[4];
+        const std::size_t length = putUtf8(codePoints[next], sequence);
         if (inLeft < length) return oneByOne();
         in += length;
         inLeft -= length;

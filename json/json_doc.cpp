@@ -4,6 +4,7 @@
 #include "common/encoding.h"
 #include "common/gbk.h"
 #include "common/number_text.h"
+#include "common/utf8_bytes.h"
 #include "json/detail/arena.h"
 
 #include <rapidjson/document.h>
@@ -216,8 +217,9 @@ inline int hexDigitValue(char digit) {
 }
 
 // A "\uXXXX" escape at text (before end) of a character outside the surrogates: its UTF-8 bytes
-// (one to three) into out and their count, as the engine writes them; 0 for anything else, which
-// the engine then reads (a surrogate pair, a bad escape, another escape, the string's end).
+// (one to three) into out (room for four) and their count, as the engine writes them; 0 for
+// anything else, which the engine then reads (a surrogate pair, a bad escape, another escape, the
+// string's end).
 inline std::size_t basicUnicodeEscape(const char* text, const char* end, char* out) {
     if (end - text < 6 || text[0] != '\\' || text[1] != 'u') return 0;
     unsigned codePoint = 0;
@@ -227,19 +229,7 @@ inline std::size_t basicUnicodeEscape(const char* text, const char* end, char* o
         codePoint = codePoint << 4 | static_cast<unsigned>(digit);
     }
     if (codePoint >= 0xD800 && codePoint <= 0xDFFF) return 0;
-    if (codePoint < 0x80) {
-        out[0] = static_cast<char>(codePoint);
-        return 1;
-    }
-    if (codePoint < 0x800) {
-        out[0] = static_cast<char>(0xC0 | codePoint >> 6);
-        out[1] = static_cast<char>(0x80 | (codePoint & 0x3F));
-        return 2;
-    }
-    out[0] = static_cast<char>(0xE0 | codePoint >> 12);
-    out[1] = static_cast<char>(0x80 | (codePoint >> 6 & 0x3F));
-    out[2] = static_cast<char>(0x80 | (codePoint & 0x3F));
-    return 3;
+    return putUtf8(codePoint, out);
 }
 
 // Moves count bytes from from down to to (to < from), eight at a time while eight are left: each
@@ -296,7 +286,7 @@ struct rapidjson::StreamTraits<goods::InPlaceTextStream> {
                 std::memcpy(os.Push(static_cast<rapidjson::SizeType>(length)), is.src_, length);         \
                 is.src_ += length;                                                                       \
             }                                                                                            \
-            char bytes[3];                                                                               \
+            char bytes[4];                                                                               \
             const std::size_t count = goods::basicUnicodeEscape(is.src_, is.end, bytes);                 \
             if (count == 0) return;                                                                      \
             std::memcpy(os.Push(static_cast<rapidjson::SizeType>(count)), bytes, count);                 \
@@ -324,7 +314,7 @@ GOODS_PLAIN_RUN_COPY(rapidjson::UTF8<char>, false)
             }                                                                                                      \
             /* At most three bytes for six read: the writing stays behind the reading, so all three */             \
             /* may be stored (those past the character land on the escape already read). */                       \
-            char bytes[3] = {};                                                                                    \
+            char bytes[4] = {};                                                                                    \
             const std::size_t count = goods::basicUnicodeEscape(is.src_, is.end, bytes);                           \
             if (count == 0) return;                                                                                \
             std::memcpy(is.dst_, bytes, 3);                                                                        \
@@ -947,6 +937,9 @@ struct JsonDoc::Impl {
     // stored since, so every string lies in the held text, in document order, none overlapping.
     std::uint64_t readInPlaceGeneration = 0;
 
+    // The text mode of flags (JSON_ANSI_TEXT or not), after the texts were changed to it.
+    void takeTextMode(std::uint32_t textFlags) { flags = (flags & ~JSON_ANSI_TEXT) | (textFlags & JSON_ANSI_TEXT); }
+
     // Whether a string of the document lies in the text read in place.
     bool holdsInText(const Value& text) const {
         const char* const begin = heldText.data();
@@ -1153,7 +1146,7 @@ bool JsonDoc::parseInPlaceShrinking(std::string&& text, std::uint32_t readFlags,
         std::string().swap(impl.heldText);
         return false;
     }
-    if (shrink != nullptr) impl.flags = (impl.flags & ~JSON_ANSI_TEXT) | (textFlags & JSON_ANSI_TEXT);
+    if (shrink != nullptr) impl.takeTextMode(textFlags);
     return true;
 }
 
@@ -1467,7 +1460,7 @@ bool JsonDoc::shrinkTexts(TextShrink shrink, std::uint32_t flags) {
         clear();
         return false;
     }
-    impl.flags = (impl.flags & ~JSON_ANSI_TEXT) | (flags & JSON_ANSI_TEXT);
+    impl.takeTextMode(flags);
     return true;
 }
 
