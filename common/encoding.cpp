@@ -227,19 +227,8 @@ public:
 
     // 0 = missing, below 0x100 one byte, else lead << 8 | trail.
     std::uint16_t gbkOf(unsigned codePoint) {
-        std::uint16_t gbk = gbkOfCodePoint_[codePoint].load(std::memory_order_relaxed);
-        if (gbk == kUnknownGbk) {
-            // Its whole block is asked at once: text that holds one character of a block mostly
-            // holds more of it, and asking the system costs far more per call than per character.
-            std::array<std::uint16_t, kBlockSize> block;
-            const unsigned first = codePoint & ~(kBlockSize - 1);
-            encoding_detail::systemGbkOfBlock(first, kBlockSize, block.data());
-            for (unsigned i = 0; i < kBlockSize; ++i) {
-                gbkOfCodePoint_[first + i].store(block[i], std::memory_order_relaxed);
-            }
-            gbk = block[codePoint - first];
-        }
-        return gbk;
+        const std::uint16_t gbk = gbkOfCodePoint_[codePoint].load(std::memory_order_relaxed);
+        return gbk != kUnknownGbk ? gbk : askBlockOf(codePoint);
     }
     std::uint32_t utf8OfPair(unsigned char lead, unsigned char trail) {
         std::atomic<std::uint32_t>& entry = utf8OfPair_[pairIndex(lead, trail)];
@@ -263,6 +252,19 @@ public:
     }
 
 private:
+    // Out of line: the rare question to the system keeps its block off the stack of every lookup.
+    // Its whole block is asked at once: text that holds one character of a block mostly holds
+    // more of it, and asking the system costs far more per call than per character.
+    [[gnu::noinline]] std::uint16_t askBlockOf(unsigned codePoint) {
+        std::array<std::uint16_t, kBlockSize> block;
+        const unsigned first = codePoint & ~(kBlockSize - 1);
+        encoding_detail::systemGbkOfBlock(first, kBlockSize, block.data());
+        for (unsigned i = 0; i < kBlockSize; ++i) {
+            gbkOfCodePoint_[first + i].store(block[i], std::memory_order_relaxed);
+        }
+        return block[codePoint - first];
+    }
+
     // No GBK character starts with 0xFF, and no packed UTF-8 is empty.
     static constexpr std::uint16_t kUnknownGbk = 0xFFFF;
     static constexpr unsigned kBlockSize = 128;
@@ -481,6 +483,24 @@ std::size_t utf8TextToLocalInPlace(char* text, std::size_t length) {
     encoding_detail::utf8ToGbkInto(std::string_view(text + ascii, length - ascii), encoding_detail::gbkTables(), nullptr,
                                    out);
     return ascii + out.written();
+}
+
+std::size_t codePointToLocal(unsigned codePoint, char* out) {
+    // Called for every escaped character of a text: the tables are looked for once.
+    static encoding_detail::GbkTables& tables = encoding_detail::gbkTables();
+    if (codePoint < 0x80) {
+        out[0] = static_cast<char>(codePoint);
+        return 1;
+    }
+    const bool inTable = codePoint < 0x10000 && (codePoint < 0xD800 || codePoint > 0xDFFF);
+    const std::uint16_t gbk = inTable ? tables.gbkOf(codePoint) : 0;
+    if (gbk >= 0x100) {
+        out[0] = static_cast<char>(gbk >> 8);
+        out[1] = static_cast<char>(gbk & 0xFF);
+        return 2;
+    }
+    out[0] = gbk == 0 ? '?' : static_cast<char>(gbk);
+    return 1;
 }
 
 std::string utf16ToLocal(std::string_view bytes, bool bigEndian) {

@@ -33,6 +33,10 @@ std::string utf8TextToLocal(std::string_view utf8);
 // The same written over the text itself (GBK never takes more bytes than the UTF-8 it comes
 // from); returns the new length.
 std::size_t utf8TextToLocalInPlace(char* text, std::size_t length);
+// The GBK of one code point, as utf8TextToLocal gives it for the code point's UTF-8, written at
+// out (room for two bytes); returns its length. "?" for a character GBK lacks, a surrogate and
+// anything beyond the basic plane.
+std::size_t codePointToLocal(unsigned codePoint, char* out);
 
 // utf8ToLocal of text that is valid UTF-8 throughout (isValidUtf8); none for any other text. One
 // walk where the check and then the conversion would take two.

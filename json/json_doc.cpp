@@ -106,9 +106,15 @@ struct TextStream : rapidjson::GenericStringStream<GbkEncoding> {
 };
 
 // The same for a text read in place: each string is written back over the text it was read from.
+// With shrinkEscape set (a strict read whose texts are changed as they are read), each run of text
+// between escapes goes through shrinkRun where it lands, and each "\u" escape is written changed.
 struct InPlaceTextStream : rapidjson::GenericInsituStringStream<GbkEncoding> {
     InPlaceTextStream(char* text, std::size_t length) : GenericInsituStringStream(text), end(text + length) {}
     const char* end;
+    JsonDoc::TextShrink shrinkRun = nullptr;
+    JsonDoc::EscapeShrink shrinkEscape = nullptr;
+    // Set by the scan on a text a strict read refuses; the handler then stops the read.
+    bool* refusedText = nullptr;
 };
 
 // Bytes a JSON string cannot hold as they are: control bytes, the quote and the backslash.
@@ -232,6 +238,46 @@ inline std::size_t basicUnicodeEscape(const char* text, const char* end, char* o
     return putUtf8(codePoint, out);
 }
 
+// Length of an escape basicUnicodeEscape reads.
+constexpr std::size_t kUnicodeEscapeLength = 6;
+
+// What unicodeEscape reads: nothing it takes (0), a lone low surrogate, or the escape's length.
+constexpr std::size_t kNotUnicodeEscape = 0;
+constexpr std::size_t kLoneLowSurrogate = 1;
+
+// The four hexadecimal digits of a "\u" escape at text (six bytes from text are there): its value,
+// or -1.
+inline int unicodeEscapeValue(const char* text) {
+    if (text[0] != '\\' || text[1] != 'u') return -1;
+    int value = 0;
+    for (int i = 2; i < 6; ++i) {
+        const int digit = hexDigitValue(text[i]);
+        if (digit < 0) return -1;
+        value = value << 4 | digit;
+    }
+    return value;
+}
+
+// A "\u" escape at text (before end) of a character, or a surrogate pair of two: its code point
+// into codePoint and the bytes it takes (6 or 12). kLoneLowSurrogate for a low surrogate with no
+// high one before it, which a strict read refuses; kNotUnicodeEscape for anything else, which the
+// engine then reads (a broken pair or escape, another escape, the string's end).
+inline std::size_t unicodeEscape(const char* text, const char* end, unsigned& codePoint) {
+    if (end - text < 6) return kNotUnicodeEscape;
+    const int value = unicodeEscapeValue(text);
+    if (value < 0) return kNotUnicodeEscape;
+    if (value >= 0xDC00 && value <= 0xDFFF) return kLoneLowSurrogate;
+    if (value < 0xD800 || value > 0xDBFF) {
+        codePoint = static_cast<unsigned>(value);
+        return kUnicodeEscapeLength;
+    }
+    if (end - text < 12) return kNotUnicodeEscape;
+    const int low = unicodeEscapeValue(text + 6);
+    if (low < 0xDC00 || low > 0xDFFF) return kNotUnicodeEscape;
+    codePoint = ((static_cast<unsigned>(value) - 0xD800) << 10 | (static_cast<unsigned>(low) - 0xDC00)) + 0x10000;
+    return 2 * kUnicodeEscapeLength;
+}
+
 // Moves count bytes from from down to to (to < from), eight at a time while eight are left: each
 // word is read before it is stored, and a store ends before the next word read starts, so the
 // overlap of the two ranges does no harm. Runs between escapes are mostly short, and a library
@@ -250,8 +296,6 @@ inline void moveDown(char* to, const char* from, std::size_t count) {
     for (; i < count; ++i) to[i] = from[i];
 }
 
-// Length of an escape basicUnicodeEscape reads.
-constexpr std::size_t kUnicodeEscapeLength = 6;
 
 }  // namespace
 }  // namespace goods
@@ -323,8 +367,51 @@ GOODS_PLAIN_RUN_COPY(rapidjson::UTF8<char>, false)
         }                                                                                                          \
     }
 GOODS_PLAIN_RUN_IN_PLACE(goods::GbkEncoding, true)
-GOODS_PLAIN_RUN_IN_PLACE(rapidjson::UTF8<char>, false)
 #undef GOODS_PLAIN_RUN_IN_PLACE
+
+// A strict read in place: as above, or, when its texts are changed as they are read, each run
+// changed where it lands and each "\u" escape (pairs too) written changed at once. A lone low
+// surrogate makes its text refused: strict text has none.
+template <>
+template <>
+inline void rapidjson::GenericReader<rapidjson::UTF8<char>, goods::GbkEncoding, goods::detail::Arena>::
+    ScanCopyUnescapedString<goods::InPlaceTextStream, goods::InPlaceTextStream>(goods::InPlaceTextStream& is,
+                                                                                goods::InPlaceTextStream&) {
+    const goods::JsonDoc::EscapeShrink shrinkEscape = is.shrinkEscape;
+    for (;;) {
+        // Escapes mostly follow each other (Chinese written as escapes): their empty runs are
+        // told here without a call. The text held has a zero byte after its end.
+        const std::size_t length =
+            *is.src_ == '\\' || *is.src_ == '"' ? 0 : goods::unescapedRun<false>(is.src_, is.end);
+        if (length != 0) {
+            if (is.dst_ != is.src_) goods::moveDown(is.dst_, is.src_, length);
+            is.src_ += length;
+            is.dst_ += shrinkEscape != nullptr ? is.shrinkRun(is.dst_, length) : length;
+        }
+        if (shrinkEscape == nullptr) {
+            // At most three bytes for six read: the writing stays behind the reading, so all three
+            // may be stored (those past the character land on the escape already read).
+            char bytes[4] = {};
+            const std::size_t count = goods::basicUnicodeEscape(is.src_, is.end, bytes);
+            if (count == 0) return;
+            std::memcpy(is.dst_, bytes, 3);
+            is.src_ += goods::kUnicodeEscapeLength;
+            is.dst_ += count;
+            continue;
+        }
+        unsigned codePoint = 0;
+        const std::size_t read = goods::unicodeEscape(is.src_, is.end, codePoint);
+        if (read == goods::kNotUnicodeEscape) return;
+        if (read == goods::kLoneLowSurrogate) {
+            // The engine takes the escape from here; the text is refused when it ends.
+            *is.refusedText = true;
+            return;
+        }
+        // At most four bytes for six or twelve read: the writing stays behind the reading.
+        is.dst_ += shrinkEscape(codePoint, is.dst_);
+        is.src_ += read;
+    }
+}
 
 namespace goods {
 namespace {
@@ -383,9 +470,14 @@ public:
     // With copyStrings false, strings are kept where the reader leaves them (a text read in place).
     // With shrink (strings kept in place only), each string is changed by it where it stands
     // before it is stored: see JsonDoc::shrinkTexts.
+    // With refusedByScan, a string is refused once the scan that read it has set it.
     explicit BuildingHandler(Document& document, bool requireUtf8 = false, bool copyStrings = true,
-                             JsonDoc::TextShrink shrink = nullptr)
-        : document_(document), requireUtf8_(requireUtf8), copyStrings_(copyStrings), shrink_(shrink) {}
+                             JsonDoc::TextShrink shrink = nullptr, const bool* refusedByScan = nullptr)
+        : document_(document),
+          requireUtf8_(requireUtf8),
+          copyStrings_(copyStrings),
+          shrink_(shrink),
+          refusedByScan_(refusedByScan) {}
 
     bool Null() { return document_.Null(); }
     bool Bool(bool value) { return document_.Bool(value); }
@@ -439,6 +531,7 @@ private:
     bool enter() { return ++depth_ <= JsonDoc::maxNestingDepth; }
     // Surrogates are encoded from 0xED on; only such strings need the full check.
     bool acceptable(const char* text, SizeType length) const {
+        if (refusedByScan_ != nullptr && *refusedByScan_) return false;
         return !requireUtf8_ || std::memchr(text, 0xED, length) == nullptr ||
                isValidUtf8(std::string_view(text, length));
     }
@@ -453,6 +546,7 @@ private:
     bool requireUtf8_;
     bool copyStrings_;
     JsonDoc::TextShrink shrink_;
+    const bool* refusedByScan_;
     int depth_ = 0;
 };
 
@@ -968,15 +1062,26 @@ struct JsonDoc::Impl {
     }
 
     // The same for the text this instance holds, read in place: its strings stay in it.
-    bool parseHeldText(std::uint32_t readFlags, JsonDoc::TextShrink shrink = nullptr) {
+    bool parseHeldText(std::uint32_t readFlags, JsonDoc::TextShrink shrink = nullptr,
+                       JsonDoc::EscapeShrink shrinkEscape = nullptr) {
         InPlaceTextStream stream(heldText.data(), heldText.size());
+        bool refused = false;
+        if (shrink != nullptr && shrinkEscape != nullptr && !(readFlags & JSON_ANSI_TEXT)) {
+            // The scan changes every text as it reads it and refuses what strict text may not
+            // hold: the handler takes the texts as they come.
+            stream.shrinkRun = shrink;
+            stream.shrinkEscape = shrinkEscape;
+            stream.refusedText = &refused;
+            return parseStream<parseFlags | rapidjson::kParseInsituFlag>(document, stream, heldText.size(), readFlags,
+                                                                         readerStack, nullptr, &refused);
+        }
         return parseStream<parseFlags | rapidjson::kParseInsituFlag>(document, stream, heldText.size(), readFlags,
                                                                      readerStack, shrink);
     }
 
     template <unsigned flagsOfParse, typename Stream>
     bool parseStream(Document& target, Stream& stream, std::size_t length, std::uint32_t readFlags,
-                     Arena& stringStack, JsonDoc::TextShrink shrink = nullptr) {
+                     Arena& stringStack, JsonDoc::TextShrink shrink = nullptr, const bool* refusedByScan = nullptr) {
         // Strict text must be UTF-8 throughout. Checking it first also keeps the engine's UTF-8
         // decoder from reading past the end of a text that ends inside a sequence.
         if (!(readFlags & JSON_ANSI_TEXT) && !isValidUtf8(std::string_view(stream.src_, length))) {
@@ -986,7 +1091,9 @@ struct JsonDoc::Impl {
         constexpr bool inPlace = (flagsOfParse & rapidjson::kParseInsituFlag) != 0;
         bool parsed = false;
         auto generator = [&](Document& into) {
-            BuildingHandler handler(into, !(readFlags & JSON_ANSI_TEXT), !inPlace, inPlace ? shrink : nullptr);
+            // A scan that refuses texts itself also changes them: they are no longer UTF-8 to check.
+            BuildingHandler handler(into, !(readFlags & JSON_ANSI_TEXT) && refusedByScan == nullptr, !inPlace,
+                                    inPlace ? shrink : nullptr, refusedByScan);
             if (readFlags & JSON_ANSI_TEXT) {
                 rapidjson::GenericReader<GbkEncoding, GbkEncoding, Arena> reader(&stringStack);
                 parsed = !reader.Parse<flagsOfParse>(stream, handler).IsError();
@@ -1129,13 +1236,13 @@ bool JsonDoc::parseInPlace(std::string&& text, std::uint32_t flags) {
 }
 
 bool JsonDoc::parseInPlaceShrinking(std::string&& text, std::uint32_t readFlags, TextShrink shrink,
-                                    std::uint32_t textFlags) {
+                                    std::uint32_t textFlags, EscapeShrink shrinkEscape) {
     Impl& impl = *impl_;
     impl.reset();
     impl.flags = readFlags;
     impl.heldText = std::move(text);
     try {
-        impl.hasRoot = impl.parseHeldText(readFlags, shrink);
+        impl.hasRoot = impl.parseHeldText(readFlags, shrink, shrinkEscape);
         if (impl.hasRoot) impl.readInPlaceGeneration = impl.generation;
     } catch (const std::bad_alloc&) {
         impl.reset();

@@ -182,7 +182,13 @@ public:
     // parseInPlace(text, readFlags) and then shrinkTexts(shrink, textFlags), in one pass: each text
     // is changed as soon as it is read, while its bytes are still at hand. False when the text does
     // not parse (the instance is then empty).
-    bool parseInPlaceShrinking(std::string&& text, std::uint32_t readFlags, TextShrink shrink, std::uint32_t textFlags);
+    // A strict read (readFlags without JSON_ANSI_TEXT) may also be given shrinkEscape, which writes
+    // what shrink makes of one code point's UTF-8 at out (at most four bytes) and returns its
+    // length: each "\u" escape is then written changed at once, and shrink sees only the runs of
+    // text between escapes, instead of every text being decoded to UTF-8 and walked again.
+    using EscapeShrink = std::size_t (*)(unsigned codePoint, char* out);
+    bool parseInPlaceShrinking(std::string&& text, std::uint32_t readFlags, TextShrink shrink, std::uint32_t textFlags,
+                               EscapeShrink shrinkEscape = nullptr);
 
     // ---- Writing ----
     // Compact JSON of the whole document; none when the instance is empty. The document's own

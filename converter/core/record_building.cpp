@@ -135,7 +135,7 @@ bool parseUnescapedSource(std::string& data, ReaderWorkspace& w) {
     w.prepared = PreparedSource::None;
     const bool converted = readBefore ? w.source.shrinkTexts(utf8TextToLocalInPlace, JSON_ANSI_TEXT)
                                       : w.source.parseInPlaceShrinking(std::move(data), 0, utf8TextToLocalInPlace,
-                                                                       JSON_ANSI_TEXT);
+                                                                       JSON_ANSI_TEXT, codePointToLocal);
     release(data);
     if (!converted) {
         w.source.clear();

@@ -1,6 +1,7 @@
 #include "json/json_doc.h"
 
 #include "common/encoding.h"
+#include "common/utf8_bytes.h"
 
 #include <gtest/gtest.h>
 
@@ -432,38 +433,77 @@ TEST(JsonDocShrinkTexts, ChangesEveryNameAndStringAndTakesTheTextMode) {
 
 // Changing each text as soon as it is read gives the document that reading and then changing
 // every text gives: with a change that looks at the bytes (the UTF-8 to GBK conversion) and one
-// that drops bytes, over names and strings with escapes, raw UTF-8, empty texts and nesting; texts
-// that do not parse (a lone surrogate escape, a broken document) fail both ways and leave nothing.
+// that drops bytes, each also with its escapes written changed at once, over names and strings
+// with escapes, pairs, raw UTF-8 before and after escapes, empty texts and nesting; texts that do
+// not parse (a lone low surrogate escape, a broken pair, a broken document) fail every way and
+// leave nothing.
 TEST(JsonDocShrinkTexts, ChangingEachTextAsItIsReadGivesTheSameDocument) {
     const JsonDoc::TextShrink dropLetterA = [](char* at, std::size_t length) -> std::size_t {
         return static_cast<std::size_t>(std::remove(at, at + length, 'a') - at);
     };
+    const JsonDoc::EscapeShrink dropLetterAOfCodePoint = [](unsigned codePoint, char* out) -> std::size_t {
+        char utf8[4];
+        const std::size_t length = putUtf8(codePoint, utf8);
+        const std::size_t kept = static_cast<std::size_t>(std::remove(utf8, utf8 + length, 'a') - utf8);
+        std::memcpy(out, utf8, kept);
+        return kept;
+    };
     const std::vector<std::string> texts = {
         R"({"\u4e2d\u6587":"\u4e2d\u6587abc","list":["",{"k\u00e9y":"\ud83d\ude00 \u20ac"}],"n":-1.5e3})",
         "{\"raw \xE4\xB8\xAD\":\"\xE6\x96\x87\\u0041\\\"a\\\\\",\"x\":[\"\\n\\t\",true,null,\"aaa\"]}",
+        "[\"\\u4e2d\xE6\x96\x87" "a\\u0061\xC3\xA9\\ud83d\\ude00\xF0\x9F\x98\x80\\u00e9\", \"\\u0000x\\u0061\"]",
         R"(["\u00a9\u00ff","\u3000\uff01","\u9fa5\ue000\uffff", "plain", {"":""}])",
         R"("just a text with \u4e2d")",
+        R"({"\uD83D\uDE00\u4e2d":"a\/b\u4E2D\uFFFD"})",
         R"(["\udc00"])",
+        R"({"\u4e2d\udfff":1})",
+        R"(["\ud83d\u0041"])",
+        R"(["\ud83d"])",
         R"({"unterminated":"\u4e2d)",
         R"({"a":1} trailing)",
     };
-    for (const JsonDoc::TextShrink shrink : {JsonDoc::TextShrink(utf8TextToLocalInPlace), dropLetterA}) {
+    struct Change {
+        JsonDoc::TextShrink shrink;
+        JsonDoc::EscapeShrink shrinkEscape;
+    };
+    const Change changes[] = {{utf8TextToLocalInPlace, nullptr},
+                              {dropLetterA, nullptr},
+                              {utf8TextToLocalInPlace, codePointToLocal},
+                              {dropLetterA, dropLetterAOfCodePoint}};
+    for (const Change& change : changes) {
         for (const std::string& text : texts) {
+            SCOPED_TRACE(text + (change.shrinkEscape != nullptr ? " (escapes changed at once)" : ""));
             JsonDoc afterwards;
             std::string held = text;
-            const bool read = afterwards.parseInPlace(std::move(held), 0) && afterwards.shrinkTexts(shrink, JSON_ANSI_TEXT);
+            const bool read =
+                afterwards.parseInPlace(std::move(held), 0) && afterwards.shrinkTexts(change.shrink, JSON_ANSI_TEXT);
             JsonDoc asRead;
             held = text;
-            EXPECT_EQ(asRead.parseInPlaceShrinking(std::move(held), 0, shrink, JSON_ANSI_TEXT), read) << text;
-            EXPECT_EQ(asRead.isEmpty(), !read) << text;
+            EXPECT_EQ(asRead.parseInPlaceShrinking(std::move(held), 0, change.shrink, JSON_ANSI_TEXT,
+                                                   change.shrinkEscape),
+                      read);
+            EXPECT_EQ(asRead.isEmpty(), !read);
             if (!read) continue;
             const std::string expected = afterwards.toJson(JSON_ANSI_TEXT).value();
-            EXPECT_EQ(asRead.toJson(JSON_ANSI_TEXT), expected) << text;
+            EXPECT_EQ(asRead.toJson(JSON_ANSI_TEXT), expected);
             EXPECT_EQ(asRead.flags() & JSON_ANSI_TEXT, JSON_ANSI_TEXT);
             // The changed texts still lie in the text read, in order: the unused rest can go.
             asRead.releaseUnusedText(0);
-            EXPECT_EQ(asRead.toJson(JSON_ANSI_TEXT), expected) << text;
+            EXPECT_EQ(asRead.toJson(JSON_ANSI_TEXT), expected);
         }
+    }
+}
+
+// One code point's GBK is what the conversion of its UTF-8 gives, across the plane and beyond.
+TEST(CodePointToLocal, IsTheConversionOfTheCodePointsUtf8) {
+    for (unsigned codePoint = 0; codePoint <= 0x10FFFF; codePoint += codePoint < 0x10000 ? 1 : 0x1001) {
+        char utf8[4];
+        std::string expected(utf8, putUtf8(codePoint, utf8));
+        const bool surrogate = codePoint >= 0xD800 && codePoint <= 0xDFFF;
+        expected = surrogate ? std::string("?") : utf8TextToLocal(expected);
+        char local[4] = {};
+        const std::size_t length = codePointToLocal(codePoint, local);
+        ASSERT_EQ(std::string(local, length), expected) << std::hex << codePoint;
     }
 }
 
