@@ -358,8 +358,44 @@ std::string utf8ToGbk(std::string_view input, GbkTables& tables, bool* valid) {
     return std::move(out).finish();
 }
 
-std::string gbkToUtf8(std::string_view input, GbkTables& tables) {
-    OutputBuffer out(input.size() + input.size() / 2 + 16);
+// Output appended to a string through a small buffer of its own: the string's memory is reused
+// and never zero-filled ahead, and the bytes land in it in large pieces.
+class AppendingOutput {
+public:
+    explicit AppendingOutput(std::string& text) : text_(text) {}
+    AppendingOutput(const AppendingOutput&) = delete;
+    AppendingOutput& operator=(const AppendingOutput&) = delete;
+    ~AppendingOutput() { flush(); }
+
+    void makeRoom(std::size_t bytes) {
+        if (sizeof buffer_ - written_ < bytes) flush();
+    }
+    void put(unsigned char byte) { buffer_[written_++] = static_cast<char>(byte); }
+    void putEight(const unsigned char* bytes) {
+        std::memcpy(buffer_ + written_, bytes, 8);
+        written_ += 8;
+    }
+    void putPacked(std::uint32_t packed) {
+        const std::uint32_t bytes = packed & 0xFFFFFF;
+        std::memcpy(buffer_ + written_, &bytes, 4);
+        written_ += packed >> 24;
+    }
+    void flush() {
+        text_.append(buffer_, written_);
+        written_ = 0;
+    }
+
+private:
+    std::string& text_;
+    std::size_t written_ = 0;
+    char buffer_[4096];
+};
+
+// Room a GBK text may need as UTF-8: three bytes for two, and a lone high byte takes three.
+constexpr std::size_t utf8Bound(std::size_t gbkBytes) { return gbkBytes + gbkBytes / 2 + 16; }
+
+template <class Output>
+void gbkToUtf8Into(std::string_view input, GbkTables& tables, Output& out) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(input.data());
     const std::size_t size = input.size();
     for (std::size_t i = 0; i < size;) {
@@ -378,6 +414,11 @@ std::string gbkToUtf8(std::string_view input, GbkTables& tables) {
                                   : tables.utf8OfHighByte(bytes[i]));
         i += length;
     }
+}
+
+std::string gbkToUtf8(std::string_view input, GbkTables& tables) {
+    OutputBuffer out(utf8Bound(input.size()));
+    gbkToUtf8Into(input, tables, out);
     return std::move(out).finish();
 }
 
@@ -472,6 +513,14 @@ std::optional<std::string> validUtf8ToLocal(std::string_view utf8) {
 std::string utf8ToLocal(std::string_view utf8) { return convert(Direction::Utf8ToLocal, untilZero(utf8)); }
 
 std::string localToUtf8(std::string_view local) { return convert(Direction::LocalToUtf8, untilZero(local)); }
+
+void localToUtf8Into(std::string_view local, std::string& out) {
+    local = untilZero(local);
+    out.clear();
+    out.reserve(encoding_detail::utf8Bound(local.size()));
+    encoding_detail::AppendingOutput appending(out);
+    encoding_detail::gbkToUtf8Into(local, encoding_detail::gbkTables(), appending);
+}
 
 std::string utf8TextToLocal(std::string_view utf8) { return convert(Direction::Utf8ToLocal, utf8); }
 

@@ -44,6 +44,8 @@ std::optional<std::string> validUtf8ToLocal(std::string_view utf8);
 
 // GBK to UTF-8, stopping at the first zero byte.
 std::string localToUtf8(std::string_view local);
+// The same into out (what it held is replaced), reusing its memory; local must not lie in it.
+void localToUtf8Into(std::string_view local, std::string& out);
 
 // UTF-16 to GBK, skipping a leading byte-order mark and stopping at the first U+0000.
 std::string utf16ToLocal(std::string_view bytes, bool bigEndian);

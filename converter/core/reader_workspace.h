@@ -25,6 +25,9 @@ struct ReaderWorkspace {
     JsonDoc source;      // the row's data
     JsonDoc specs;       // one SKU's spec list, where a layout renames it as text
     std::string output;  // the RecordFile text of the row
+    // The memory a record file's text is converted into, to another encoding; it and output trade
+    // places after each conversion, so both keep their memory from row to row.
+    std::string convertedOutput;
     // Pieces of one SKU's texts, reused from SKU to SKU: texts made for values that are no
     // strings, and the pieces a text is split into.
     std::string keyText, valueText;
@@ -47,6 +50,7 @@ inline void releaseWorkspaceMemory(ReaderWorkspace& w) {
     w.source.releaseMemory();
     w.specs.releaseMemory();
     std::string().swap(w.output);
+    std::string().swap(w.convertedOutput);
     w.descriptionPictures = RegexMatcher();
     w.prepared = PreparedSource::None;
 }

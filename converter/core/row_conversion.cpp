@@ -27,7 +27,12 @@ void writeRecordFile(ReaderWorkspace& w, std::string&& record, RecordEncoding en
     w.output = std::move(record);
     w.output.insert(0, wrapperHead);
     w.output += wrapperTail;
-    if (encoding == RecordEncoding::Utf8) w.output = localToUtf8(w.output);
+    if (encoding == RecordEncoding::Utf8) {
+        localToUtf8Into(w.output, w.convertedOutput);
+        w.output.swap(w.convertedOutput);
+        // A large row keeps nothing it does not need: the text before its conversion goes.
+        if (largeSource) std::string().swap(w.convertedOutput);
+    }
 }
 
 // Whether text may hold the escape of a low surrogate ("\uDC00" to "\uDFFF", any case), alone or

@@ -156,6 +156,30 @@ TEST(LocalToUtf8, ConvertsAndMarksInvalidBytes) {
     for (const Case& c : cases) {
         EXPECT_EQ(localToUtf8(c.gbk), c.utf8) << c.name;
     }
+    // Into a string that held something, longer or shorter, the same text replaces it.
+    std::string into = std::string(100, 'x');
+    for (const Case& c : cases) {
+        localToUtf8Into(c.gbk, into);
+        EXPECT_EQ(into, c.utf8) << c.name;
+    }
+}
+
+// Converted into a string whose memory is reused, long texts come out whole: pieces of every size
+// around the buffer the conversion writes through, a character or a bad byte at each piece's edge.
+TEST(LocalToUtf8, IntoAReusedStringKeepsEveryCharacter) {
+    std::string into;
+    for (const std::size_t pieces : {1u, 1365u, 1366u, 1367u, 4096u, 40000u}) {
+        std::string gbk, expected;
+        for (std::size_t i = 0; i < pieces; ++i) {
+            gbk += i % 7 == 3 ? "\xFF" : kZhongGbk;  // no GBK byte: "?"
+            gbk += i % 5 == 0 ? "abcdefghi" : "x";
+            expected += i % 7 == 3 ? "?" : kZhongUtf8;
+            expected += i % 5 == 0 ? "abcdefghi" : "x";
+        }
+        localToUtf8Into(gbk, into);
+        ASSERT_TRUE(into == expected) << pieces << " pieces: " << into.size() << " bytes, " << expected.size() << " expected";
+        EXPECT_TRUE(localToUtf8(gbk) == expected) << pieces;
+    }
 }
 
 TEST(Utf16ToLocal, BothByteOrders) {
