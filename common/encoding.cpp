@@ -209,10 +209,11 @@ template <class Output>
 // bytes, their count in the top byte; "?" for 0 (missing).
 std::uint32_t packedUtf8(unsigned codePoint) {
     if (codePoint == 0) return 1u << 24 | '?';
-    const std::string bytes = encoding_detail::utf8OfCodePoint(codePoint);
+    char bytes[4];
+    const std::size_t length = putUtf8(codePoint, bytes);
     std::uint32_t packed = 0;
-    std::memcpy(&packed, bytes.data(), bytes.size());
-    return static_cast<std::uint32_t>(bytes.size()) << 24 | packed;
+    std::memcpy(&packed, bytes, length);
+    return static_cast<std::uint32_t>(length) << 24 | packed;
 }
 
 // Both directions of GBK, filled in as characters are met: asking the system for all of them up
@@ -231,14 +232,8 @@ public:
         return gbk != kUnknownGbk ? gbk : askBlockOf(codePoint);
     }
     std::uint32_t utf8OfPair(unsigned char lead, unsigned char trail) {
-        std::atomic<std::uint32_t>& entry = utf8OfPair_[pairIndex(lead, trail)];
-        std::uint32_t packed = entry.load(std::memory_order_relaxed);
-        if (packed == kUnknownUtf8) {
-            const char pair[2] = {static_cast<char>(lead), static_cast<char>(trail)};
-            packed = packedUtf8(encoding_detail::systemCodePointOf(std::string_view(pair, 2)));
-            entry.store(packed, std::memory_order_relaxed);
-        }
-        return packed;
+        const std::uint32_t packed = utf8OfPair_[pairIndex(lead, trail)].load(std::memory_order_relaxed);
+        return packed != kUnknownUtf8 ? packed : askRowOf(lead, trail);
     }
     std::uint32_t utf8OfHighByte(unsigned char byte) {
         std::atomic<std::uint32_t>& entry = utf8OfHighByte_[byte - 0x80];
@@ -263,6 +258,18 @@ private:
             gbkOfCodePoint_[first + i].store(block[i], std::memory_order_relaxed);
         }
         return block[codePoint - first];
+    }
+
+    // The pairs of a lead byte likewise, a row at a time.
+    [[gnu::noinline]] std::uint32_t askRowOf(unsigned char lead, unsigned char trail) {
+        std::array<std::uint16_t, kTrailCount> row;
+        encoding_detail::systemCodePointsOfLead(lead, row.data());
+        for (unsigned other = kFirstTrailByte; other <= 0xFE; ++other) {
+            if (!gbk::isTrailByte(static_cast<unsigned char>(other))) continue;
+            utf8OfPair_[pairIndex(lead, other)].store(packedUtf8(row[other - kFirstTrailByte]),
+                                                      std::memory_order_relaxed);
+        }
+        return packedUtf8(row[trail - kFirstTrailByte]);
     }
 
     // No GBK character starts with 0xFF, and no packed UTF-8 is empty.

@@ -35,6 +35,10 @@ void systemGbkOfBlock(unsigned first, std::size_t count, std::uint16_t* gbk);
 // The code point of one GBK character (a high byte alone, or a lead and trail byte by the GBK rule):
 // 0 = missing or beyond the Basic Multilingual Plane.
 std::uint16_t systemCodePointOf(std::string_view gbkCharacter);
+// systemCodePointOf of every pair of one lead byte, into codePoints[trail - kFirstTrailByte] for
+// each trail byte (0 where the byte is no trail byte): the same answers, with the system asked once
+// for the row where it can be (a table is filled a row at a time).
+void systemCodePointsOfLead(unsigned char lead, std::uint16_t* codePoints);
 
 // The length in bytes of the input character at `in` (left > 0) as the direction's source
 // encoding reads it. A sequence cut short counts up to where it breaks, so that it becomes

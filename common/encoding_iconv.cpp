@@ -2,6 +2,7 @@
 // at a time for the shared tables; and the text-at-a-time iconv conversion the tables are checked
 // against.
 #include "common/encoding_conversion.h"
+#include "common/gbk.h"
 #include "common/utf8_bytes.h"
 
 #include <iconv.h>
@@ -249,6 +250,67 @@ std::uint16_t systemCodePointOf(std::string_view gbkCharacter) {
     if (handle == nullptr) return 0;
     const auto utf8 = convertOne(handle->get(), gbkCharacter);
     return utf8 ? soleCodePoint(*utf8) : 0;
+}
+
+// The row as one text of all its pairs for one iconv call, the UTF-8 output cut into characters
+// again, one per pair read (each call's count of characters must match the pairs it read). A pair
+// iconv refuses stops the call; it is missing, and the call goes on after it. Anything else (a
+// count that does not match, a character cut short, another error) sends the whole row through
+// systemCodePointOf one by one.
+void systemCodePointsOfLead(unsigned char lead, std::uint16_t* codePoints) {
+    std::string text;
+    std::vector<unsigned> trails;  // those the text holds, in order
+    for (unsigned trail = kFirstTrailByte; trail <= 0xFE; ++trail) {
+        codePoints[trail - kFirstTrailByte] = 0;
+        if (!gbk::isTrailByte(static_cast<unsigned char>(trail))) continue;
+        trails.push_back(trail);
+        text += static_cast<char>(lead);
+        text += static_cast<char>(trail);
+    }
+    const auto oneByOne = [&] {
+        for (const unsigned trail : trails) {
+            const char pair[2] = {static_cast<char>(lead), static_cast<char>(trail)};
+            codePoints[trail - kFirstTrailByte] = systemCodePointOf(std::string_view(pair, 2));
+        }
+    };
+    IconvHandle* handle = handleFor(Direction::LocalToUtf8);
+    if (handle == nullptr) return;
+    iconv_t descriptor = handle->get();
+    iconv(descriptor, nullptr, nullptr, nullptr, nullptr);
+    std::string output(trails.size() * 4 + 16, '\0');
+    char* in = text.data();
+    std::size_t inLeft = text.size();
+    std::size_t next = 0;  // the pair the next output character belongs to
+    while (next < trails.size()) {
+        char* out = output.data();
+        std::size_t outLeft = output.size();
+        const std::size_t inLeftBefore = inLeft;
+        const std::size_t result = iconv(descriptor, &in, &inLeft, &out, &outLeft);
+        const int error = errno;
+        const std::size_t pairsRead = (inLeftBefore - inLeft) / 2;
+        if ((inLeftBefore - inLeft) % 2 != 0) return oneByOne();
+        const std::size_t produced = output.size() - outLeft;
+        std::size_t characters = 0;
+        for (std::size_t at = 0; at < produced; ++characters) {
+            const auto first = static_cast<unsigned char>(output[at]);
+            const std::size_t length = first < 0x80 ? 1 : first < 0xE0 ? 2 : first < 0xF0 ? 3 : 4;
+            if (at + length > produced || next + characters >= trails.size()) return oneByOne();
+            codePoints[trails[next + characters] - kFirstTrailByte] = soleCodePoint(output.substr(at, length));
+            at += length;
+        }
+        if (characters != pairsRead) return oneByOne();
+        next += pairsRead;
+        if (result != static_cast<std::size_t>(-1)) {
+            if (inLeft != 0 || next != trails.size()) oneByOne();
+            return;
+        }
+        if (error != EILSEQ || inLeft < 2 || next == trails.size()) return oneByOne();
+        // The refused pair is the next one: it stays missing.
+        in += 2;
+        inLeft -= 2;
+        ++next;
+        iconv(descriptor, nullptr, nullptr, nullptr, nullptr);
+    }
 }
 
 }  // namespace goods::encoding_detail

@@ -87,6 +87,14 @@ void systemGbkOfBlock(unsigned first, std::size_t count, std::uint16_t* gbk) {
     for (std::size_t i = 0; i < count; ++i) gbk[i] = systemGbkOf(first + static_cast<unsigned>(i));
 }
 
+void systemCodePointsOfLead(unsigned char lead, std::uint16_t* codePoints) {
+    for (unsigned trail = kFirstTrailByte; trail <= 0xFE; ++trail) {
+        const char pair[2] = {static_cast<char>(lead), static_cast<char>(trail)};
+        codePoints[trail - kFirstTrailByte] =
+            gbk::isTrailByte(static_cast<unsigned char>(trail)) ? systemCodePointOf(std::string_view(pair, 2)) : 0;
+    }
+}
+
 std::uint16_t systemCodePointOf(std::string_view gbkCharacter) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(gbkCharacter.data());
     if (gbkCharacter.size() == 1 && bytes[0] >= 0x80) return systemTables().codePointOfHighByte[bytes[0] - 0x80];
