@@ -174,6 +174,11 @@ public:
         std::memcpy(text_.data() + written_, bytes, 8);
         written_ += 8;
     }
+    void putRun(const unsigned char* bytes, std::size_t count) {
+        makeRoom(count);
+        std::memcpy(text_.data() + written_, bytes, count);
+        written_ += count;
+    }
     // Up to three bytes packed by packedUtf8; room for four.
     void putPacked(std::uint32_t packed) {
         const std::uint32_t bytes = packed & 0xFFFFFF;
@@ -377,10 +382,17 @@ public:
     void makeRoom(std::size_t bytes) {
         if (sizeof buffer_ - written_ < bytes) flush();
     }
-    void put(unsigned char byte) { buffer_[written_++] = static_cast<char>(byte); }
-    void putEight(const unsigned char* bytes) {
-        std::memcpy(buffer_ + written_, bytes, 8);
-        written_ += 8;
+    // A run too long for the room left goes to the string straight after what came before it.
+    void putRun(const unsigned char* bytes, std::size_t count) {
+        if (sizeof buffer_ - written_ < count) {
+            flush();
+            if (sizeof buffer_ < count) {
+                text_.append(reinterpret_cast<const char*>(bytes), count);
+                return;
+            }
+        }
+        std::memcpy(buffer_ + written_, bytes, count);
+        written_ += count;
     }
     void putPacked(std::uint32_t packed) {
         const std::uint32_t bytes = packed & 0xFFFFFF;
@@ -406,16 +418,16 @@ void gbkToUtf8Into(std::string_view input, GbkTables& tables, Output& out) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(input.data());
     const std::size_t size = input.size();
     for (std::size_t i = 0; i < size;) {
-        out.makeRoom(8);
-        if (size - i >= 8 && eightAscii(bytes + i)) {
-            out.putEight(bytes + i);
-            i += 8;
-            continue;
-        }
         if (bytes[i] < 0x80) {
-            out.put(bytes[i++]);
+            // ASCII stays as it is: a whole run is found eight bytes at a time and copied at once.
+            std::size_t end = i + 1;
+            while (size - end >= 8 && eightAscii(bytes + end)) end += 8;
+            while (end < size && bytes[end] < 0x80) ++end;
+            out.putRun(bytes + i, end - i);
+            i = end;
             continue;
         }
+        out.makeRoom(4);
         const std::size_t length = gbkCharLength(bytes + i, size - i);
         out.putPacked(length == 2 ? tables.utf8OfPair(bytes[i], bytes[i + 1])
                                   : tables.utf8OfHighByte(bytes[i]));

@@ -180,6 +180,12 @@ TEST(LocalToUtf8, IntoAReusedStringKeepsEveryCharacter) {
         ASSERT_TRUE(into == expected) << pieces << " pieces: " << into.size() << " bytes, " << expected.size() << " expected";
         EXPECT_TRUE(localToUtf8(gbk) == expected) << pieces;
     }
+    // ASCII runs longer than that buffer, and one that just fills what is left of it.
+    for (const std::size_t run : {4095u, 4096u, 4097u, 10000u}) {
+        const std::string ascii(run, 'a');
+        localToUtf8Into(kZhongGbk + ascii + kWenGbk + ascii, into);
+        EXPECT_TRUE(into == kZhongUtf8 + ascii + kWenUtf8 + ascii) << run;
+    }
 }
 
 TEST(Utf16ToLocal, BothByteOrders) {
