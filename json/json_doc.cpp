@@ -188,8 +188,9 @@ inline const char* skipHighRuns(const char* p, const char* end) {
 // quote, a backslash or a control byte. With gbkText a double-byte character is taken whole (its
 // second byte may be a backslash), as the engine's transcoding would; otherwise every byte alone.
 // Plain ASCII goes eight bytes at a time.
+// With sawHigh given, it is set when the run holds a byte from 0x80 up.
 template <bool gbkText>
-std::size_t unescapedRun(const char* text, const char* end) {
+std::size_t unescapedRun(const char* text, const char* end, bool* sawHigh = nullptr) {
     // Right after an escape, or at a string's end, the run is empty: no word is looked at.
     if (text < end && (*text == '\\' || *text == '"')) return 0;
     const char* p = text;
@@ -203,6 +204,7 @@ std::size_t unescapedRun(const char* text, const char* end) {
             continue;
         }
         // A run of characters above ASCII (Chinese text) is walked in a loop of its own.
+        if (sawHigh != nullptr) *sawHigh = true;
         do {
             p = skipHighRuns<gbkText>(p, end);
             if (p == end || static_cast<unsigned char>(*p) < 0x80) break;
@@ -381,12 +383,14 @@ inline void rapidjson::GenericReader<rapidjson::UTF8<char>, goods::GbkEncoding, 
     for (;;) {
         // Escapes mostly follow each other (Chinese written as escapes): their empty runs are
         // told here without a call. The text held has a zero byte after its end.
+        bool high = false;
         const std::size_t length =
-            *is.src_ == '\\' || *is.src_ == '"' ? 0 : goods::unescapedRun<false>(is.src_, is.end);
+            *is.src_ == '\\' || *is.src_ == '"' ? 0 : goods::unescapedRun<false>(is.src_, is.end, &high);
         if (length != 0) {
             if (is.dst_ != is.src_) goods::moveDown(is.dst_, is.src_, length);
             is.src_ += length;
-            is.dst_ += shrinkEscape != nullptr ? is.shrinkRun(is.dst_, length) : length;
+            // A run of ASCII is the same in every encoding the texts change to.
+            is.dst_ += shrinkEscape != nullptr && high ? is.shrinkRun(is.dst_, length) : length;
         }
         if (shrinkEscape == nullptr) {
             // At most three bytes for six read: the writing stays behind the reading, so all three

@@ -185,7 +185,8 @@ public:
     // A strict read (readFlags without JSON_ANSI_TEXT) may also be given shrinkEscape, which writes
     // what shrink makes of one code point's UTF-8 at out (at most four bytes) and returns its
     // length: each "\u" escape is then written changed at once, and shrink sees only the runs of
-    // text between escapes, instead of every text being decoded to UTF-8 and walked again.
+    // text between escapes that hold bytes from 0x80 up (so it must keep ASCII as it stands),
+    // instead of every text being decoded to UTF-8 and walked again.
     using EscapeShrink = std::size_t (*)(unsigned codePoint, char* out);
     bool parseInPlaceShrinking(std::string&& text, std::uint32_t readFlags, TextShrink shrink, std::uint32_t textFlags,
                                EscapeShrink shrinkEscape = nullptr);

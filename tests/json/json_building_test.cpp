@@ -432,8 +432,8 @@ TEST(JsonDocShrinkTexts, ChangesEveryNameAndStringAndTakesTheTextMode) {
 }
 
 // Changing each text as soon as it is read gives the document that reading and then changing
-// every text gives: with a change that looks at the bytes (the UTF-8 to GBK conversion) and one
-// that drops bytes, each also with its escapes written changed at once, over names and strings
+// every text gives: with a change that looks at the bytes (the UTF-8 to GBK conversion) and ones
+// that drop bytes, those that keep ASCII also with their escapes written changed at once, over names and strings
 // with escapes, pairs, raw UTF-8 before and after escapes, empty texts and nesting; texts that do
 // not parse (a lone low surrogate escape, a broken pair, a broken document) fail every way and
 // leave nothing.
@@ -441,10 +441,15 @@ TEST(JsonDocShrinkTexts, ChangingEachTextAsItIsReadGivesTheSameDocument) {
     const JsonDoc::TextShrink dropLetterA = [](char* at, std::size_t length) -> std::size_t {
         return static_cast<std::size_t>(std::remove(at, at + length, 'a') - at);
     };
-    const JsonDoc::EscapeShrink dropLetterAOfCodePoint = [](unsigned codePoint, char* out) -> std::size_t {
+    // With escapes changed at once, a change must keep ASCII as it stands: this one drops 0xA9
+    // bytes (the end of "\u00a9" and of "\u9fa5", for one).
+    const JsonDoc::TextShrink dropByteA9 = [](char* at, std::size_t length) -> std::size_t {
+        return static_cast<std::size_t>(std::remove(at, at + length, '\xA9') - at);
+    };
+    const JsonDoc::EscapeShrink dropByteA9OfCodePoint = [](unsigned codePoint, char* out) -> std::size_t {
         char utf8[4];
         const std::size_t length = putUtf8(codePoint, utf8);
-        const std::size_t kept = static_cast<std::size_t>(std::remove(utf8, utf8 + length, 'a') - utf8);
+        const std::size_t kept = static_cast<std::size_t>(std::remove(utf8, utf8 + length, '\xA9') - utf8);
         std::memcpy(out, utf8, kept);
         return kept;
     };
@@ -453,6 +458,7 @@ TEST(JsonDocShrinkTexts, ChangingEachTextAsItIsReadGivesTheSameDocument) {
         "{\"raw \xE4\xB8\xAD\":\"\xE6\x96\x87\\u0041\\\"a\\\\\",\"x\":[\"\\n\\t\",true,null,\"aaa\"]}",
         "[\"\\u4e2d\xE6\x96\x87" "a\\u0061\xC3\xA9\\ud83d\\ude00\xF0\x9F\x98\x80\\u00e9\", \"\\u0000x\\u0061\"]",
         R"(["\u00a9\u00ff","\u3000\uff01","\u9fa5\ue000\uffff", "plain", {"":""}])",
+        "{\"\xC2\xA9 \\u00a9\":\"a\xC2\xA9" "b\\u9fa5c\xE9\xBE\xA5\"}",
         R"("just a text with \u4e2d")",
         R"({"\uD83D\uDE00\u4e2d":"a\/b\u4E2D\uFFFD"})",
         R"(["\udc00"])",
@@ -469,7 +475,8 @@ TEST(JsonDocShrinkTexts, ChangingEachTextAsItIsReadGivesTheSameDocument) {
     const Change changes[] = {{utf8TextToLocalInPlace, nullptr},
                               {dropLetterA, nullptr},
                               {utf8TextToLocalInPlace, codePointToLocal},
-                              {dropLetterA, dropLetterAOfCodePoint}};
+                              {dropByteA9, nullptr},
+                              {dropByteA9, dropByteA9OfCodePoint}};
     for (const Change& change : changes) {
         for (const std::string& text : texts) {
             SCOPED_TRACE(text + (change.shrinkEscape != nullptr ? " (escapes changed at once)" : ""));
