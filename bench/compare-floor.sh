@@ -3,8 +3,9 @@
 # --jobs 1 and --jobs 2 and one `jq -c .` process side by side on generated corpora and prints one
 # table: median wall time and CPU time (user + system: the figure to compare while other work
 # loads the machine), their ratios against the floor, median peak memory, and for the converter
-# the peak above a tiny run over the set's largest input. Then the start of a headless command
-# against a plain C++ program. Asserts nothing.
+# the peak above a tiny run over the set's largest input. Then UTF-8 records and UTF-8 sources
+# against GBK on the mixed set, and the start of a headless command against a plain C++ program.
+# Asserts nothing.
 #
 #   bench/compare-floor.sh [BUILD_DIR=build]
 # Environment: RUNS (default 5) runs per row; STARTS (default 100) starts timed for the start row; CONVERTER, another converter binary to measure (the
@@ -120,6 +121,28 @@ done
 if [ "${#scaling[@]}" -gt 0 ]; then
   echo
   printf '%s\n' "${scaling[@]}"
+fi
+
+# UTF-8 against GBK on the mixed set: records written as UTF-8, and the same sources converted to
+# UTF-8 first (a file iconv cannot read as GBK is copied as it is), each against GBK in and out.
+if [ -d "$corpus/mixed" ]; then
+  mkdir -p "$work/mixed-utf8"
+  for file in "$corpus"/mixed/*.txt; do
+    iconv -f GBK -t UTF-8 "$file" > "$work/mixed-utf8/${file##*/}" 2>/dev/null || cp "$file" "$work/mixed-utf8/"
+  done
+  for program in gbk utf8out utf8in; do : > "$work/runs-$program"; done
+  for ((i = 0; i < runs; i++)); do
+    run_once "$converter" convert --format auto --jobs 1 --encoding gbk --out OUT "$corpus/mixed" >> "$work/runs-gbk"
+    run_once "$converter" convert --format auto --jobs 1 --encoding utf8 --out OUT "$corpus/mixed" >> "$work/runs-utf8out"
+    run_once "$converter" convert --format auto --jobs 1 --encoding gbk --out OUT "$work/mixed-utf8" >> "$work/runs-utf8in"
+  done
+  read -r gbk_s gbk_cpu _ < <(medians "$work/runs-gbk")
+  read -r out_s out_cpu _ < <(medians "$work/runs-utf8out")
+  read -r in_s in_cpu _ < <(medians "$work/runs-utf8in")
+  echo
+  awk -v g="$gbk_s" -v gc="$gbk_cpu" -v o="$out_s" -v oc="$out_cpu" -v i="$in_s" -v ic="$in_cpu" 'BEGIN {
+    printf "mixed  UTF-8 records over GBK records: %.2fx wall, %.2fx cpu; UTF-8 sources over GBK sources: %.2fx wall, %.2fx cpu\n",
+      o / g, (gc > 0) ? oc / gc : 0, i / g, (gc > 0) ? ic / gc : 0 }'
 fi
 
 starts=${STARTS:-100}
