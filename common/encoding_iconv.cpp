@@ -172,6 +172,18 @@ std::uint16_t soleCodePoint(const std::string& utf8) {
 
 }  // namespace
 
+namespace {
+
+// The thread's descriptor of a direction in its initial state, or null when the system has none.
+iconv_t freshDescriptor(Direction direction) {
+    IconvHandle* handle = handleFor(direction);
+    if (handle == nullptr) return nullptr;
+    iconv(handle->get(), nullptr, nullptr, nullptr, nullptr);
+    return handle->get();
+}
+
+}  // namespace
+
 // Both directions are asked separately: iconv encodes some code points that decoding never
 // produces, and where several code points share a pair, only the encoder tells which one it takes.
 std::uint16_t systemGbkOf(unsigned codePoint) {
@@ -202,10 +214,8 @@ void systemGbkOfBlock(unsigned first, std::size_t count, std::uint16_t* gbk) {
         char sequence[4];
         text.append(sequence, putUtf8(codePoint, sequence));
     }
-    IconvHandle* handle = handleFor(Direction::Utf8ToLocal);
-    if (handle == nullptr) return;
-    iconv_t descriptor = handle->get();
-    iconv(descriptor, nullptr, nullptr, nullptr, nullptr);
+    const iconv_t descriptor = freshDescriptor(Direction::Utf8ToLocal);
+    if (descriptor == nullptr) return;
     std::string output(codePoints.size() * 2 + 16, '\0');
     char* in = text.data();
     std::size_t inLeft = text.size();
@@ -273,10 +283,8 @@ void systemCodePointsOfLead(unsigned char lead, std::uint16_t* codePoints) {
             codePoints[trail - kFirstTrailByte] = systemCodePointOf(std::string_view(pair, 2));
         }
     };
-    IconvHandle* handle = handleFor(Direction::LocalToUtf8);
-    if (handle == nullptr) return;
-    iconv_t descriptor = handle->get();
-    iconv(descriptor, nullptr, nullptr, nullptr, nullptr);
+    const iconv_t descriptor = freshDescriptor(Direction::LocalToUtf8);
+    if (descriptor == nullptr) return;
     std::string output(trails.size() * 4 + 16, '\0');
     char* in = text.data();
     std::size_t inLeft = text.size();
