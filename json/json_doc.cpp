@@ -298,7 +298,6 @@ inline void moveDown(char* to, const char* from, std::size_t count) {
     for (; i < count; ++i) to[i] = from[i];
 }
 
-
 }  // namespace
 }  // namespace goods
 
