@@ -224,29 +224,6 @@ inline int hexDigitValue(char digit) {
     return lower >= 'a' && lower <= 'f' ? lower - 'a' + 10 : -1;
 }
 
-// A "\uXXXX" escape at text (before end) of a character outside the surrogates: its UTF-8 bytes
-// (one to three) into out (room for four) and their count, as the engine writes them; 0 for
-// anything else, which the engine then reads (a surrogate pair, a bad escape, another escape, the
-// string's end).
-inline std::size_t basicUnicodeEscape(const char* text, const char* end, char* out) {
-    if (end - text < 6 || text[0] != '\\' || text[1] != 'u') return 0;
-    unsigned codePoint = 0;
-    for (int i = 2; i < 6; ++i) {
-        const int digit = hexDigitValue(text[i]);
-        if (digit < 0) return 0;
-        codePoint = codePoint << 4 | static_cast<unsigned>(digit);
-    }
-    if (codePoint >= 0xD800 && codePoint <= 0xDFFF) return 0;
-    return putUtf8(codePoint, out);
-}
-
-// Length of an escape basicUnicodeEscape reads.
-constexpr std::size_t kUnicodeEscapeLength = 6;
-
-// What unicodeEscape reads: nothing it takes (0), a lone low surrogate, or the escape's length.
-constexpr std::size_t kNotUnicodeEscape = 0;
-constexpr std::size_t kLoneLowSurrogate = 1;
-
 // The four hexadecimal digits of a "\u" escape at text (six bytes from text are there): its value,
 // or -1.
 inline int unicodeEscapeValue(const char* text) {
@@ -259,6 +236,24 @@ inline int unicodeEscapeValue(const char* text) {
     }
     return value;
 }
+
+// A "\uXXXX" escape at text (before end) of a character outside the surrogates: its UTF-8 bytes
+// (one to three) into out (room for four) and their count, as the engine writes them; 0 for
+// anything else, which the engine then reads (a surrogate pair, a bad escape, another escape, the
+// string's end).
+inline std::size_t basicUnicodeEscape(const char* text, const char* end, char* out) {
+    if (end - text < 6) return 0;
+    const int value = unicodeEscapeValue(text);
+    if (value < 0 || (value >= 0xD800 && value <= 0xDFFF)) return 0;
+    return putUtf8(static_cast<unsigned>(value), out);
+}
+
+// Length of an escape basicUnicodeEscape reads.
+constexpr std::size_t kUnicodeEscapeLength = 6;
+
+// What unicodeEscape reads: nothing it takes (0), a lone low surrogate, or the escape's length.
+constexpr std::size_t kNotUnicodeEscape = 0;
+constexpr std::size_t kLoneLowSurrogate = 1;
 
 // A "\u" escape at text (before end) of a character, or a surrogate pair of two: its code point
 // into codePoint and the bytes it takes (6 or 12). kLoneLowSurrogate for a low surrogate with no
@@ -342,70 +337,64 @@ GOODS_PLAIN_RUN_COPY(goods::GbkEncoding, true)
 GOODS_PLAIN_RUN_COPY(rapidjson::UTF8<char>, false)
 #undef GOODS_PLAIN_RUN_COPY
 
+namespace goods {
+namespace {
+
+// The length of the run at the stream's place that a string copies as it stands (see
+// unescapedRun); sawHigh as there. In text written as escapes they mostly follow each other
+// (Chinese written as escapes): their empty runs are told here without a call. The text held has a
+// zero byte after its end.
+template <bool gbkText>
+inline std::size_t runInPlace(const InPlaceTextStream& is, bool* sawHigh = nullptr) {
+    return *is.src_ == '\\' || *is.src_ == '"' ? 0 : unescapedRun<gbkText>(is.src_, is.end, sawHigh);
+}
+
+// Moves the run of length bytes at the stream's place down to where the string is written, if an
+// escape has shortened the string before it.
+inline void moveRunInPlace(InPlaceTextStream& is, std::size_t length) {
+    if (is.dst_ != is.src_) moveDown(is.dst_, is.src_, length);
+    is.src_ += length;
+}
+
 // In place, a run is left where it stands until an escape has shortened the string; after that it
 // moves down over the bytes the escapes freed, and so do the decoded escapes.
-#define GOODS_PLAIN_RUN_IN_PLACE(SourceEncoding, gbkText)                                                           \
-    template <>                                                                                                    \
-    template <>                                                                                                    \
-    inline void rapidjson::GenericReader<SourceEncoding, goods::GbkEncoding, goods::detail::Arena>::              \
-        ScanCopyUnescapedString<goods::InPlaceTextStream, goods::InPlaceTextStream>(goods::InPlaceTextStream & is, \
-                                                                                    goods::InPlaceTextStream&) {   \
-        for (;;) {                                                                                                 \
-            const std::size_t length = goods::unescapedRun<gbkText>(is.src_, is.end);                              \
-            if (length != 0) {                                                                                     \
-                if (is.dst_ != is.src_) goods::moveDown(is.dst_, is.src_, length);                                 \
-                is.src_ += length;                                                                                 \
-                is.dst_ += length;                                                                                 \
-            }                                                                                                      \
-            /* At most three bytes for six read: the writing stays behind the reading, so all three */             \
-            /* may be stored (those past the character land on the escape already read). */                       \
-            char bytes[4] = {};                                                                                    \
-            const std::size_t count = goods::basicUnicodeEscape(is.src_, is.end, bytes);                           \
-            if (count == 0) return;                                                                                \
-            std::memcpy(is.dst_, bytes, 3);                                                                        \
-            is.src_ += goods::kUnicodeEscapeLength;                                                                \
-            is.dst_ += count;                                                                                      \
-        }                                                                                                          \
-    }
-GOODS_PLAIN_RUN_IN_PLACE(goods::GbkEncoding, true)
-#undef GOODS_PLAIN_RUN_IN_PLACE
-
-// A strict read in place: as above, or, when its texts are changed as they are read, each run
-// changed where it lands and each "\u" escape (pairs too) written changed at once. A lone low
-// surrogate makes its text refused: strict text has none.
-template <>
-template <>
-inline void rapidjson::GenericReader<rapidjson::UTF8<char>, goods::GbkEncoding, goods::detail::Arena>::
-    ScanCopyUnescapedString<goods::InPlaceTextStream, goods::InPlaceTextStream>(goods::InPlaceTextStream& is,
-                                                                                goods::InPlaceTextStream&) {
-    const goods::JsonDoc::EscapeShrink shrinkEscape = is.shrinkEscape;
+template <bool gbkText>
+inline void copyRunsInPlace(InPlaceTextStream& is) {
     for (;;) {
-        // Escapes mostly follow each other (Chinese written as escapes): their empty runs are
-        // told here without a call. The text held has a zero byte after its end.
-        bool high = false;
-        const std::size_t length =
-            *is.src_ == '\\' || *is.src_ == '"' ? 0 : goods::unescapedRun<false>(is.src_, is.end, &high);
+        // Text written as escapes throughout is read strictly: there the shortcut pays.
+        const std::size_t length = gbkText ? unescapedRun<gbkText>(is.src_, is.end) : runInPlace<gbkText>(is);
         if (length != 0) {
-            if (is.dst_ != is.src_) goods::moveDown(is.dst_, is.src_, length);
-            is.src_ += length;
-            // A run of ASCII is the same in every encoding the texts change to.
-            is.dst_ += shrinkEscape != nullptr && high ? is.shrinkRun(is.dst_, length) : length;
+            moveRunInPlace(is, length);
+            is.dst_ += length;
         }
-        if (shrinkEscape == nullptr) {
-            // At most three bytes for six read: the writing stays behind the reading, so all three
-            // may be stored (those past the character land on the escape already read).
-            char bytes[4] = {};
-            const std::size_t count = goods::basicUnicodeEscape(is.src_, is.end, bytes);
-            if (count == 0) return;
-            std::memcpy(is.dst_, bytes, 3);
-            is.src_ += goods::kUnicodeEscapeLength;
-            is.dst_ += count;
-            continue;
+        // At most three bytes for six read: the writing stays behind the reading, so all three
+        // may be stored (those past the character land on the escape already read).
+        char bytes[4] = {};
+        const std::size_t count = basicUnicodeEscape(is.src_, is.end, bytes);
+        if (count == 0) return;
+        std::memcpy(is.dst_, bytes, 3);
+        is.src_ += kUnicodeEscapeLength;
+        is.dst_ += count;
+    }
+}
+
+// A strict read whose texts are changed as they are read: each run changed where it lands (a run
+// of ASCII is the same in every encoding the texts change to) and each "\u" escape, pairs too,
+// written changed at once. A lone low surrogate makes its text refused: strict text has none.
+inline void changeRunsInPlace(InPlaceTextStream& is) {
+    const JsonDoc::TextShrink shrinkRun = is.shrinkRun;
+    const JsonDoc::EscapeShrink shrinkEscape = is.shrinkEscape;
+    for (;;) {
+        bool high = false;
+        const std::size_t length = runInPlace<false>(is, &high);
+        if (length != 0) {
+            moveRunInPlace(is, length);
+            is.dst_ += high ? shrinkRun(is.dst_, length) : length;
         }
         unsigned codePoint = 0;
-        const std::size_t read = goods::unicodeEscape(is.src_, is.end, codePoint);
-        if (read == goods::kNotUnicodeEscape) return;
-        if (read == goods::kLoneLowSurrogate) {
+        const std::size_t read = unicodeEscape(is.src_, is.end, codePoint);
+        if (read == kNotUnicodeEscape) return;
+        if (read == kLoneLowSurrogate) {
             // The engine takes the escape from here; the text is refused when it ends.
             *is.refusedText = true;
             return;
@@ -413,6 +402,29 @@ inline void rapidjson::GenericReader<rapidjson::UTF8<char>, goods::GbkEncoding, 
         // At most four bytes for six or twelve read: the writing stays behind the reading.
         is.dst_ += shrinkEscape(codePoint, is.dst_);
         is.src_ += read;
+    }
+}
+
+}  // namespace
+}  // namespace goods
+
+template <>
+template <>
+inline void rapidjson::GenericReader<goods::GbkEncoding, goods::GbkEncoding, goods::detail::Arena>::
+    ScanCopyUnescapedString<goods::InPlaceTextStream, goods::InPlaceTextStream>(goods::InPlaceTextStream& is,
+                                                                                goods::InPlaceTextStream&) {
+    goods::copyRunsInPlace<true>(is);
+}
+
+template <>
+template <>
+inline void rapidjson::GenericReader<rapidjson::UTF8<char>, goods::GbkEncoding, goods::detail::Arena>::
+    ScanCopyUnescapedString<goods::InPlaceTextStream, goods::InPlaceTextStream>(goods::InPlaceTextStream& is,
+                                                                                goods::InPlaceTextStream&) {
+    if (is.shrinkEscape != nullptr) {
+        goods::changeRunsInPlace(is);
+    } else {
+        goods::copyRunsInPlace<false>(is);
     }
 }
 
