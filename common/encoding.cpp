@@ -174,17 +174,6 @@ public:
         std::memcpy(text_.data() + written_, bytes, 8);
         written_ += 8;
     }
-    void putRun(const unsigned char* bytes, std::size_t count) {
-        makeRoom(count);
-        std::memcpy(text_.data() + written_, bytes, count);
-        written_ += count;
-    }
-    // Up to three bytes packed by packedUtf8; room for four.
-    void putPacked(std::uint32_t packed) {
-        const std::uint32_t bytes = packed & 0xFFFFFF;
-        std::memcpy(text_.data() + written_, &bytes, 4);
-        written_ += packed >> 24;
-    }
     std::string finish() && {
         text_.resize(written_);
         return std::move(text_);
@@ -210,7 +199,7 @@ template <class Output>
     }
 }
 
-// A code point as UTF-8 for OutputBuffer::putPacked: the bytes in memory order in the low three
+// A code point as UTF-8 for AppendingOutput::putPacked: the bytes in memory order in the low three
 // bytes, their count in the top byte; "?" for 0 (missing).
 std::uint32_t packedUtf8(unsigned codePoint) {
     if (codePoint == 0) return 1u << 24 | '?';
@@ -394,6 +383,7 @@ public:
         std::memcpy(buffer_ + written_, bytes, count);
         written_ += count;
     }
+    // Up to three bytes packed by packedUtf8; room for four.
     void putPacked(std::uint32_t packed) {
         const std::uint32_t bytes = packed & 0xFFFFFF;
         std::memcpy(buffer_ + written_, &bytes, 4);
@@ -413,8 +403,8 @@ private:
 // Room a GBK text may need as UTF-8: three bytes for two, and a lone high byte takes three.
 constexpr std::size_t utf8Bound(std::size_t gbkBytes) { return gbkBytes + gbkBytes / 2 + 16; }
 
-template <class Output>
-void gbkToUtf8Into(std::string_view input, GbkTables& tables, Output& out) {
+// GBK to UTF-8 appended to out (which the caller has cleared and given room).
+void gbkToUtf8Into(std::string_view input, GbkTables& tables, AppendingOutput& out) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(input.data());
     const std::size_t size = input.size();
     for (std::size_t i = 0; i < size;) {
@@ -435,10 +425,18 @@ void gbkToUtf8Into(std::string_view input, GbkTables& tables, Output& out) {
     }
 }
 
-std::string gbkToUtf8(std::string_view input, GbkTables& tables) {
-    OutputBuffer out(utf8Bound(input.size()));
+// GBK to UTF-8 into text, reusing its memory: given room up front, it is never zero-filled ahead.
+void gbkToUtf8(std::string_view input, GbkTables& tables, std::string& text) {
+    text.clear();
+    text.reserve(utf8Bound(input.size()));
+    AppendingOutput out(text);
     gbkToUtf8Into(input, tables, out);
-    return std::move(out).finish();
+}
+
+std::string gbkToUtf8(std::string_view input, GbkTables& tables) {
+    std::string text;
+    gbkToUtf8(input, tables, text);
+    return text;
 }
 
 std::string utf16ToGbk(std::string_view input, bool bigEndian, GbkTables& tables) {
@@ -534,11 +532,7 @@ std::string utf8ToLocal(std::string_view utf8) { return convert(Direction::Utf8T
 std::string localToUtf8(std::string_view local) { return convert(Direction::LocalToUtf8, untilZero(local)); }
 
 void localToUtf8Into(std::string_view local, std::string& out) {
-    local = untilZero(local);
-    out.clear();
-    out.reserve(encoding_detail::utf8Bound(local.size()));
-    encoding_detail::AppendingOutput appending(out);
-    encoding_detail::gbkToUtf8Into(local, encoding_detail::gbkTables(), appending);
+    encoding_detail::gbkToUtf8(untilZero(local), encoding_detail::gbkTables(), out);
 }
 
 std::string utf8TextToLocal(std::string_view utf8) { return convert(Direction::Utf8ToLocal, utf8); }
@@ -561,14 +555,9 @@ std::size_t codePointToLocal(unsigned codePoint, char* out) {
         return 1;
     }
     const bool inTable = codePoint < 0x10000 && (codePoint < 0xD800 || codePoint > 0xDFFF);
-    const std::uint16_t gbk = inTable ? tables.gbkOf(codePoint) : 0;
-    if (gbk >= 0x100) {
-        out[0] = static_cast<char>(gbk >> 8);
-        out[1] = static_cast<char>(gbk & 0xFF);
-        return 2;
-    }
-    out[0] = gbk == 0 ? '?' : static_cast<char>(gbk);
-    return 1;
+    encoding_detail::InPlaceOutput written(out);
+    encoding_detail::putGbk(written, inTable ? tables.gbkOf(codePoint) : 0);
+    return written.written();
 }
 
 std::string utf16ToLocal(std::string_view bytes, bool bigEndian) {

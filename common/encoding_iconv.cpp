@@ -170,10 +170,6 @@ std::uint16_t soleCodePoint(const std::string& utf8) {
     return 0;
 }
 
-}  // namespace
-
-namespace {
-
 // The thread's descriptor of a direction in its initial state, or null when the system has none.
 iconv_t freshDescriptor(Direction direction) {
     IconvHandle* handle = handleFor(direction);
@@ -232,7 +228,7 @@ void systemGbkOfBlock(unsigned first, std::size_t count, std::uint16_t* gbk) {
         const std::size_t produced = output.size() - outLeft;
         for (std::size_t at = 0; at < produced; ++next) {
             if (next == codePoints.size()) return oneByOne();  // more characters than code points
-            const bool pair = bytes[at] >= 0x81 && bytes[at] <= 0xFE;
+            const bool pair = gbk::isLeadByte(bytes[at]);
             if (bytes[at] == 0 || (pair && at + 1 == produced)) return oneByOne();
             gbk[codePoints[next] - first] =
                 pair ? static_cast<std::uint16_t>(bytes[at] << 8 | bytes[at + 1]) : bytes[at];

@@ -303,6 +303,21 @@ private:
     std::size_t cachedBytes_ = 0;
 };
 
+// A SKU's "specs" array of count options, optionAt(i) giving the i-th, and its picture into thumb:
+// the last option is written first, and its picture, when it has one, is the SKU's picture.
+template <class OptionAt>
+void writeSpecsLastFirst(std::size_t count, const OptionAt& optionAt, std::string& thumb, JsonTextWriter& out) {
+    thumb.clear();
+    out.key("specs");
+    out.startArray();
+    for (std::size_t i = count; i-- > 0;) {
+        const WrittenOption& written = optionAt(i);
+        if (thumb.empty()) thumb = written.thumb;
+        out.objectText(written.json);
+    }
+    out.endArray();
+}
+
 // The description's pictures: an array of {"url": address} items.
 void writeDescriptionPictures(const JsonDoc& source, RegexMatcher& matcher, JsonTextWriter& out) {
     out.startArray();
@@ -360,16 +375,8 @@ public:
         if (runs > kMostIdsNamedAtOnce || longest > kLongestNamedPathBytes) return false;
         // A named path that ends in ';' (its last piece named empty) has no last option.
         if (pieces_.back()->namedLength == 0) pieces_.pop_back();
-        thumb.clear();
-        out.key("specs");
-        out.startArray();
-        // The last option first: its picture, when it has one, is the SKU's picture.
-        for (auto piece = pieces_.rbegin(); piece != pieces_.rend(); ++piece) {
-            const WrittenOption& written = optionOf(**piece);
-            if (thumb.empty()) thumb = written.thumb;
-            out.objectText(written.json);
-        }
-        out.endArray();
+        writeSpecsLastFirst(
+            pieces_.size(), [&](std::size_t i) -> const WrittenOption& { return optionOf(*pieces_[i]); }, thumb, out);
         return true;
     }
 
@@ -452,16 +459,9 @@ bool writeTaobaoSkus(const JsonDoc& source, JsonTextWriter& out) {
             if (!namePath(propertyPath, names, scratch, path)) return false;
             options.clear();
             splitTextInto(path, ";", options);
-            thumb.clear();
-            out.key("specs");
-            out.startArray();
-            // The last option first: its picture, when it has one, is the SKU's picture.
-            for (auto option = options.rbegin(); option != options.rend(); ++option) {
-                const WrittenOption& written = writtenOptions.of(*option);
-                if (thumb.empty()) thumb = written.thumb;
-                out.objectText(written.json);
-            }
-            out.endArray();
+            writeSpecsLastFirst(
+                options.size(), [&](std::size_t k) -> const WrittenOption& { return writtenOptions.of(options[k]); },
+                thumb, out);
         }
         const auto [price, quantity] = prices.textsOf<2>(skuId, {"price/priceText", "quantity"});
         out.member("quantity", quantity);
