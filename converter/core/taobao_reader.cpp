@@ -91,18 +91,24 @@ bool idsStandApart(const PropertyNames& names) {
 
 PropertyNames propertyNames(const JsonDoc& source) {
     PropertyNames names;
-    const JsonValue props = source.valueAt("data/skuBase/props");
-    const std::uint32_t propCount = source.sizeAt("", props);
-    names.hasProps = propCount > 0;
-    for (std::uint32_t k = 0; k < propCount; ++k) {
-        const JsonValue prop = source.valueAt(std::to_string(k), props);
-        names.replacementsOfId[source.textAt("pid", prop)].push_back(source.textAt("name", prop));
-        const JsonValue values = source.valueAt("values", prop);
-        const std::uint32_t valueCount = source.sizeAt("", values);
-        for (std::uint32_t l = 0; l < valueCount; ++l) {
-            const JsonValue value = source.valueAt(std::to_string(l), values);
-            names.replacementsOfId[source.textAt("vid", value)].push_back(
-                source.textAt("name", value) + pictureMarker() + source.textAt("image", value));
+    const SourceList props(source, source.valueAt("data/skuBase/props"));
+    names.hasProps = props.size() > 0;
+    const std::string& marker = pictureMarker();
+    std::string idText, nameText, imageText;
+    for (std::uint32_t k = 0; k < props.size(); ++k) {
+        const JsonValue prop = props.at(k);
+        names.replacementsOfId[std::string(source.textViewAt("pid", idText, prop))].emplace_back(
+            source.textViewAt("name", nameText, prop));
+        const SourceList values(source, source.valueAt("values", prop));
+        for (std::uint32_t l = 0; l < values.size(); ++l) {
+            const JsonValue value = values.at(l);
+            const std::string_view name = source.textViewAt("name", nameText, value);
+            const std::string_view image = source.textViewAt("image", imageText, value);
+            std::string replacement;
+            replacement.reserve(name.size() + marker.size() + image.size());
+            replacement.append(name).append(marker).append(image);
+            names.replacementsOfId[std::string(source.textViewAt("vid", idText, value))].push_back(
+                std::move(replacement));
         }
     }
     names.idsStandApart = idsStandApart(names);
@@ -210,20 +216,66 @@ bool namePath(std::string_view propertyPath, const PropertyNames& names, PathScr
     return true;
 }
 
+// SKU ids looked up in one array probed in turn: one allocation per source instead of one node
+// per id. The first value given for an id is the one kept.
+class IdIndex {
+public:
+    explicit IdIndex(std::size_t count) {
+        std::size_t capacity = 8;
+        while (capacity < 2 * count) capacity *= 2;
+        slots_.resize(capacity);
+        mask_ = capacity - 1;
+    }
+
+    void insert(std::string_view id, JsonValue value) {
+        Slot& slot = slots_[slotOf(id)];
+        if (!slot.used) slot = {id, value, true};
+    }
+
+    const JsonValue* find(std::string_view id) const {
+        const Slot& slot = slots_[slotOf(id)];
+        return slot.used ? &slot.value : nullptr;
+    }
+
+private:
+    struct Slot {
+        std::string_view id;
+        JsonValue value;
+        bool used = false;
+    };
+
+    // The slot holding id, or the free one where it would go; at most half the slots are used.
+    std::size_t slotOf(std::string_view id) const {
+        for (std::size_t at = std::hash<std::string_view>()(id) & mask_;; at = (at + 1) & mask_) {
+            if (!slots_[at].used || slots_[at].id == id) return at;
+        }
+    }
+
+    std::vector<Slot> slots_;
+    std::size_t mask_ = 0;
+};
+
+// Whether a path would read id as more than one member name ('/' parts a path, '~' escapes).
+bool holdsPathMark(std::string_view id) {
+    return std::any_of(id.begin(), id.end(), [](char c) { return c == '/' || c == '~'; });
+}
+
 // The "sku2info" entry of each SKU id, found by one walk over its members (the first of a
 // repeated id, as a path lookup finds). Ids a path would read differently ('/' and '~' have a
 // meaning there) and a "sku2info" that is no object are looked up by path, as before. The ids are
 // views into the source, which stays as it is while its SKUs are written.
 class SkuPrices {
 public:
-    SkuPrices(const JsonDoc& source, JsonValue prices) : source_(source), prices_(prices) {
-        if (source.typeAt("", prices) != JsonValueType::Object) return;
-        indexed_ = true;
-        entries_.reserve(source.sizeAt("", prices));
+    SkuPrices(const JsonDoc& source, JsonValue prices)
+        : source_(source),
+          prices_(prices),
+          indexed_(source.typeAt("", prices) == JsonValueType::Object),
+          entries_(indexed_ ? source.sizeAt("", prices) : 0) {
+        if (!indexed_) return;
         source.forEachMember(
             "",
             [&](std::string_view id, JsonValue entry) {
-                entries_.emplace(id, entry);
+                entries_.insert(id, entry);
                 return true;
             },
             prices);
@@ -235,16 +287,16 @@ public:
     std::array<std::string_view, count> textsOf(std::string_view skuId, const std::array<std::string_view, count>& paths) {
         static_assert(count <= kMostTexts);
         std::array<std::string_view, count> texts;
-        if (!indexed_ || skuId.find_first_of("/~") != std::string_view::npos) {
+        if (!indexed_ || holdsPathMark(skuId)) {
             for (std::size_t i = 0; i < count; ++i) {
                 path_.assign(skuId).append("/").append(paths[i]);
                 texts[i] = source_.textViewAt(path_, scratch_[i], prices_);
             }
             return texts;
         }
-        const auto found = entries_.find(skuId);
-        if (found == entries_.end()) return texts;
-        for (std::size_t i = 0; i < count; ++i) texts[i] = source_.textViewAt(paths[i], scratch_[i], found->second);
+        const JsonValue* entry = entries_.find(skuId);
+        if (entry == nullptr) return texts;
+        for (std::size_t i = 0; i < count; ++i) texts[i] = source_.textViewAt(paths[i], scratch_[i], *entry);
         return texts;
     }
 
@@ -252,8 +304,8 @@ private:
     static constexpr std::size_t kMostTexts = 4;
     const JsonDoc& source_;
     JsonValue prices_;
-    bool indexed_ = false;
-    std::unordered_map<std::string_view, JsonValue> entries_;
+    bool indexed_;
+    IdIndex entries_;
     std::string path_;
     std::array<std::string, kMostTexts> scratch_;
 };
