@@ -72,15 +72,18 @@ void bareParse(const std::string& text, rapidjson::Document& document) {
     if (document.HasParseError()) std::fprintf(stderr, "bare parse failed\n");
 }
 
-// The floor: parse + compact write of each source, no layout logic.
+// The floor: parse + compact write of one source, no layout logic. Kept out of line, so that a
+// profiler can count it apart from the conversion.
+[[gnu::noinline]] void parseAndWriteBare(const std::string& text) {
+    rapidjson::Document document;
+    bareParse(text, document);
+    rapidjson::StringBuffer buffer;
+    rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+    document.Accept(writer);
+}
+
 double bareSeconds(const std::vector<std::string>& texts, int repeats) {
-    return bestSeconds(texts, repeats, [](const std::string& text) {
-        rapidjson::Document document;
-        bareParse(text, document);
-        rapidjson::StringBuffer buffer;
-        rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
-        document.Accept(writer);
-    });
+    return bestSeconds(texts, repeats, parseAndWriteBare);
 }
 
 // The parses alone, to tell the parse from the reading and writing: RapidJSON's bare parse and
