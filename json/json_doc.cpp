@@ -139,6 +139,43 @@ inline std::uint64_t notPlainAsciiMask(std::uint64_t word) {
     return (word & kHighBits) | control | byteMask(word, '"') | byteMask(word, '\\');
 }
 
+// For eight bytes of text read as one word: a mask with a bit set in a byte a string must escape
+// (a control byte, the quote or the backslash), and maybe spuriously in bytes above it; zero when
+// there is none. Bytes from 0x80 up are none of them.
+inline std::uint64_t escapeByteMask(std::uint64_t word) {
+    const std::uint64_t control = (word - eightTimes(0x20)) & ~word & kHighBits;
+    return control | byteMask(word, '"') | byteMask(word, '\\');
+}
+
+// Whether any byte of text is one a string must escape, looked at eight bytes at a time without a
+// branch per word: the last ones as the text's last eight (bytes looked at twice change nothing),
+// a text of four to seven bytes as its first and last four in one word, a shorter one byte by byte.
+inline bool holdsEscapeByte(const char* text, std::size_t length) {
+    if constexpr (std::endian::native == std::endian::little) {
+        if (length >= 8) {
+            std::uint64_t found = 0;
+            for (std::size_t i = 0; length - i > 8; i += 8) {
+                std::uint64_t word;
+                std::memcpy(&word, text + i, sizeof word);
+                found |= escapeByteMask(word);
+            }
+            std::uint64_t word;
+            std::memcpy(&word, text + length - 8, sizeof word);
+            return (found | escapeByteMask(word)) != 0;
+        }
+        if (length >= 4) {
+            std::uint32_t first, last;
+            std::memcpy(&first, text, sizeof first);
+            std::memcpy(&last, text + length - 4, sizeof last);
+            return escapeByteMask(std::uint64_t{first} | (std::uint64_t{last} << 32)) != 0;
+        }
+    }
+    for (std::size_t i = 0; i < length; ++i) {
+        if (needsEscape(static_cast<unsigned char>(text[i]))) return true;
+    }
+    return false;
+}
+
 // The first byte at or after p (before end) that may not be plain ASCII in a string, found eight
 // bytes at a time; begin (at or before p) is where the text starts. The last few bytes are read as
 // the text's last eight, the ones before p shifted out (a borrow from them may stop the walk early
@@ -504,6 +541,19 @@ public:
     // Integers within 64 bits stay integers; anything else is a real, as the engine would store it.
     bool RawNumber(const char* text, SizeType length, bool) {
         const char* end = text + length;
+        // Most numbers are whole and short: their digits are read in one walk. Up to 18 digits
+        // fit in an integer without a check; anything else goes the general way below.
+        const bool negative = *text == '-';
+        const char* digit = text + (negative ? 1 : 0);
+        if (end - digit <= 18) {
+            std::uint64_t value = 0;
+            for (; digit < end && *digit >= '0' && *digit <= '9'; ++digit) {
+                value = value * 10 + static_cast<std::uint64_t>(*digit - '0');
+            }
+            if (digit == end) {
+                return negative ? document_.Int64(-static_cast<std::int64_t>(value)) : document_.Uint64(value);
+            }
+        }
         if (std::find_if(text, end, [](char c) { return c == '.' || c == 'e' || c == 'E'; }) == end) {
             if (*text == '-') {
                 std::int64_t value = 0;
@@ -701,6 +751,15 @@ private:
         static constexpr char shortEscapes[32] = {'u', 'u', 'u', 'u', 'u', 'u', 'u', 'u', 'b', 't', 'n',
                                                   'u', 'f', 'r', 'u', 'u', 'u', 'u', 'u', 'u', 'u', 'u',
                                                   'u', 'u', 'u', 'u', 'u', 'u', 'u', 'u', 'u', 'u'};
+        if (!holdsEscapeByte(text, length)) {
+            // Nothing to escape: the text goes as it stands, GBK or not. (A backslash that is the
+            // second byte of a GBK character takes the walk below, which tells it apart.)
+            sink_.reserve(2 + length);
+            sink_.putUnchecked('"');
+            sink_.putRunUnchecked(text, length);
+            sink_.putUnchecked('"');
+            return;
+        }
         sink_.reserve(2 + length * 6);
         sink_.putUnchecked('"');
         std::size_t runStart = 0;
@@ -784,19 +843,43 @@ std::uint64_t nextGeneration() {
 // ---- Paths ----
 
 // Where the first '/' or '~' at or after from stands in text, or npos; eight bytes at a time
-// where eight are left (the first byte that is either gives the mask's lowest set bit).
+// where eight are left (the first byte that is either gives the mask's lowest set bit). The last
+// few bytes are read as the text's last eight, or of a shorter one as two overlapping fours, the
+// bytes already looked at shifted out: none of them matched, so no borrow comes from them. Paths
+// are short, and a loop over their last bytes mispredicts its end at every length.
 std::size_t findSlashOrTilde(std::string_view text, std::size_t from) {
+    const char* const data = text.data();
+    const std::size_t size = text.size();
     std::size_t i = from;
     if constexpr (std::endian::native == std::endian::little) {
-        for (; text.size() - i >= 8; i += 8) {
+        const auto maskOf = [](std::uint64_t word) { return byteMask(word, '/') | byteMask(word, '~'); };
+        if (size - i >= 8) {
+            for (; size - i > 8; i += 8) {
+                std::uint64_t word;
+                std::memcpy(&word, data + i, sizeof word);
+                if (const std::uint64_t mask = maskOf(word); mask != 0) {
+                    return i + static_cast<std::size_t>(std::countr_zero(mask)) / 8;
+                }
+            }
             std::uint64_t word;
-            std::memcpy(&word, text.data() + i, sizeof word);
-            const std::uint64_t mask = byteMask(word, '/') | byteMask(word, '~');
-            if (mask != 0) return i + static_cast<std::size_t>(std::countr_zero(mask)) / 8;
+            std::memcpy(&word, data + size - 8, sizeof word);
+            const std::uint64_t mask = maskOf(word) >> (8 * (8 - (size - i)));
+            return mask != 0 ? i + static_cast<std::size_t>(std::countr_zero(mask)) / 8 : std::string_view::npos;
+        }
+        if (size - i >= 4) {
+            // Four bytes in the low half of a word: the zero bytes above them match neither.
+            std::uint32_t first, last;
+            std::memcpy(&first, data + i, sizeof first);
+            std::memcpy(&last, data + size - 4, sizeof last);
+            if (const std::uint64_t mask = maskOf(first); mask != 0) {
+                return i + static_cast<std::size_t>(std::countr_zero(mask)) / 8;
+            }
+            const std::uint64_t mask = maskOf(last) >> (8 * (8 - (size - i)));
+            return mask != 0 ? i + 4 + static_cast<std::size_t>(std::countr_zero(mask)) / 8 : std::string_view::npos;
         }
     }
-    for (; i < text.size(); ++i) {
-        if (text[i] == '/' || text[i] == '~') return i;
+    for (; i < size; ++i) {
+        if (data[i] == '/' || data[i] == '~') return i;
     }
     return std::string_view::npos;
 }
