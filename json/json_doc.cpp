@@ -221,6 +221,52 @@ inline const char* skipHighRuns(const char* p, const char* end) {
     return p;
 }
 
+// The first byte at or after p (before end) that a string must escape, or end; high tells whether
+// a byte before it (from p on) is from 0x80 up. Eight bytes at a time; the last few as the last
+// eight, the bytes already looked at shifted out (none of them matched, so no borrow comes from
+// them). The lowest set bit of a word's mask falls in its first such byte.
+inline const char* firstEscapeByte(const char* p, const char* end, bool& high) {
+    std::uint64_t highBits = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        // The high bits of the bytes of word below byte number at.
+        const auto highBitsBelow = [](std::uint64_t word, int at) {
+            return word & kHighBits & ((std::uint64_t{1} << (8 * at)) - 1);
+        };
+        const char* const start = p;
+        for (; end - p >= 8; p += 8) {
+            std::uint64_t word;
+            std::memcpy(&word, p, sizeof word);
+            if (const std::uint64_t mask = escapeByteMask(word); mask != 0) {
+                const int at = std::countr_zero(mask) / 8;
+                high = (highBits | highBitsBelow(word, at)) != 0;
+                return p + at;
+            }
+            highBits |= word & kHighBits;
+        }
+        if (p < end && end - start >= 8) {
+            std::uint64_t word;
+            std::memcpy(&word, end - 8, sizeof word);
+            const auto before = static_cast<unsigned>(8 - (end - p));
+            const std::uint64_t mask = escapeByteMask(word) >> (8 * before);
+            word >>= 8 * before;  // the bytes from p on, zeros above them
+            if (mask != 0) {
+                const int at = std::countr_zero(mask) / 8;
+                high = (highBits | highBitsBelow(word, at)) != 0;
+                return p + at;
+            }
+            high = (highBits | (word & kHighBits)) != 0;
+            return end;
+        }
+    }
+    for (; p < end; ++p) {
+        const auto byte = static_cast<unsigned char>(*p);
+        if (needsEscape(byte)) break;
+        if (byte >= 0x80) highBits = 1;
+    }
+    high = highBits != 0;
+    return p;
+}
+
 // Length of the run at text (before end) that a string copies as it stands: everything up to a
 // quote, a backslash or a control byte. With gbkText a double-byte character is taken whole (its
 // second byte may be a backslash), as the engine's transcoding would; otherwise every byte alone.
@@ -230,6 +276,15 @@ template <bool gbkText>
 std::size_t unescapedRun(const char* text, const char* end, bool* sawHigh = nullptr) {
     // Right after an escape, or at a string's end, the run is empty: no word is looked at.
     if (text < end && (*text == '\\' || *text == '"')) return 0;
+    // The run ends at the first byte to escape, unless it is a backslash after a byte from 0x80 up,
+    // which may be the second byte of a GBK character: then the walk below tells. A quote or a
+    // control byte is never a second byte, and a byte below 0x80 always ends a character.
+    bool high = false;
+    const char* const stop = firstEscapeByte(text, end, high);
+    if (!gbkText || stop == end || *stop != '\\' || static_cast<unsigned char>(stop[-1]) < 0x80) {
+        if (high && sawHigh != nullptr) *sawHigh = true;
+        return static_cast<std::size_t>(stop - text);
+    }
     const char* p = text;
     while (p < end) {
         p = skipPlainAscii(text, p, end);
