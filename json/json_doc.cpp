@@ -12,6 +12,7 @@
 #include <rapidjson/writer.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <bit>
 #include <charconv>
@@ -309,24 +310,28 @@ std::size_t unescapedRun(const char* text, const char* end, bool* sawHigh = null
     return static_cast<std::size_t>(p - text);
 }
 
-// The value of a hexadecimal digit, or -1.
-inline int hexDigitValue(char digit) {
-    if (digit >= '0' && digit <= '9') return digit - '0';
-    const char lower = static_cast<char>(digit | 0x20);
-    return lower >= 'a' && lower <= 'f' ? lower - 'a' + 10 : -1;
-}
+// The value of each byte as a hexadecimal digit, or -1. Looked up, not compared: in escaped
+// Chinese text digits and letters follow each other at random, and a branch on which it is
+// would mispredict about every other digit.
+constexpr std::array<std::int8_t, 256> kHexDigitValues = [] {
+    std::array<std::int8_t, 256> values{};
+    for (int byte = 0; byte < 256; ++byte) {
+        values[byte] = byte >= '0' && byte <= '9'   ? static_cast<std::int8_t>(byte - '0')
+                       : byte >= 'a' && byte <= 'f' ? static_cast<std::int8_t>(byte - 'a' + 10)
+                       : byte >= 'A' && byte <= 'F' ? static_cast<std::int8_t>(byte - 'A' + 10)
+                                                    : std::int8_t{-1};
+    }
+    return values;
+}();
 
 // The four hexadecimal digits of a "\u" escape at text (six bytes from text are there): its value,
 // or -1.
 inline int unicodeEscapeValue(const char* text) {
     if (text[0] != '\\' || text[1] != 'u') return -1;
-    int value = 0;
-    for (int i = 2; i < 6; ++i) {
-        const int digit = hexDigitValue(text[i]);
-        if (digit < 0) return -1;
-        value = value << 4 | digit;
-    }
-    return value;
+    const auto digit = [&](int i) { return static_cast<int>(kHexDigitValues[static_cast<unsigned char>(text[i])]); };
+    const int first = digit(2), second = digit(3), third = digit(4), fourth = digit(5);
+    if ((first | second | third | fourth) < 0) return -1;
+    return first << 12 | second << 8 | third << 4 | fourth;
 }
 
 // A "\uXXXX" escape at text (before end) of a character outside the surrogates: its UTF-8 bytes
