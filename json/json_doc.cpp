@@ -409,6 +409,22 @@ struct rapidjson::StreamTraits<goods::InPlaceTextStream> {
     enum { copyOptimization = 1 };
 };
 
+// Whitespace is skipped before every value, name, colon and comma: on the stream's own pointer,
+// since the engine's copy of the whole stream in and out for each skip cost more than the skip.
+// Both texts end in a zero byte, which is no whitespace.
+template <>
+inline void rapidjson::SkipWhitespace<goods::TextStream>(goods::TextStream& is) {
+    const char* p = is.src_;
+    while (*p == ' ' || *p == '\n' || *p == '\r' || *p == '\t') ++p;
+    is.src_ = p;
+}
+template <>
+inline void rapidjson::SkipWhitespace<goods::InPlaceTextStream>(goods::InPlaceTextStream& is) {
+    char* p = is.src_;
+    while (*p == ' ' || *p == '\n' || *p == '\r' || *p == '\t') ++p;
+    is.src_ = p;
+}
+
 #define GOODS_PLAIN_RUN_COPY(SourceEncoding, gbkText)                                                     \
     template <>                                                                                          \
     template <>                                                                                          \
