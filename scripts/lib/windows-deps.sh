@@ -121,8 +121,9 @@ ensure_header_links() {
 # declarations only, with the code in a Linux library. Its pkg-config file names the Winsock
 # libraries it needs on Windows; no TLS, no compression.
 ensure_httplib_header() {
-  local prefix work
+  local prefix work version
   prefix=$(cached_prefix cpp-httplib) || return 1
+  version=${prefix##*/cpp-httplib-}
   if [ ! -f "$prefix/.complete" ]; then
     rm -rf "$prefix"
     work=$(mktemp -d)
