@@ -132,14 +132,6 @@ constexpr std::uint64_t zeroByteMask(std::uint64_t word) { return (word - eightT
 // The same for the first byte of word equal to byte.
 constexpr std::uint64_t byteMask(std::uint64_t word, unsigned char byte) { return zeroByteMask(word ^ eightTimes(byte)); }
 
-// For eight bytes of text read as one little-endian word: a mask whose lowest set bit falls in the
-// first byte that is not plain ASCII (a byte from 0x80 up, a control byte, a quote or a
-// backslash); zero when all eight are plain. Bits above the lowest may be set spuriously.
-inline std::uint64_t notPlainAsciiMask(std::uint64_t word) {
-    const std::uint64_t control = (word - eightTimes(0x20)) & ~word & kHighBits;
-    return (word & kHighBits) | control | byteMask(word, '"') | byteMask(word, '\\');
-}
-
 // For eight bytes of text read as one word: a mask with a bit set in a byte a string must escape
 // (a control byte, the quote or the backslash), and maybe spuriously in bytes above it; zero when
 // there is none. Bytes from 0x80 up are none of them.
@@ -148,62 +140,69 @@ inline std::uint64_t escapeByteMask(std::uint64_t word) {
     return control | byteMask(word, '"') | byteMask(word, '\\');
 }
 
-// Whether any byte of text is one a string must escape, looked at eight bytes at a time without a
-// branch per word: the last ones as the text's last eight (bytes looked at twice change nothing),
-// a text of four to seven bytes as its first and last four in one word, a shorter one byte by byte.
-inline bool holdsEscapeByte(const char* text, std::size_t length) {
-    if constexpr (std::endian::native == std::endian::little) {
-        if (length >= 8) {
-            std::uint64_t found = 0;
-            for (std::size_t i = 0; length - i > 8; i += 8) {
-                std::uint64_t word;
-                std::memcpy(&word, text + i, sizeof word);
-                found |= escapeByteMask(word);
-            }
-            std::uint64_t word;
-            std::memcpy(&word, text + length - 8, sizeof word);
-            return (found | escapeByteMask(word)) != 0;
-        }
-        if (length >= 4) {
-            std::uint32_t first, last;
-            std::memcpy(&first, text, sizeof first);
-            std::memcpy(&last, text + length - 4, sizeof last);
-            return escapeByteMask(std::uint64_t{first} | (std::uint64_t{last} << 32)) != 0;
-        }
-    }
-    for (std::size_t i = 0; i < length; ++i) {
-        if (needsEscape(static_cast<unsigned char>(text[i]))) return true;
-    }
-    return false;
-}
+// The same for the bytes that are not plain ASCII: those above and a byte from 0x80 up.
+inline std::uint64_t notPlainAsciiMask(std::uint64_t word) { return (word & kHighBits) | escapeByteMask(word); }
 
-// The first byte at or after p (before end) that may not be plain ASCII in a string, found eight
-// bytes at a time; begin (at or before p) is where the text starts. The last few bytes are read as
-// the text's last eight, the ones before p shifted out (a borrow from them may stop the walk early
-// at a plain byte, which the caller then judges on its own); a text shorter than eight bytes is
-// walked byte by byte. Machines that are not little-endian walk every byte.
-inline const char* skipPlainAscii(const char* begin, const char* p, const char* end) {
+// The first byte at or after p (before end) that markOf marks, or end. markOf gives the mask of
+// eight bytes read as one little-endian word: its lowest set bit falls in the first marked byte,
+// bits above it may be set spuriously. Eight bytes at a time; begin (at or before p) is where the
+// text starts, and the last few bytes are read as its last eight, the ones before p shifted out (a
+// borrow from a marked byte among them may stop the walk early at an unmarked byte, which the
+// caller then judges on its own). Four to seven bytes with no eight before their end are read as
+// their first and last four in one word; fewer, or a machine that is not little-endian, byte by
+// byte through isMarked. Texts here are short, and a loop over their last bytes mispredicts its
+// end at every length.
+template <class MarkOf, class IsMarked>
+inline const char* firstMarkedByte(const char* begin, const char* p, const char* end, MarkOf markOf,
+                                   IsMarked isMarked) {
     if constexpr (std::endian::native == std::endian::little) {
-        while (end - p >= 8) {
+        for (; end - p >= 8; p += 8) {
             std::uint64_t word;
             std::memcpy(&word, p, sizeof word);
-            const std::uint64_t mask = notPlainAsciiMask(word);
-            if (mask != 0) return p + std::countr_zero(mask) / 8;
-            p += 8;
+            if (const std::uint64_t mask = markOf(word); mask != 0) return p + std::countr_zero(mask) / 8;
         }
-        if (p < end && end - begin >= 8) {
+        if (p == end) return end;
+        if (end - begin >= 8) {
             std::uint64_t word;
             std::memcpy(&word, end - 8, sizeof word);
             const auto before = static_cast<unsigned>(8 - (end - p));
-            const std::uint64_t mask = notPlainAsciiMask(word) >> (8 * before);
+            const std::uint64_t mask = markOf(word) >> (8 * before);
             return mask != 0 ? p + std::countr_zero(mask) / 8 : end;
+        }
+        if (end - p >= 4) {
+            // Bytes 4 to 7 of the word are the last four, the first of which may be among bytes 0 to
+            // 3 again: an unmarked byte looked at twice changes nothing.
+            std::uint32_t first, last;
+            std::memcpy(&first, p, sizeof first);
+            std::memcpy(&last, end - 4, sizeof last);
+            const std::uint64_t mask = markOf(std::uint64_t{first} | std::uint64_t{last} << 32);
+            if (mask == 0) return end;
+            const int at = std::countr_zero(mask) / 8;
+            return at < 4 ? p + at : end - 8 + at;
         }
     }
     for (; p < end; ++p) {
-        const auto byte = static_cast<unsigned char>(*p);
-        if (byte >= 0x80 || needsEscape(byte)) return p;
+        if (isMarked(static_cast<unsigned char>(*p))) return p;
     }
     return end;
+}
+
+// The first byte at or after p (before end) that may not be plain ASCII in a string (a byte from
+// 0x80 up, a control byte, a quote or a backslash); begin as for firstMarkedByte.
+inline const char* skipPlainAscii(const char* begin, const char* p, const char* end) {
+    return firstMarkedByte(begin, p, end, notPlainAsciiMask,
+                           [](unsigned char byte) { return byte >= 0x80 || needsEscape(byte); });
+}
+
+// The first byte of text (before end) that a string must escape, or end.
+inline const char* firstEscapeByte(const char* text, const char* end) {
+    return firstMarkedByte(text, text, end, escapeByteMask, needsEscape);
+}
+
+// Whether text (before end) holds a byte from 0x80 up.
+inline bool holdsHighByte(const char* text, const char* end) {
+    return firstMarkedByte(text, text, end, [](std::uint64_t word) { return word & kHighBits; },
+                           [](unsigned char byte) { return byte >= 0x80; }) != end;
 }
 
 // From p, the start of a character in a run above ASCII, past every following eight bytes that are
@@ -222,52 +221,6 @@ inline const char* skipHighRuns(const char* p, const char* end) {
     return p;
 }
 
-// The first byte at or after p (before end) that a string must escape, or end; high tells whether
-// a byte before it (from p on) is from 0x80 up. Eight bytes at a time; the last few as the last
-// eight, the bytes already looked at shifted out (none of them matched, so no borrow comes from
-// them). The lowest set bit of a word's mask falls in its first such byte.
-inline const char* firstEscapeByte(const char* p, const char* end, bool& high) {
-    std::uint64_t highBits = 0;
-    if constexpr (std::endian::native == std::endian::little) {
-        // The high bits of the bytes of word below byte number at.
-        const auto highBitsBelow = [](std::uint64_t word, int at) {
-            return word & kHighBits & ((std::uint64_t{1} << (8 * at)) - 1);
-        };
-        const char* const start = p;
-        for (; end - p >= 8; p += 8) {
-            std::uint64_t word;
-            std::memcpy(&word, p, sizeof word);
-            if (const std::uint64_t mask = escapeByteMask(word); mask != 0) {
-                const int at = std::countr_zero(mask) / 8;
-                high = (highBits | highBitsBelow(word, at)) != 0;
-                return p + at;
-            }
-            highBits |= word & kHighBits;
-        }
-        if (p < end && end - start >= 8) {
-            std::uint64_t word;
-            std::memcpy(&word, end - 8, sizeof word);
-            const auto before = static_cast<unsigned>(8 - (end - p));
-            const std::uint64_t mask = escapeByteMask(word) >> (8 * before);
-            word >>= 8 * before;  // the bytes from p on, zeros above them
-            if (mask != 0) {
-                const int at = std::countr_zero(mask) / 8;
-                high = (highBits | highBitsBelow(word, at)) != 0;
-                return p + at;
-            }
-            high = (highBits | (word & kHighBits)) != 0;
-            return end;
-        }
-    }
-    for (; p < end; ++p) {
-        const auto byte = static_cast<unsigned char>(*p);
-        if (needsEscape(byte)) break;
-        if (byte >= 0x80) highBits = 1;
-    }
-    high = highBits != 0;
-    return p;
-}
-
 // Length of the run at text (before end) that a string copies as it stands: everything up to a
 // quote, a backslash or a control byte. With gbkText a double-byte character is taken whole (its
 // second byte may be a backslash), as the engine's transcoding would; otherwise every byte alone.
@@ -280,10 +233,9 @@ std::size_t unescapedRun(const char* text, const char* end, bool* sawHigh = null
     // The run ends at the first byte to escape, unless it is a backslash after a byte from 0x80 up,
     // which may be the second byte of a GBK character: then the walk below tells. A quote or a
     // control byte is never a second byte, and a byte below 0x80 always ends a character.
-    bool high = false;
-    const char* const stop = firstEscapeByte(text, end, high);
+    const char* const stop = firstEscapeByte(text, end);
     if (!gbkText || stop == end || *stop != '\\' || static_cast<unsigned char>(stop[-1]) < 0x80) {
-        if (high && sawHigh != nullptr) *sawHigh = true;
+        if (sawHigh != nullptr && holdsHighByte(text, stop)) *sawHigh = true;
         return static_cast<std::size_t>(stop - text);
     }
     const char* p = text;
@@ -412,17 +364,23 @@ struct rapidjson::StreamTraits<goods::InPlaceTextStream> {
 // Whitespace is skipped before every value, name, colon and comma: on the stream's own pointer,
 // since the engine's copy of the whole stream in and out for each skip cost more than the skip.
 // Both texts end in a zero byte, which is no whitespace.
-template <>
-inline void rapidjson::SkipWhitespace<goods::TextStream>(goods::TextStream& is) {
-    const char* p = is.src_;
+namespace goods {
+namespace {
+template <class Stream>
+void skipWhitespace(Stream& is) {
+    auto p = is.src_;
     while (*p == ' ' || *p == '\n' || *p == '\r' || *p == '\t') ++p;
     is.src_ = p;
 }
+}  // namespace
+}  // namespace goods
+template <>
+inline void rapidjson::SkipWhitespace<goods::TextStream>(goods::TextStream& is) {
+    goods::skipWhitespace(is);
+}
 template <>
 inline void rapidjson::SkipWhitespace<goods::InPlaceTextStream>(goods::InPlaceTextStream& is) {
-    char* p = is.src_;
-    while (*p == ' ' || *p == '\n' || *p == '\r' || *p == '\t') ++p;
-    is.src_ = p;
+    goods::skipWhitespace(is);
 }
 
 #define GOODS_PLAIN_RUN_COPY(SourceEncoding, gbkText)                                                     \
@@ -827,7 +785,7 @@ private:
         static constexpr char shortEscapes[32] = {'u', 'u', 'u', 'u', 'u', 'u', 'u', 'u', 'b', 't', 'n',
                                                   'u', 'f', 'r', 'u', 'u', 'u', 'u', 'u', 'u', 'u', 'u',
                                                   'u', 'u', 'u', 'u', 'u', 'u', 'u', 'u', 'u', 'u'};
-        if (!holdsEscapeByte(text, length)) {
+        if (firstEscapeByte(text, text + length) == text + length) {
             // Nothing to escape: the text goes as it stands, GBK or not. (A backslash that is the
             // second byte of a GBK character takes the walk below, which tells it apart.)
             sink_.reserve(2 + length);
@@ -918,46 +876,15 @@ std::uint64_t nextGeneration() {
 
 // ---- Paths ----
 
-// Where the first '/' or '~' at or after from stands in text, or npos; eight bytes at a time
-// where eight are left (the first byte that is either gives the mask's lowest set bit). The last
-// few bytes are read as the text's last eight, or of a shorter one as two overlapping fours, the
-// bytes already looked at shifted out: none of them matched, so no borrow comes from them. Paths
-// are short, and a loop over their last bytes mispredicts its end at every length.
+// Where the first '/' or '~' at or after from stands in text, or npos.
 std::size_t findSlashOrTilde(std::string_view text, std::size_t from) {
-    const char* const data = text.data();
-    const std::size_t size = text.size();
-    std::size_t i = from;
-    if constexpr (std::endian::native == std::endian::little) {
-        const auto maskOf = [](std::uint64_t word) { return byteMask(word, '/') | byteMask(word, '~'); };
-        if (size - i >= 8) {
-            for (; size - i > 8; i += 8) {
-                std::uint64_t word;
-                std::memcpy(&word, data + i, sizeof word);
-                if (const std::uint64_t mask = maskOf(word); mask != 0) {
-                    return i + static_cast<std::size_t>(std::countr_zero(mask)) / 8;
-                }
-            }
-            std::uint64_t word;
-            std::memcpy(&word, data + size - 8, sizeof word);
-            const std::uint64_t mask = maskOf(word) >> (8 * (8 - (size - i)));
-            return mask != 0 ? i + static_cast<std::size_t>(std::countr_zero(mask)) / 8 : std::string_view::npos;
-        }
-        if (size - i >= 4) {
-            // Four bytes in the low half of a word: the zero bytes above them match neither.
-            std::uint32_t first, last;
-            std::memcpy(&first, data + i, sizeof first);
-            std::memcpy(&last, data + size - 4, sizeof last);
-            if (const std::uint64_t mask = maskOf(first); mask != 0) {
-                return i + static_cast<std::size_t>(std::countr_zero(mask)) / 8;
-            }
-            const std::uint64_t mask = maskOf(last) >> (8 * (8 - (size - i)));
-            return mask != 0 ? i + 4 + static_cast<std::size_t>(std::countr_zero(mask)) / 8 : std::string_view::npos;
-        }
-    }
-    for (; i < size; ++i) {
-        if (data[i] == '/' || data[i] == '~') return i;
-    }
-    return std::string_view::npos;
+    const char* const begin = text.data();
+    const char* const end = begin + text.size();
+    // The walk starts at from: a '~' before it would borrow into the bytes after it.
+    const char* const found = firstMarkedByte(
+        begin + from, begin + from, end, [](std::uint64_t word) { return byteMask(word, '/') | byteMask(word, '~'); },
+        [](unsigned char byte) { return byte == '/' || byte == '~'; });
+    return found == end ? std::string_view::npos : static_cast<std::size_t>(found - begin);
 }
 
 // Reads the segments of a path one by one: "a/b" gives "a" and "b", "" gives one empty segment,
