@@ -36,6 +36,8 @@ public:
     // so then it only withdraws what is queued and returns.
     void close();
     bool isClosed() const { return closed_.load(); }
+    // Workers inside call() from another thread: queued, or about to queue, their operation.
+    int workersInCall() const { return waiting_.load(); }
 
 private:
     QObject& receiver_;

@@ -2,6 +2,7 @@
 // releases a waiting worker even when the window thread never returns to its event loop.
 
 #include "common/ui/window_calls.h"
+#include "tests/support/thread_gate.h"
 
 #include <QCoreApplication>
 #include <QTest>
@@ -9,7 +10,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <latch>
 #include <thread>
 
 namespace goods::ui {
@@ -50,19 +50,16 @@ private slots:
     void closingReleasesAWaitingWorkerWithoutRunningItsCall() {
         QObject receiver;
         WindowCalls calls(receiver);
-        std::latch aboutToCall(1);
         std::atomic<bool> ran{false};
         std::atomic<int> result{-1};
-        std::thread worker([&] {
-            aboutToCall.count_down();
-            result = calls.call([&] { ran = true; }) ? 1 : 0;
-        });
+        std::thread worker([&] { result = calls.call([&] { ran = true; }) ? 1 : 0; });
         // This thread does not return to its event loop: the worker's call cannot run, as when the
-        // window thread is joining the worker while the window goes.
-        aboutToCall.wait();
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        // window thread is joining the worker while the window goes. It closes once the worker is
+        // inside its call, whether or not the call is queued yet: both must release the worker.
+        const bool entered = test::becomesTrue([&] { return calls.workersInCall() == 1; });
         calls.close();
         worker.join();
+        QVERIFY(entered);
         QCOMPARE(result.load(), 0);
         QVERIFY(!ran.load());
         // Later calls fail at once, from any thread, and never run.

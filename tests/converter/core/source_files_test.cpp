@@ -6,6 +6,7 @@
 #include "tests/support/file_bytes.h"
 #include "tests/support/process_runner.h"
 #include "tests/support/temporary_folder.h"
+#include "tests/support/thread_gate.h"
 
 #include <gtest/gtest.h>
 
@@ -163,13 +164,13 @@ TEST(TemporaryRecordFile, TwoProcessesWritingOneRecordNeverShareATemporaryFile) 
         other = test::runProcess(test::currentExecutable(),
                                  {"--gtest_filter=TemporaryRecordFileOtherWriter.*"}, options);
     });
-    for (int wait = 0; wait < 6000 && !fs::exists(folder.path() / "ready"); ++wait) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    // The other process says it is ready through a file: there is nothing else to wait on.
+    const bool otherReady = test::becomesTrue([&] { return fs::exists(folder.path() / "ready"); });
     int failures = 0;
     for (int i = 0; i < kRecordWrites; ++i) failures += writeFileReplacing(record, mine) ? 0 : 1;
     otherProcess.join();
     fs::remove(folder.path() / "ready");
+    EXPECT_TRUE(otherReady);
     EXPECT_EQ(failures, 0);
     EXPECT_EQ(other.exitStatus, 0) << "the other process failed a write\n" << other.out << other.err;
     const std::string last = fileBytes(record);

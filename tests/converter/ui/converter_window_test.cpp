@@ -15,6 +15,7 @@
 #include "tests/support/file_bytes.h"
 #include "tests/support/gbk_text.h"
 #include "tests/support/temporary_folder.h"
+#include "tests/support/thread_gate.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -23,6 +24,7 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
@@ -30,8 +32,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <thread>
 
@@ -647,22 +651,48 @@ private slots:
         QFETCH(bool, closeFirst);
         makeWindow();
         QVERIFY(importFolder(writeSources("inputs", 200, exampleText(1))));
-        std::atomic<bool> rowThreeDone{false};
+        // The worker is held after its fourth row until this thread stops handling events; then
+        // its next operation on the list waits for this thread, which closes the window.
+        test::Gate afterRowThree;
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool released = false;
+        bool calling = false;
+        // On an early failure the window and its worker go before what the worker's hooks refer to.
+        const auto windowGoesFirst = qScopeGuard([&] {
+            afterRowThree.release();
+            window_.reset();
+        });
         watch_ = [&](WatchedView& view) {
             view.afterRow = [&](int row) {
-                if (row == 3) rowThreeDone = true;
+                if (row != 3) return;
+                afterRowThree.wait();
+                const std::lock_guard lock(mutex);
+                released = true;
+            };
+            view.beforeEachCall = [&] {
+                {
+                    const std::lock_guard lock(mutex);
+                    if (!released || calling) return;
+                    calling = true;
+                }
+                changed.notify_all();
             };
         };
         window_->show();
         button("startButton")->click();
-        QTRY_VERIFY_WITH_TIMEOUT(rowThreeDone.load(), patience);
-        // This thread now stops handling events, so the worker soon waits for it in a call that
-        // cannot run until the window lets it go.
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        QTRY_VERIFY_WITH_TIMEOUT(afterRowThree.isWaiting(), patience);
+        afterRowThree.release();
+        bool workerCalls = false;
+        {
+            std::unique_lock lock(mutex);
+            workerCalls = changed.wait_for(lock, std::chrono::milliseconds(patience), [&] { return calling; });
+        }
         if (closeFirst) window_->close();
         window_.reset();
-        const std::size_t written = filesUnder(resultFolder()).size();
-        QVERIFY(written >= 4 && written < 200);
+        QVERIFY(workerCalls);
+        // Rows 0 to 3 were saved; row 4 never got past its first call to the window.
+        QCOMPARE(filesUnder(resultFolder()).size(), std::size_t{4});
     }
 
     void closingInsideANoticeOfTheRunNeverDeadlocks() {

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <functional>
-#include <latch>
 #include <set>
 #include <stop_token>
 #include <string>
@@ -12,6 +11,7 @@
 #include <vector>
 
 #include "linkclient/core/link_paste.h"
+#include "tests/support/thread_gate.h"
 
 namespace goods {
 namespace {
@@ -120,13 +120,13 @@ void expectEachPasteInItsOwnOrder(const MemoryLinkList& list) {
 }
 
 // Starts one paste per tag, all at once, beside the extra work; waits for all of them.
-void pasteAtOnce(MemoryLinkList& list, const std::function<void(std::latch&)>& besideThePastes) {
-    std::latch begin(std::ssize(kPasteTags) + 1);
+void pasteAtOnce(MemoryLinkList& list, const std::function<void(test::StartLine&)>& besideThePastes) {
+    test::StartLine begin(std::size(kPasteTags) + 1);
     std::vector<std::jthread> pastes;
     for (const char tag : kPasteTags) {
         pastes.emplace_back([&list, &begin, tag] {
             const std::string clipboard = clipboardOf(tag, kLinesPerPaste);
-            begin.arrive_and_wait();
+            begin.arriveAndWait();
             pasteLinks(clipboard, kPrefix, list);
         });
     }
@@ -135,7 +135,7 @@ void pasteAtOnce(MemoryLinkList& list, const std::function<void(std::latch&)>& b
 
 TEST(LinkList, ConcurrentPastesNumberEveryRowOnce) {
     MemoryLinkList list;
-    pasteAtOnce(list, [](std::latch& begin) { begin.arrive_and_wait(); });
+    pasteAtOnce(list, [](test::StartLine& begin) { begin.arriveAndWait(); });
 
     ASSERT_EQ(list.rowCount(), std::size(kPasteTags) * kLinesPerPaste);
     expectSerialsOneToN(list);
@@ -151,8 +151,8 @@ TEST(LinkList, ConcurrentPastesNumberEveryRowOnce) {
 TEST(LinkList, PastesBesideDeletionsLeaveSerialsOneToN) {
     constexpr std::size_t kDeletions = 300;
     MemoryLinkList list;
-    pasteAtOnce(list, [&list](std::latch& begin) {
-        begin.arrive_and_wait();
+    pasteAtOnce(list, [&list](test::StartLine& begin) {
+        begin.arriveAndWait();
         // "删除本行" on a middle row, again and again while the pastes append: every row after it
         // is numbered anew each time.
         for (std::size_t deleted = 0; deleted < kDeletions;) {

@@ -17,6 +17,7 @@
 #include "common/text.h"
 #include "tests/support/raw_http_server.h"
 #include "tests/support/temporary_folder.h"
+#include "tests/support/thread_gate.h"
 #include "tests/support/web_failure_printer.h"
 
 namespace goods {
@@ -415,7 +416,8 @@ TEST(WebRequest, CertificatesAreVerified) {
     });
     const int port = server.bind_to_any_port("127.0.0.1");
     std::thread thread([&] { server.listen_after_bind(); });
-    while (!server.is_running()) std::this_thread::sleep_for(1ms);
+    // Until the loop runs, stop() would not end it.
+    ASSERT_TRUE(test::becomesTrue([&] { return server.is_running(); }));
 
     const WebReply reply = sendWebRequest({.url = "https://127.0.0.1:" + std::to_string(port) + "/"});
     EXPECT_EQ(reply.status, 0);

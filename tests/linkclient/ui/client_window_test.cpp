@@ -196,8 +196,9 @@ private slots:
     void startOnAnEmptyListOnlyShowsTheNotice() {
         ClientWindow& window = open();
         desktop_->clipboard = "untouched";
+        // The refusal is decided on the window thread, before any worker could start: no batch
+        // number is drawn, so nothing can have been sent.
         control<QPushButton>(window, "startButton")->click();
-        QTest::qWait(50);
         QCOMPARE(desktop_->notices, (std::vector<std::string>{gbk("请先导入链接")}));
         QVERIFY(desktop_->messages.empty());
         QVERIFY(!desktop_->clipboardWritten);

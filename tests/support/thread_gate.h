@@ -1,0 +1,100 @@
+// Points where test threads meet, built on a mutex and a condition variable only: the Windows
+// runtime loses the wake-ups of std::latch, std::barrier, semaphores and atomic waits, so tests
+// synchronise through these instead (common/stoppable_wait.h says why).
+#pragma once
+
+#include "common/stoppable_wait.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <mutex>
+#include <stop_token>
+#include <thread>
+
+namespace goods::test {
+
+// Only a hang ever waits this long.
+inline constexpr std::chrono::seconds kGatePatience{60};
+
+// For states that announce themselves to nobody (a server's loop has started): looks until the
+// condition holds or the bound has passed; the condition's last value.
+template <class Condition>
+bool becomesTrue(Condition condition, std::chrono::milliseconds bound = kGatePatience) {
+    const auto deadline = std::chrono::steady_clock::now() + bound;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() >= deadline) return condition();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+// A point where a worker waits until the test lets it go, and that tells the test it is waiting.
+class Gate {
+public:
+    // Waits for release(), or for the stop when one is given.
+    void wait(const std::stop_token& stop = {}) {
+        std::unique_lock lock(mutex_);
+        waiting_ = true;
+        changed_.notify_all();
+        waitUnlessStopped(changed_, lock, stop, [this] { return released_; });
+    }
+    // True once a worker waits here; false when none came within the bound.
+    bool waitUntilWaiting(std::chrono::milliseconds bound = kGatePatience) {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, bound, [this] { return waiting_; });
+    }
+    bool isWaiting() {
+        const std::lock_guard lock(mutex_);
+        return waiting_;
+    }
+    void release() {
+        {
+            const std::lock_guard lock(mutex_);
+            released_ = true;
+        }
+        changed_.notify_all();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool waiting_ = false;
+    bool released_ = false;
+};
+
+// Releases the gate when the test ends early, so that a worker held there can end and be joined.
+class ReleaseAtEnd {
+public:
+    explicit ReleaseAtEnd(Gate& gate) : gate_(gate) {}
+    ~ReleaseAtEnd() { gate_.release(); }
+    ReleaseAtEnd(const ReleaseAtEnd&) = delete;
+    ReleaseAtEnd& operator=(const ReleaseAtEnd&) = delete;
+
+private:
+    Gate& gate_;
+};
+
+// A line where a fixed number of threads wait for each other, so that they start together.
+class StartLine {
+public:
+    explicit StartLine(std::size_t parties) : left_(parties) {}
+
+    void arriveAndWait() {
+        std::unique_lock lock(mutex_);
+        if (left_ > 0) --left_;
+        if (left_ == 0) {
+            lock.unlock();
+            changed_.notify_all();
+            return;
+        }
+        changed_.wait(lock, [this] { return left_ == 0; });
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::size_t left_;
+};
+
+}  // namespace goods::test
