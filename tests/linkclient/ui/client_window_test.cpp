@@ -7,6 +7,7 @@
 #include "common/encoding.h"
 #include "common/ui/qt_text.h"
 #include "linkclient/core/link_list.h"
+#include "linkclient/core/link_paste.h"
 #include "linkclient/core/parse_run.h"
 #include "linkclient/ui/export_window.h"
 #include "linkclient/ui/link_list_model.h"
@@ -191,6 +192,29 @@ private slots:
         QCOMPARE(window.links().size(), std::size_t{3});
         window.clearLinks();
         QCOMPARE(window.links().size(), std::size_t{0});
+    }
+
+    void closingDuringALargePasteStopsItAtTheNextBatch() {
+        ClientWindow& window = open();
+        const std::size_t links = 100000;
+        std::string clipboard;
+        for (std::size_t i = 0; i < links; ++i) clipboard += link(std::to_string(i)) + "\r\n";
+        desktop_->clipboard = clipboard;
+        QSignalSpy finished(&window, &ClientWindow::pasteFinished);
+        QSignalSpy inserted(&window.links(), &QAbstractItemModel::rowsInserted);
+        window.paste();
+        QVERIFY(inserted.wait(patience));  // the first batch is in
+
+        QVERIFY(window.close());
+        QVERIFY(finished.wait(patience));
+        // The rows pasted until the stop are the clipboard's first links, whole batches of them.
+        const std::vector<std::string> ids = column(window.links(), kGoodsIdColumn);
+        QVERIFY(!ids.empty());
+        QVERIFY(ids.size() < links);
+        QCOMPARE(ids.size() % kPasteBatchRows, std::size_t{0});
+        for (std::size_t row = 0; row < ids.size(); ++row) QCOMPARE(ids[row], std::to_string(row));
+        QVERIFY(desktop_->messages.empty());
+        window_.reset();
     }
 
     void startOnAnEmptyListOnlyShowsTheNotice() {
