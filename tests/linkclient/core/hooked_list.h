@@ -12,6 +12,7 @@ class HookedList : public LinkList {
 public:
     std::function<void(std::size_t row, int column)> beforeRead;
     std::function<void(std::size_t row, int column, std::string_view text)> beforeWrite;
+    std::function<void(std::size_t row, int column, std::string_view text)> afterWrite;
     std::function<void(std::span<const std::string> goodsIds)> afterAppend;
 
     using LinkList::writeCell;
@@ -27,6 +28,7 @@ public:
     void writeCell(std::size_t row, int column, std::string_view text, const std::stop_token& stop) override {
         if (beforeWrite) beforeWrite(row, column, text);
         rows.writeCell(row, column, text, stop);
+        if (afterWrite) afterWrite(row, column, text);
     }
     void showRow(std::size_t row) override { rows.showRow(row); }
     void deleteRow(std::size_t row) override { rows.deleteRow(row); }

@@ -147,8 +147,7 @@ TEST(PasteFromClipboard, StopsBetweenBatchesWhenAsked) {
         const std::size_t expected = c.stopAfterBatches * kPasteBatchRows;
         EXPECT_EQ(batches, c.stopAfterBatches) << c.what;
         EXPECT_EQ(outcome.rowsAdded, expected) << c.what;
-        EXPECT_EQ(goodsIds(list.rows), std::vector<std::string>(allIds.begin(), allIds.begin() + expected))
-            << c.what;
+        EXPECT_EQ(goodsIds(list.rows), std::vector<std::string>(allIds.begin(), allIds.begin() + expected)) << c.what;
         EXPECT_TRUE(window.messages().empty()) << c.what;
         EXPECT_EQ(window.clipboard(), clipboard) << c.what;
         EXPECT_EQ(window.startEnabled(), (std::vector<bool>{false, true})) << c.what;
