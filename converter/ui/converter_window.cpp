@@ -35,14 +35,12 @@ namespace {
 constexpr int listRefreshMilliseconds = 40;
 }  // namespace
 
-// One conversion run: its worker, its stop and what the window counted of it.
+// One conversion run: its worker and what the window counted of it.
 struct ConverterWindow::Run {
-    std::stop_source stop;
+    WorkerSet::Id worker = 0;
     // Outcomes of the rows that were in the list when they finished (rows cleared away meanwhile
     // are not counted). Window thread only.
     ConversionSummary tally;
-    std::unique_ptr<RunView> view;
-    std::jthread worker;
 };
 
 // The window as the run sees it. Every operation runs on the window thread while the worker waits;
@@ -50,7 +48,8 @@ struct ConverterWindow::Run {
 // started and nothing more is written.
 class ConverterWindow::RunView final : public ConversionView {
 public:
-    RunView(ConverterWindow& window, Run& run) : window_(window), run_(run) {}
+    RunView(ConverterWindow& window, Run& run, std::stop_token stop)
+        : window_(window), run_(run), stop_(std::move(stop)) {}
 
     int rowCount() override {
         int count = 0;
@@ -88,15 +87,16 @@ public:
 
 private:
     void onWindowThread(const std::function<void()>& operation) {
-        if (run_.stop.stop_requested()) return;
+        if (stop_.stop_requested()) return;
         // Tested again on the window thread: a stop clicked while this call was queued wins.
         window_.calls_.call([&] {
-            if (!run_.stop.stop_requested()) operation();
+            if (!stop_.stop_requested()) operation();
         });
     }
 
     ConverterWindow& window_;
     Run& run_;
+    std::stop_token stop_;
 };
 
 ConverterWindow::ConverterWindow(ConverterWindowSettings settings, QWidget* parent)
@@ -119,13 +119,14 @@ ConverterWindow::ConverterWindow(ConverterWindowSettings settings, QWidget* pare
 
 ConverterWindow::~ConverterWindow() {
     closing_ = true;
-    for (const auto& run : runs_) run->stop.request_stop();
+    runWorkers_.stopAll();
     // Import workers never wait for this thread, so they end on their own once asked.
     for (ImportJob* job : imports_) delete job;
     imports_.clear();
     // A run worker may be waiting for this thread; closing the calls releases it, and from then on
     // its calls return at once, so it ends without this thread's help.
     calls_.close();
+    runWorkers_.joinAll();
     runs_.clear();
 }
 
@@ -221,7 +222,7 @@ void ConverterWindow::closeEvent(QCloseEvent* event) {
     // Nothing is waited for here: this may run inside a notice that a worker is waiting on. The
     // threads are joined when the window goes.
     closing_ = true;
-    for (const auto& run : runs_) run->stop.request_stop();
+    runWorkers_.stopAll();
     for (ImportJob* job : imports_) job->stop();
     event->accept();
 }
@@ -287,7 +288,6 @@ void ConverterWindow::start() {
 
 void ConverterWindow::startRun() {
     auto run = std::make_unique<Run>();
-    run->view = std::make_unique<RunView>(*this, *run);
     Run* started = run.get();
     current_ = started;
     runs_.push_back(std::move(run));
@@ -297,8 +297,9 @@ void ConverterWindow::startRun() {
 
     ConversionRunSettings settings;
     settings.programFolder = pathToLocal(programFolder_);
-    started->worker = std::jthread([this, started, settings = std::move(settings)] {
-        const ConversionSummary summary = runner_(*started->view, settings, started->stop.get_token());
+    started->worker = runWorkers_.start([this, started, settings = std::move(settings)](std::stop_token stop) {
+        RunView view(*this, *started, stop);
+        const ConversionSummary summary = runner_(view, settings, stop);
         // Its last act: the window joins it when this arrives.
         QMetaObject::invokeMethod(
             this, [this, started, summary] { runEnded(started, summary); }, Qt::QueuedConnection);
@@ -308,7 +309,7 @@ void ConverterWindow::startRun() {
 void ConverterWindow::stop() {
     refreshList();
     if (current_ != nullptr) {
-        current_->stop.request_stop();
+        runWorkers_.stop(current_->worker);
         ConversionSummary shown = current_->tally;
         shown.folderCreated = true;
         shown.stopped = true;
@@ -351,7 +352,7 @@ void ConverterWindow::runEnded(Run* run, const ConversionSummary& summary) {
     const auto found =
         std::find_if(runs_.begin(), runs_.end(), [&](const std::unique_ptr<Run>& known) { return known.get() == run; });
     if (found == runs_.end()) return;
-    (*found)->worker.join();
+    runWorkers_.join(run->worker);
     refreshList();
     if (run == current_) {
         current_ = nullptr;

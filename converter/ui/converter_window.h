@@ -6,6 +6,7 @@
 // worker waits.
 
 #include "common/ui/window_calls.h"
+#include "common/worker_set.h"
 #include "converter/core/conversion_run.h"
 
 #include <QObject>
@@ -107,8 +108,9 @@ private:
     int rowToShow_ = -1;
 
     std::vector<ImportJob*> imports_;
-    // The current run last; stopped runs stay until their worker has ended.
+    // Stopped runs stay until their worker has ended.
     std::vector<std::unique_ptr<Run>> runs_;
+    WorkerSet runWorkers_;
     Run* current_ = nullptr;
     bool startPending_ = false;  // the start notices are showing
     bool closing_ = false;

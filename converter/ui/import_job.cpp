@@ -42,16 +42,17 @@ ImportedFile readSourceFile(const fs::path& path) {
 ImportJob::ImportJob(ImportSources sources, Handlers handlers, QObject* parent)
     : QObject(parent), sources_(std::move(sources)), handlers_(std::move(handlers)) {}
 
-ImportJob::~ImportJob() {
-    worker_.request_stop();
-    if (worker_.joinable()) worker_.join();
-}
+// The worker never waits for this thread, so it may be joined here.
+ImportJob::~ImportJob() { worker_.joinAll(); }
 
 void ImportJob::start() {
-    worker_ = std::jthread([this](std::stop_token stop) { work(std::move(stop)); });
+    worker_.start([this](std::stop_token stop) { work(std::move(stop)); });
 }
 
-void ImportJob::stop() { worker_.request_stop(); }
+void ImportJob::stop() {
+    stopped_ = true;
+    worker_.stopAll();
+}
 
 void ImportJob::answer(bool import) {
     {
@@ -65,7 +66,7 @@ void ImportJob::post(std::function<void()> call) {
     QMetaObject::invokeMethod(
         this,
         [this, call = std::move(call)] {
-            if (!worker_.get_stop_token().stop_requested()) call();
+            if (!stopped_) call();
         },
         Qt::QueuedConnection);
 }

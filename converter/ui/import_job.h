@@ -4,6 +4,7 @@
 // then reads and decodes the files and hands them to the window thread in batches. The worker
 // never waits for the window thread, so the window can end a job at any moment by destroying it.
 
+#include "common/worker_set.h"
 #include "converter/ui/file_list_model.h"
 
 #include <QObject>
@@ -14,7 +15,7 @@
 #include <functional>
 #include <mutex>
 #include <optional>
-#include <thread>
+#include <stop_token>
 #include <vector>
 
 namespace goods::converter {
@@ -62,7 +63,8 @@ private:
     std::mutex mutex_;
     std::condition_variable answered_;
     std::optional<bool> answer_;
-    std::jthread worker_;
+    bool stopped_ = false;  // on the job's own thread, where the handed-over calls run
+    WorkerSet worker_;
 };
 
 }  // namespace goods::converter

@@ -33,17 +33,21 @@ std::string exampleLink(std::string_view linkPrefix) {
     return std::string(linkPrefix) + "/page/kwaishop-goods-detail-h5-vue/detail?id=XXXXXXXXXX";
 }
 
-PasteOutcome pasteLinks(std::string_view clipboardText, std::string_view linkPrefix, LinkList& list) {
+PasteOutcome pasteLinks(std::string_view clipboardText, std::string_view linkPrefix, LinkList& list,
+                        const std::stop_token& stop) {
     PasteOutcome outcome;
     bool anyLink = false;
     bool lastLinkHadNoId = false;
     // Rows go to the list in batches: each append is one call to the window thread, so a paste of
-    // many thousand links neither floods it with calls nor holds it for long at a time.
+    // many thousand links neither floods it with calls nor holds it for long at a time, and a
+    // closing window waits for one batch at the most.
     std::vector<std::string> pending;
     const auto appendPending = [&] {
+        if (stop.stop_requested()) return false;
         list.appendLinks(pending);
         outcome.rowsAdded += pending.size();
         pending.clear();
+        return true;
     };
     for (const std::string& line : clipboardLines(clipboardText)) {
         if (findText(line, linkPrefix) < 0) continue;
@@ -51,19 +55,20 @@ PasteOutcome pasteLinks(std::string_view clipboardText, std::string_view linkPre
         lastLinkHadNoId = textRightOf(line, kIdMarker).empty();
         if (std::optional<std::string> goodsId = goodsIdFromLine(line)) {
             pending.push_back(std::move(*goodsId));
-            if (pending.size() == kPasteBatchRows) appendPending();
+            if (pending.size() == kPasteBatchRows && !appendPending()) return outcome;
         }
     }
-    if (!pending.empty()) appendPending();
+    if (!pending.empty() && !appendPending()) return outcome;
     outcome.formatMessageDue = !anyLink || lastLinkHadNoId;
     return outcome;
 }
 
-PasteOutcome pasteFromClipboard(ClientWindowView& window, LinkList& list, std::string_view linkPrefix) {
+PasteOutcome pasteFromClipboard(ClientWindowView& window, LinkList& list, std::string_view linkPrefix,
+                                const std::stop_token& stop) {
     window.enableStart(false);
     window.enableStop(false);
-    const PasteOutcome outcome = pasteLinks(window.clipboardText(), linkPrefix, list);
-    if (outcome.formatMessageDue) {
+    const PasteOutcome outcome = pasteLinks(window.clipboardText(), linkPrefix, list, stop);
+    if (outcome.formatMessageDue && !stop.stop_requested()) {
         const std::string link = exampleLink(linkPrefix);
         window.setClipboardText(clientTexts().formatLabel + link);
         window.showMessage(clientTexts().pasteCaption, formatMessage(link));

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 
@@ -28,11 +29,15 @@ struct PasteOutcome {
 inline constexpr std::size_t kPasteBatchRows = 500;
 
 // Appends a row for every line that holds linkPrefix and a goods id, in order. Lines end at
-// "\r\n", "\n" or "\r", whichever the clipboard uses.
-PasteOutcome pasteLinks(std::string_view clipboardText, std::string_view linkPrefix, LinkList& list);
+// "\r\n", "\n" or "\r", whichever the clipboard uses. A stop request is obeyed between batches:
+// the rows appended until then stay, the rest is dropped.
+PasteOutcome pasteLinks(std::string_view clipboardText, std::string_view linkPrefix, LinkList& list,
+                        const std::stop_token& stop = {});
 
 // The whole command: the buttons are disabled, the clipboard pasted, the format message shown (with
-// the example copied to the clipboard) when due, and the buttons enabled again.
-PasteOutcome pasteFromClipboard(ClientWindowView& window, LinkList& list, std::string_view linkPrefix);
+// the example copied to the clipboard) when due, and the buttons enabled again. A stopped paste
+// shows no message.
+PasteOutcome pasteFromClipboard(ClientWindowView& window, LinkList& list, std::string_view linkPrefix,
+                                const std::stop_token& stop = {});
 
 }  // namespace goods

@@ -50,12 +50,7 @@ ParseRun::ParseRun(LinkList& list, ClientWindowView& window, SubmitLink submit, 
                    std::function<void()> runEnded)
     : list_(list), window_(window), submit_(std::move(submit)), pause_(pause), runEnded_(std::move(runEnded)) {}
 
-ParseRun::~ParseRun() {
-    for (Worker& worker : workers_) worker.thread.request_stop();
-    for (Worker& worker : workers_) {
-        if (worker.thread.joinable()) worker.thread.join();
-    }
-}
+ParseRun::~ParseRun() { workers_.joinAll(); }
 
 bool ParseRun::start() {
     if (list_.rowCount() == 0) {
@@ -83,34 +78,22 @@ bool ParseRun::resume() {
 }
 
 void ParseRun::startWorker(RunRows rows) {
-    joinFinishedWorkers();
-    if (!workers_.empty()) workers_.back().thread.request_stop();
-    auto finished = std::make_shared<std::atomic<bool>>(false);
-    std::jthread thread([this, batch = batchNumber_, finished, rows](std::stop_token stop) {
-        runParse(list_, window_, submit_, batch, pause_, stop, rows);
-        if (runEnded_) runEnded_();
-        *finished = true;
-    });
-    workers_.push_back({std::move(thread), std::move(finished)});
+    workers_.joinFinished();
+    workers_.stop(current_);
+    current_ = workers_.start(
+        [this, batch = batchNumber_, rows](std::stop_token stop) {
+            runParse(list_, window_, submit_, batch, pause_, std::move(stop), rows);
+        },
+        runEnded_);
 }
 
 void ParseRun::stop() {
-    if (!workers_.empty()) workers_.back().thread.request_stop();
+    workers_.stop(current_);
     window_.enableStart(true);
 }
 
 std::string ParseRun::batchNumber() const { return batchNumber_; }
 
-void ParseRun::waitUntilFinished() {
-    if (!workers_.empty() && workers_.back().thread.joinable()) workers_.back().thread.join();
-}
-
-void ParseRun::joinFinishedWorkers() {
-    std::erase_if(workers_, [](Worker& worker) {
-        if (!*worker.finished) return false;
-        if (worker.thread.joinable()) worker.thread.join();
-        return true;
-    });
-}
+void ParseRun::waitUntilFinished() { workers_.join(current_); }
 
 }  // namespace goods

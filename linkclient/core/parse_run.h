@@ -2,15 +2,13 @@
 // one request at a time, each reply written into its row.
 #pragma once
 
-#include <atomic>
 #include <chrono>
 #include <functional>
-#include <memory>
 #include <stop_token>
 #include <string>
 #include <string_view>
-#include <thread>
-#include <vector>
+
+#include "common/worker_set.h"
 
 namespace goods {
 
@@ -72,12 +70,6 @@ public:
     void waitUntilFinished();
 
 private:
-    struct Worker {
-        std::jthread thread;
-        std::shared_ptr<std::atomic<bool>> finished;
-    };
-
-    void joinFinishedWorkers();
     void startWorker(RunRows rows);
 
     LinkList& list_;
@@ -86,8 +78,9 @@ private:
     std::chrono::milliseconds pause_;
     std::function<void()> runEnded_;
     std::string batchNumber_;
-    // The current run last; stopped runs stay until their worker has ended.
-    std::vector<Worker> workers_;
+    // Stopped runs stay until their worker has ended.
+    WorkerSet workers_;
+    WorkerSet::Id current_ = 0;
 };
 
 }  // namespace goods

@@ -163,12 +163,6 @@ private:
     ClientWindow& window_;
 };
 
-struct ClientWindow::ExportJob {
-    std::unique_ptr<ExportAccess> access;
-    std::atomic<bool> finished{false};
-    std::jthread worker;  // last: it goes first, so the rest outlives it
-};
-
 ClientWindow::ClientWindow(ClientWindowSettings settings, QWidget* parent)
     : QWidget(parent),
       client_(std::move(settings.client)),
@@ -180,14 +174,14 @@ ClientWindow::ClientWindow(ClientWindowSettings settings, QWidget* parent)
     listAccess_ = std::make_unique<ListAccess>(*this);
     viewAccess_ = std::make_unique<ViewAccess>(*this);
     pointsAccess_ = std::make_unique<PointsAccess>(*this);
+    exportAccess_ = std::make_unique<ExportAccess>(*this);
     // The run reads the client when it starts a request, so a changed setting applies to the next row.
     run_ = std::make_unique<ParseRun>(
         *listAccess_, *viewAccess_,
         [this](std::string_view goodsId, std::string_view batch, std::stop_token stop) {
             return currentClient().submitLink(goodsId, batch, std::move(stop));
         },
-        settings.rowPause,
-        [this] { QMetaObject::invokeMethod(this, [this] { emit runEnded(); }, Qt::QueuedConnection); });
+        settings.rowPause, emitLater(&ClientWindow::runEnded));
 }
 
 ClientWindow::~ClientWindow() {
@@ -196,9 +190,7 @@ ClientWindow::~ClientWindow() {
     // calls return at once, so it ends without this thread's help.
     calls_.close();
     run_.reset();
-    pasteWorkers_.clear();
-    if (pointsWorker_.joinable()) pointsWorker_.join();
-    exportJob_.reset();
+    jobs_.joinAll();
 }
 
 LinkListModel& ClientWindow::links() { return *model_; }
@@ -208,7 +200,7 @@ ServiceClient ClientWindow::currentClient() const {
     return client_;
 }
 
-bool ClientWindow::isExporting() const { return exportJob_ != nullptr && !exportJob_->finished; }
+bool ClientWindow::isExporting() const { return jobs_.isRunning(exportJob_); }
 
 void ClientWindow::buildControls() {
     const WindowTexts& texts = windowTexts();
@@ -285,14 +277,10 @@ void ClientWindow::showLinksMenu(const QPoint& at) {
 
 void ClientWindow::paste() {
     if (closing_) return;
-    joinFinishedWorkers();
-    auto finished = std::make_shared<std::atomic<bool>>(false);
-    std::jthread thread([this, finished, prefix = settings_.linkPrefix] {
-        pasteFromClipboard(*viewAccess_, *listAccess_, prefix);
-        *finished = true;
-        QMetaObject::invokeMethod(this, [this] { emit pasteFinished(); }, Qt::QueuedConnection);
-    });
-    pasteWorkers_.push_back({std::move(thread), std::move(finished)});
+    jobs_.joinFinished();
+    jobs_.start([this, prefix = settings_.linkPrefix](
+                    std::stop_token stop) { pasteFromClipboard(*viewAccess_, *listAccess_, prefix, stop); },
+                emitLater(&ClientWindow::pasteFinished));
 }
 
 void ClientWindow::clearLinks() { model_->clearRows(); }
@@ -320,11 +308,10 @@ void ClientWindow::stopRun() { run_->stop(); }
 
 void ClientWindow::queryPoints() {
     if (closing_) return;
-    if (pointsWorker_.joinable()) pointsWorker_.join();  // it has ended: the button was disabled until then
-    pointsWorker_ = std::jthread([this, client = currentClient()](std::stop_token stop) {
-        queryPointsWorker(client, *pointsAccess_, stop);
-        QMetaObject::invokeMethod(this, [this] { emit pointsFinished(); }, Qt::QueuedConnection);
-    });
+    jobs_.joinFinished();
+    jobs_.start([this, client = currentClient()](
+                    std::stop_token stop) { queryPointsWorker(client, *pointsAccess_, std::move(stop)); },
+                emitLater(&ClientWindow::pointsFinished));
 }
 
 void ClientWindow::openRecords() {
@@ -356,22 +343,17 @@ void ClientWindow::openSettings() {
 
 void ClientWindow::startExport(const std::string& batchNumberGbk, bool convertAfterwards) {
     if (closing_ || isExporting()) return;
-    exportJob_.reset();  // the last one has ended
-    auto job = std::make_unique<ExportJob>();
-    job->access = std::make_unique<ExportAccess>(*this);
-    ExportJob* started = job.get();
+    jobs_.joinFinished();
     const ExportSettings exportSettings{exportPause_};
-    started->worker = std::jthread([this, started, client = currentClient(), batchNumberGbk, exportSettings,
-                                    convertAfterwards](std::stop_token stop) {
-        if (convertAfterwards) {
-            exportAndConvert(client, batchNumberGbk, *started->access, exportSettings, stop);
-        } else {
-            exportWorker(client, batchNumberGbk, *started->access, exportSettings, stop);
-        }
-        started->finished = true;
-        QMetaObject::invokeMethod(this, [this] { emit exportFinished(); }, Qt::QueuedConnection);
-    });
-    exportJob_ = std::move(job);
+    exportJob_ = jobs_.start(
+        [this, client = currentClient(), batchNumberGbk, exportSettings, convertAfterwards](std::stop_token stop) {
+            if (convertAfterwards) {
+                exportAndConvert(client, batchNumberGbk, *exportAccess_, exportSettings, stop);
+            } else {
+                exportWorker(client, batchNumberGbk, *exportAccess_, exportSettings, stop);
+            }
+        },
+        emitLater(&ClientWindow::exportFinished));
 }
 
 void ClientWindow::closeEvent(QCloseEvent* event) {
@@ -387,20 +369,17 @@ void ClientWindow::closeEvent(QCloseEvent* event) {
     event->accept();
 }
 
+std::function<void()> ClientWindow::emitLater(void (ClientWindow::*signal)()) {
+    return [this, signal] {
+        QMetaObject::invokeMethod(
+            this, [this, signal] { (this->*signal)(); }, Qt::QueuedConnection);
+    };
+}
+
 void ClientWindow::stopEveryJob() {
     closing_ = true;
     run_->stop();
-    for (Worker& worker : pasteWorkers_) worker.thread.request_stop();
-    pointsWorker_.request_stop();
-    if (exportJob_) exportJob_->worker.request_stop();
-}
-
-void ClientWindow::joinFinishedWorkers() {
-    std::erase_if(pasteWorkers_, [](Worker& worker) {
-        if (!*worker.finished) return false;
-        if (worker.thread.joinable()) worker.thread.join();
-        return true;
-    });
+    jobs_.stopAll();
 }
 
 }  // namespace goods::linkclient

@@ -6,6 +6,7 @@
 // worker waits. Closing asks "是否关闭"; OK stops every job at once.
 
 #include "common/ui/window_calls.h"
+#include "common/worker_set.h"
 #include "linkclient/core/client_settings.h"
 #include "linkclient/core/parse_run.h"
 #include "linkclient/service/service_client.h"
@@ -13,14 +14,10 @@
 #include <QPointer>
 #include <QWidget>
 
-#include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <optional>
-#include <thread>
-#include <vector>
 
 class QMenu;
 class QPushButton;
@@ -92,12 +89,12 @@ private:
     class ViewAccess;
     class PointsAccess;
     class ExportAccess;
-    struct ExportJob;
 
     void buildControls();
     void showLinksMenu(const QPoint& at);
     void stopEveryJob();
-    void joinFinishedWorkers();
+    // A worker's last act: emits signal on the window thread, without waiting for it.
+    std::function<void()> emitLater(void (ClientWindow::*signal)());
 
     mutable std::mutex clientMutex_;  // the run's worker reads the client while settings may change it
     ServiceClient client_;
@@ -123,16 +120,12 @@ private:
     std::unique_ptr<ListAccess> listAccess_;
     std::unique_ptr<ViewAccess> viewAccess_;
     std::unique_ptr<PointsAccess> pointsAccess_;
+    std::unique_ptr<ExportAccess> exportAccess_;
     std::unique_ptr<ParseRun> run_;
 
-    struct Worker {
-        std::jthread thread;
-        std::shared_ptr<std::atomic<bool>> finished;
-    };
-    std::vector<Worker> pasteWorkers_;
-    std::jthread pointsWorker_;
-    // The current export last; one runs at a time, an ended one stays until it is joined.
-    std::unique_ptr<ExportJob> exportJob_;
+    // The pastes, the points queries and the exports; ended ones stay until they are joined.
+    WorkerSet jobs_;
+    WorkerSet::Id exportJob_ = 0;  // one export runs at a time
     bool closing_ = false;
 
     QObject callReceiver_;  // before calls_, which must close before it goes

@@ -79,16 +79,18 @@ RecordsWindow::RecordsWindow(ServiceClient client, ui::Desktop& desktop, QWidget
     access_ = std::make_unique<ViewAccess>(*this);
     query_.markStarting();
     list_->hide();
-    worker_ = std::jthread([this, client = std::move(client)](std::stop_token stop) {
-        query_.run(client, *access_, stop);
-        QMetaObject::invokeMethod(this, [this] { emit loadingFinished(); }, Qt::QueuedConnection);
-    });
+    worker_.start(
+        [this, client = std::move(client)](std::stop_token stop) { query_.run(client, *access_, std::move(stop)); },
+        [this] {
+            QMetaObject::invokeMethod(
+                this, [this] { emit loadingFinished(); }, Qt::QueuedConnection);
+        });
 }
 
 RecordsWindow::~RecordsWindow() {
-    worker_.request_stop();
+    worker_.stopAll();
     calls_.close();
-    if (worker_.joinable()) worker_.join();
+    worker_.joinAll();
 }
 
 RecordsModel& RecordsWindow::records() { return *model_; }

@@ -4,13 +4,13 @@
 // to close. Menu "操作" → "复制 批次编号"; a filter field finds a goods id or a batch number.
 
 #include "common/ui/window_calls.h"
+#include "common/worker_set.h"
 #include "linkclient/core/account_queries.h"
 #include "linkclient/service/service_client.h"
 
 #include <QDialog>
 
 #include <memory>
-#include <thread>
 
 class QLabel;
 class QLineEdit;
@@ -61,7 +61,7 @@ private:
     std::unique_ptr<ViewAccess> access_;
     QObject callReceiver_;  // before calls_, which must close before it goes
     ui::WindowCalls calls_{callReceiver_};
-    std::jthread worker_;  // last: it goes first
+    WorkerSet worker_;  // the query; joined once the calls are closed
 };
 
 }  // namespace goods::linkclient

@@ -14,13 +14,13 @@
 
 namespace goods::test {
 
-// Only a hang ever waits this long.
-inline constexpr std::chrono::seconds kGatePatience{60};
+// How long a test waits for an event before it fails; only a fault ever waits this long.
+inline constexpr std::chrono::seconds kEventPatience{60};
 
 // For states that announce themselves to nobody (a server's loop has started): looks until the
 // condition holds or the bound has passed; the condition's last value.
 template <class Condition>
-bool becomesTrue(Condition condition, std::chrono::milliseconds bound = kGatePatience) {
+bool becomesTrue(Condition condition, std::chrono::milliseconds bound = kEventPatience) {
     const auto deadline = std::chrono::steady_clock::now() + bound;
     while (!condition()) {
         if (std::chrono::steady_clock::now() >= deadline) return condition();
@@ -29,24 +29,31 @@ bool becomesTrue(Condition condition, std::chrono::milliseconds bound = kGatePat
     return true;
 }
 
-// A point where a worker waits until the test lets it go, and that tells the test it is waiting.
-class Gate {
+// A point where a thread waits until another lets it go, and that tells the other side when it is
+// waiting or when it has been let go.
+class EventGate {
 public:
-    // Waits for release(), or for the stop when one is given.
-    void wait(const std::stop_token& stop = {}) {
+    // Waits for release(), or for the stop when one is given; whether it was released.
+    bool wait(const std::stop_token& stop = {}) {
         std::unique_lock lock(mutex_);
-        waiting_ = true;
+        ++waiting_;
         changed_.notify_all();
-        waitUnlessStopped(changed_, lock, stop, [this] { return released_; });
+        return waitUnlessStopped(changed_, lock, stop, [this] { return released_; });
     }
-    // True once a worker waits here; false when none came within the bound.
-    bool waitUntilWaiting(std::chrono::milliseconds bound = kGatePatience) {
+    // Waits until count threads are (or were) waiting in wait(); false at the bound.
+    bool waitUntilWaiting(int count = 1, std::chrono::milliseconds bound = kEventPatience) {
         std::unique_lock lock(mutex_);
-        return changed_.wait_for(lock, bound, [this] { return waiting_; });
+        return changed_.wait_for(lock, bound, [&] { return waiting_ >= count; });
     }
-    bool isWaiting() {
+    // For a thread that must keep serving its event loop while it waits for a worker to arrive.
+    bool isWaiting() const {
         const std::lock_guard lock(mutex_);
-        return waiting_;
+        return waiting_ > 0;
+    }
+    // Waits until release() was called; false at the bound.
+    bool waitUntilReleased(std::chrono::milliseconds bound = kEventPatience) {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, bound, [this] { return released_; });
     }
     void release() {
         {
@@ -55,24 +62,28 @@ public:
         }
         changed_.notify_all();
     }
+    bool isReleased() const {
+        const std::lock_guard lock(mutex_);
+        return released_;
+    }
 
 private:
-    std::mutex mutex_;
+    mutable std::mutex mutex_;
     std::condition_variable changed_;
-    bool waiting_ = false;
+    int waiting_ = 0;
     bool released_ = false;
 };
 
-// Releases the gate when the test ends early, so that a worker held there can end and be joined.
+// Releases the gate when a test ends early, so that a worker held there can end and be joined.
 class ReleaseAtEnd {
 public:
-    explicit ReleaseAtEnd(Gate& gate) : gate_(gate) {}
+    explicit ReleaseAtEnd(EventGate& gate) : gate_(gate) {}
     ~ReleaseAtEnd() { gate_.release(); }
     ReleaseAtEnd(const ReleaseAtEnd&) = delete;
     ReleaseAtEnd& operator=(const ReleaseAtEnd&) = delete;
 
 private:
-    Gate& gate_;
+    EventGate& gate_;
 };
 
 // A line where a fixed number of threads wait for each other, so that they start together.

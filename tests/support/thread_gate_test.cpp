@@ -30,27 +30,29 @@ TEST(StartLine, NobodyPassesBeforeEveryPartyHasArrived) {
     }
 }
 
-TEST(Gate, HoldsAWorkerUntilReleasedOrStopped) {
-    Gate gate;
-    EXPECT_FALSE(gate.waitUntilWaiting(0ms)) << "nobody waits yet";
+TEST(EventGate, HoldsAWorkerUntilReleasedOrStopped) {
+    EventGate gate;
+    EXPECT_FALSE(gate.waitUntilWaiting(1, 0ms)) << "nobody waits yet";
+    EXPECT_FALSE(gate.isWaiting());
     std::atomic<bool> passed{false};
-    std::thread worker([&] {
-        gate.wait();
-        passed = true;
-    });
+    std::thread worker([&] { passed = gate.wait(); });
     ASSERT_TRUE(gate.waitUntilWaiting());
     EXPECT_TRUE(gate.isWaiting());
+    EXPECT_FALSE(gate.waitUntilReleased(0ms));
     gate.release();
     worker.join();
     EXPECT_TRUE(passed.load());
-    gate.wait();  // once released it holds nobody
+    EXPECT_TRUE(gate.isReleased());
+    EXPECT_TRUE(gate.wait()) << "once released it holds nobody";
 
-    Gate stopped;
+    EventGate stopped;
     std::stop_source stop;
-    std::thread held([&] { stopped.wait(stop.get_token()); });
+    bool released = true;
+    std::thread held([&] { released = stopped.wait(stop.get_token()); });
     ASSERT_TRUE(stopped.waitUntilWaiting());
     stop.request_stop();
     held.join();
+    EXPECT_FALSE(released) << "a stop ends the wait unreleased";
 }
 
 TEST(BecomesTrue, SeesAChangeMadeByAnotherThreadAndGivesUpAtTheBound) {

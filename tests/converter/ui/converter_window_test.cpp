@@ -16,6 +16,7 @@
 #include "tests/support/gbk_text.h"
 #include "tests/support/temporary_folder.h"
 #include "tests/support/thread_gate.h"
+#include "tests/support/widget_caption.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -100,15 +101,6 @@ private:
 // Clicks a button from a worker, as the user would meanwhile: on the window thread, waiting for it.
 void clickFromWorker(QPushButton* button) {
     QMetaObject::invokeMethod(button, &QPushButton::click, Qt::BlockingQueuedConnection);
-}
-
-QString captionOf(QWidget* widget) {
-    if (auto* button = qobject_cast<QAbstractButton*>(widget)) return button->text();
-    if (auto* label = qobject_cast<QLabel*>(widget)) return label->text();
-    if (auto* box = qobject_cast<QLineEdit*>(widget)) return box->text();
-    if (auto* group = qobject_cast<QGroupBox*>(widget)) return group->title();
-    if (auto* combo = qobject_cast<QComboBox*>(widget)) return combo->currentText();
-    return {};
 }
 
 std::vector<fs::path> filesUnder(const fs::path& folder) {
@@ -237,7 +229,7 @@ private slots:
         makeWindow();
         auto* widget = window_->findChild<QWidget*>(name);
         QVERIFY(widget != nullptr);
-        QCOMPARE(captionOf(widget), caption);
+        QCOMPARE(test::captionOf(widget), caption);
         QCOMPARE(widget->geometry(), place);
         // Every control sits in the group box, which fills the window.
         if (name != qs("groupBox")) QCOMPARE(widget->parentWidget(), control<QGroupBox>("groupBox"));
@@ -653,7 +645,7 @@ private slots:
         QVERIFY(importFolder(writeSources("inputs", 200, exampleText(1))));
         // The worker is held after its fourth row until this thread stops handling events; then
         // its next operation on the list waits for this thread, which closes the window.
-        test::Gate afterRowThree;
+        test::EventGate afterRowThree;
         std::mutex mutex;
         std::condition_variable changed;
         bool released = false;

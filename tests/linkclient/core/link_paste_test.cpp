@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <stop_token>
 #include <string>
 #include <vector>
 
 #include "common/encoding.h"
 #include "linkclient/core/client_settings.h"
 #include "linkclient/core/link_list.h"
+#include "tests/linkclient/core/hooked_list.h"
 #include "tests/linkclient/core/recording_window.h"
 
 namespace goods {
@@ -107,6 +109,49 @@ TEST(PasteFromClipboard, GoodPasteLeavesTheClipboardAlone) {
     EXPECT_EQ(window.clipboard(), clipboard);
     EXPECT_TRUE(window.messages().empty());
     EXPECT_EQ(window.startEnabled(), (std::vector<bool>{false, true}));
+}
+
+// A stop requested while a batch is appended (as closing the window does) ends the paste before
+// the next batch: the rows appended so far stay, in order, and no message comes.
+TEST(PasteFromClipboard, StopsBetweenBatchesWhenAsked) {
+    const struct {
+        const char* what;
+        std::size_t stopAfterBatches;  // 0: stopped before the paste began
+    } cases[] = {
+        {"stopped before the paste", 0},
+        {"stopped during the first batch", 1},
+        {"stopped during the second batch", 2},
+    };
+    // Three batches and a bit; the last line would call for the format message.
+    const std::size_t links = 3 * kPasteBatchRows + 7;
+    std::string clipboard;
+    std::vector<std::string> allIds;
+    for (std::size_t i = 0; i < links; ++i) {
+        allIds.push_back(std::to_string(1000 + i));
+        clipboard += kLink + allIds.back() + "\r\n";
+    }
+    clipboard += kLink;
+    for (const auto& c : cases) {
+        test::RecordingWindow window;
+        window.setClipboardText(clipboard);
+        test::HookedList list;
+        std::stop_source stop;
+        if (c.stopAfterBatches == 0) stop.request_stop();
+        std::size_t batches = 0;
+        list.afterAppend = [&](std::span<const std::string>) {
+            if (++batches == c.stopAfterBatches) stop.request_stop();
+        };
+
+        const PasteOutcome outcome = pasteFromClipboard(window, list, kPrefix, stop.get_token());
+
+        const std::size_t expected = c.stopAfterBatches * kPasteBatchRows;
+        EXPECT_EQ(batches, c.stopAfterBatches) << c.what;
+        EXPECT_EQ(outcome.rowsAdded, expected) << c.what;
+        EXPECT_EQ(goodsIds(list.rows), std::vector<std::string>(allIds.begin(), allIds.begin() + expected)) << c.what;
+        EXPECT_TRUE(window.messages().empty()) << c.what;
+        EXPECT_EQ(window.clipboard(), clipboard) << c.what;
+        EXPECT_EQ(window.startEnabled(), (std::vector<bool>{false, true})) << c.what;
+    }
 }
 
 }  // namespace

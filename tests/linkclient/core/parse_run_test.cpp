@@ -4,45 +4,37 @@
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
-#include <functional>
+#include <memory>
 #include <mutex>
-#include <optional>
 #include <stop_token>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "common/encoding.h"
-#include "common/stoppable_wait.h"
 #include "linkclient/core/link_list.h"
 #include "linkclient/http/web_request.h"
 #include "linkclient/service/service_client.h"
 #include "linkclient/service/service_replies.h"
+#include "tests/linkclient/core/hooked_list.h"
 #include "tests/linkclient/core/recording_window.h"
+#include "tests/support/thread_gate.h"
 #include "tests/support/simulated_service.h"
 
 namespace goods {
 namespace {
 
 using namespace std::chrono_literals;
+using test::EventGate;
+using test::HookedList;
 using test::RecordingWindow;
+using test::ReleaseAtEnd;
 using test::SimulatedService;
 
 // A short pause keeps the tests fast; the product's pause is kRowPause.
 constexpr auto kShortPause = 1ms;
 
-std::vector<std::string> statuses(const MemoryLinkList& list) {
-    std::vector<std::string> result;
-    for (const LinkRow& row : list.rows()) result.push_back(row.status);
-    return result;
-}
-
 std::string submitted(const std::string& goodsId) { return utf8ToLocal("提交成功 " + goodsId); }
-
-void appendLinks(MemoryLinkList& list, std::initializer_list<const char*> ids) {
-    for (const char* id : ids) appendLink(list, id);
-}
 
 SubmitLink through(const ServiceClient& client) {
     return [&client](std::string_view goodsId, std::string_view batchNumber, std::stop_token stop) {
@@ -50,52 +42,71 @@ SubmitLink through(const ServiceClient& client) {
     };
 }
 
-TEST(ParseRun, EmptyListShowsOnlyTheNotice) {
-    RecordingWindow window;
-    MemoryLinkList list;
-    std::atomic<int> calls{0};
-    ParseRun run(list, window, [&](auto, auto, auto) {
+// Answers every request with reply and counts the requests.
+SubmitLink answering(std::string reply, std::atomic<int>& calls) {
+    return [reply = std::move(reply), &calls](std::string_view, std::string_view, std::stop_token) {
         ++calls;
-        return std::string();
-    });
+        return reply;
+    };
+}
+
+// The window and the list a run works on; the list is served as a window serves it, with hooks.
+struct RunBench {
+    RecordingWindow window;
+    HookedList list;
+
+    void appendLinks(std::initializer_list<const char*> ids) {
+        for (const char* id : ids) appendLink(list, id);
+    }
+    std::vector<std::string> statuses() const {
+        std::vector<std::string> result;
+        for (const LinkRow& row : list.rows.rows()) result.push_back(row.status);
+        return result;
+    }
+    // Kept by the test after what its submit reads, so that the run's worker is joined first.
+    std::unique_ptr<ParseRun> makeRun(SubmitLink submit, std::chrono::milliseconds pause = kShortPause) {
+        return std::make_unique<ParseRun>(list, window, std::move(submit), pause);
+    }
+};
+
+class ParseRunTest : public ::testing::Test, protected RunBench {};
+
+TEST_F(ParseRunTest, EmptyListShowsOnlyTheNotice) {
+    std::atomic<int> calls{0};
+    const auto run = makeRun(answering("", calls));
     window.setClipboardText("untouched");
 
-    EXPECT_FALSE(run.start());
-    run.waitUntilFinished();
+    EXPECT_FALSE(run->start());
+    run->waitUntilFinished();
 
     EXPECT_EQ(window.notices(), (std::vector<std::string>{utf8ToLocal("请先导入链接")}));
-    EXPECT_EQ(run.batchNumber(), "");
+    EXPECT_EQ(run->batchNumber(), "");
     EXPECT_EQ(window.clipboard(), "untouched");
     EXPECT_TRUE(window.messages().empty());
     EXPECT_TRUE(window.startEnabled().empty());
     EXPECT_EQ(calls, 0);
 }
 
-TEST(ParseRun, SubmitsEveryRowInOrderUnderOneBatchNumber) {
+TEST_F(ParseRunTest, SubmitsEveryRowInOrderUnderOneBatchNumber) {
     SimulatedService service;
     const ServiceClient client = service.client();
-    RecordingWindow window;
-    MemoryLinkList list;
-    appendLinks(list, {"101", "102", "103"});
+    appendLinks({"101", "102", "103"});
     list.writeCell(1, kStatusColumn, "old status");
     // What each row showed while its own request was under way.
     std::mutex mutex;
     std::vector<std::vector<std::string>> seenDuringRequests;
-    ParseRun run(
-        list, window,
-        [&](std::string_view goodsId, std::string_view batchNumber, std::stop_token stop) {
-            {
-                std::lock_guard lock(mutex);
-                seenDuringRequests.push_back(statuses(list));
-            }
-            return client.submitLink(goodsId, batchNumber, std::move(stop));
-        },
-        kShortPause);
+    const auto run = makeRun([&](std::string_view goodsId, std::string_view batchNumber, std::stop_token stop) {
+        {
+            std::lock_guard lock(mutex);
+            seenDuringRequests.push_back(statuses());
+        }
+        return client.submitLink(goodsId, batchNumber, std::move(stop));
+    });
 
-    ASSERT_TRUE(run.start());
-    run.waitUntilFinished();
+    ASSERT_TRUE(run->start());
+    run->waitUntilFinished();
 
-    const std::string batch = run.batchNumber();
+    const std::string batch = run->batchNumber();
     ASSERT_EQ(batch.size(), 13u);
     EXPECT_EQ(window.clipboard(), batch);
     ASSERT_EQ(window.messages().size(), 1u);
@@ -115,82 +126,72 @@ TEST(ParseRun, SubmitsEveryRowInOrderUnderOneBatchNumber) {
     EXPECT_EQ(seenDuringRequests,
               (std::vector<std::vector<std::string>>{
                   {busy, "", ""}, {submitted("101"), busy, ""}, {submitted("101"), submitted("102"), busy}}));
-    EXPECT_EQ(statuses(list), (std::vector<std::string>{submitted("101"), submitted("102"), submitted("103")}));
-    EXPECT_EQ(list.shownRows(), (std::vector<std::size_t>{0, 1, 2}));
+    EXPECT_EQ(statuses(), (std::vector<std::string>{submitted("101"), submitted("102"), submitted("103")}));
+    EXPECT_EQ(list.rows.shownRows(), (std::vector<std::size_t>{0, 1, 2}));
     EXPECT_EQ(window.startEnabled(), (std::vector<bool>{false, true}));
 }
 
-TEST(ParseRun, StopDuringTheSecondRequest) {
+TEST_F(ParseRunTest, StopDuringTheSecondRequest) {
     SimulatedService service;
     // The second row's request is held far longer than the test waits.
     service.simulator.setBehaviour({.delay = 60s, .delayedGoodsIds = {"202"}});
     const ServiceClient client = service.client();
-    RecordingWindow window;
-    MemoryLinkList list;
-    appendLinks(list, {"201", "202", "203"});
-    ParseRun run(list, window, through(client), kShortPause);
+    appendLinks({"201", "202", "203"});
+    const auto run = makeRun(through(client));
 
-    ASSERT_TRUE(run.start());
+    ASSERT_TRUE(run->start());
     ASSERT_TRUE(service.simulator.waitForRequests(2));
-    run.stop();
-    run.waitUntilFinished();
+    run->stop();
+    run->waitUntilFinished();
 
-    EXPECT_EQ(statuses(list), (std::vector<std::string>{submitted("201"), "....._", ""}));
+    EXPECT_EQ(statuses(), (std::vector<std::string>{submitted("201"), "....._", ""}));
     EXPECT_EQ(window.startEnabled(), (std::vector<bool>{false, true}));
     EXPECT_EQ(service.simulator.requests().size(), 2u);
 }
 
-TEST(ParseRun, StopDuringThePauseAndStopWithoutARun) {
-    RecordingWindow window;
-    MemoryLinkList list;
-    appendLinks(list, {"1", "2"});
+TEST_F(ParseRunTest, StopDuringThePauseAndStopWithoutARun) {
+    appendLinks({"1", "2"});
+    // The run pauses after this write: the stop comes during the pause.
+    EventGate firstReplyWritten;
+    list.afterWrite = [&](std::size_t row, int column, std::string_view text) {
+        if (row == 0 && column == kStatusColumn && text == "reply") firstReplyWritten.release();
+    };
     std::atomic<int> calls{0};
-    ParseRun run(
-        list, window,
-        [&](auto, auto, auto) {
-            ++calls;
-            return std::string("reply");
-        },
-        60s);
-    run.stop();
+    const auto run = makeRun(answering("reply", calls), 60s);
+    run->stop();
     EXPECT_EQ(window.startEnabled(), (std::vector<bool>{true}));
 
-    ASSERT_TRUE(run.start());
-    while (list.readCell(0, kStatusColumn) != "reply") std::this_thread::sleep_for(1ms);
-    run.stop();
-    run.waitUntilFinished();
-    EXPECT_EQ(statuses(list), (std::vector<std::string>{"reply", ""}));
+    ASSERT_TRUE(run->start());
+    ASSERT_TRUE(firstReplyWritten.waitUntilReleased());
+    run->stop();
+    run->waitUntilFinished();
+    EXPECT_EQ(statuses(), (std::vector<std::string>{"reply", ""}));
     EXPECT_EQ(calls, 1);
 }
 
-TEST(ParseRun, SecondStartClearsEveryStatusAndDrawsANewBatchNumber) {
+TEST_F(ParseRunTest, SecondStartClearsEveryStatusAndDrawsANewBatchNumber) {
     SimulatedService service;
     const ServiceClient client = service.client();
-    RecordingWindow window;
-    MemoryLinkList list;
-    appendLinks(list, {"301", "302", "303"});
-    ParseRun run(list, window, through(client), kShortPause);
-    ASSERT_TRUE(run.start());
-    run.waitUntilFinished();
-    const std::string firstBatch = run.batchNumber();
+    appendLinks({"301", "302", "303"});
+    const auto run = makeRun(through(client));
+    ASSERT_TRUE(run->start());
+    run->waitUntilFinished();
+    const std::string firstBatch = run->batchNumber();
 
     std::vector<std::string> seenAtFirstRequest;
-    ParseRun again(
-        list, window,
-        [&](std::string_view goodsId, std::string_view batchNumber, std::stop_token stop) {
-            if (seenAtFirstRequest.empty()) seenAtFirstRequest = statuses(list);
-            return client.submitLink(goodsId, batchNumber, std::move(stop));
-        },
-        kShortPause);
-    ASSERT_TRUE(again.start());
-    again.waitUntilFinished();
+    const auto again = makeRun([&](std::string_view goodsId, std::string_view batchNumber, std::stop_token stop) {
+        if (seenAtFirstRequest.empty()) seenAtFirstRequest = statuses();
+        return client.submitLink(goodsId, batchNumber, std::move(stop));
+    });
+    ASSERT_TRUE(again->start());
+    again->waitUntilFinished();
 
     EXPECT_EQ(seenAtFirstRequest, (std::vector<std::string>{"....._", "", ""}));
-    EXPECT_NE(again.batchNumber(), firstBatch);
+    EXPECT_NE(again->batchNumber(), firstBatch);
     const std::vector<sim::Submission> submissions = service.simulator.submissions();
     ASSERT_EQ(submissions.size(), 6u);
-    EXPECT_EQ(submissions[3].batchNumber, again.batchNumber());
-    EXPECT_EQ(statuses(list), (std::vector<std::string>{submitted("301"), submitted("302"), submitted("303")}));
+    EXPECT_EQ(submissions[3].batchNumber, again->batchNumber());
+    EXPECT_EQ(statuses(), (std::vector<std::string>{submitted("301"), submitted("302"), submitted("303")}));
 }
 
 TEST(ParseRun, RowsDeletedDuringTheRunAreNeverRequested) {
@@ -207,146 +208,69 @@ TEST(ParseRun, RowsDeletedDuringTheRunAreNeverRequested) {
         {"the row in flight", 0, 1, {"1", "3"}, {"r1", "r3"}},
     };
     for (const auto& c : cases) {
-        RecordingWindow window;
-        MemoryLinkList list;
-        appendLinks(list, {"1", "2", "3"});
+        RunBench bench;
+        bench.appendLinks({"1", "2", "3"});
         std::vector<std::string> requested;
-        ParseRun run(
-            list, window,
-            [&](std::string_view goodsId, std::string_view, std::stop_token) {
-                if (requested.empty()) {
-                    for (int i = 0; i < c.deletions; ++i) list.deleteRow(c.deleteAt);
-                }
-                requested.emplace_back(goodsId);
-                return "r" + std::string(goodsId);
-            },
-            kShortPause);
-        ASSERT_TRUE(run.start());
-        run.waitUntilFinished();
+        const auto run = bench.makeRun([&](std::string_view goodsId, std::string_view, std::stop_token) {
+            if (requested.empty()) {
+                for (int i = 0; i < c.deletions; ++i) bench.list.deleteRow(c.deleteAt);
+            }
+            requested.emplace_back(goodsId);
+            return "r" + std::string(goodsId);
+        });
+        ASSERT_TRUE(run->start());
+        run->waitUntilFinished();
         EXPECT_EQ(requested, c.requested) << c.what;
-        EXPECT_EQ(statuses(list), c.statuses) << c.what;
-        EXPECT_EQ(window.startEnabled(), (std::vector<bool>{false, true})) << c.what;
+        EXPECT_EQ(bench.statuses(), c.statuses) << c.what;
+        EXPECT_EQ(bench.window.startEnabled(), (std::vector<bool>{false, true})) << c.what;
     }
 }
 
-TEST(ParseRun, RowsAppendedDuringTheRunWaitForTheNext) {
-    RecordingWindow window;
-    MemoryLinkList list;
-    appendLinks(list, {"1"});
+TEST_F(ParseRunTest, RowsAppendedDuringTheRunWaitForTheNext) {
+    appendLinks({"1"});
     std::vector<std::string> requested;
-    ParseRun run(
-        list, window,
-        [&](std::string_view goodsId, std::string_view, std::stop_token) {
-            appendLink(list, "later");
-            requested.emplace_back(goodsId);
-            return std::string("ok");
-        },
-        kShortPause);
-    ASSERT_TRUE(run.start());
-    run.waitUntilFinished();
+    const auto run = makeRun([&](std::string_view goodsId, std::string_view, std::stop_token) {
+        appendLink(list, "later");
+        requested.emplace_back(goodsId);
+        return std::string("ok");
+    });
+    ASSERT_TRUE(run->start());
+    run->waitUntilFinished();
     EXPECT_EQ(requested, (std::vector<std::string>{"1"}));
-    EXPECT_EQ(statuses(list), (std::vector<std::string>{"ok", ""}));
+    EXPECT_EQ(statuses(), (std::vector<std::string>{"ok", ""}));
 }
 
-TEST(ParseRun, ServerThatDoesNotAnswerLeavesTheRowEmptyAndGoesOn) {
+TEST_F(ParseRunTest, ServerThatDoesNotAnswerLeavesTheRowEmptyAndGoesOn) {
     SimulatedService service;
     service.simulator.setBehaviour({.delay = 60s, .delayedGoodsIds = {"402"}});
     const ServiceClient client = service.client();
-    RecordingWindow window;
-    MemoryLinkList list;
-    appendLinks(list, {"401", "402", "403"});
+    appendLinks({"401", "402", "403"});
     // The product waits 15 s for an answer; the same request with a 1 s time-out keeps the test short.
-    ParseRun run(
-        list, window,
-        [&](std::string_view goodsId, std::string_view batchNumber, std::stop_token stop) {
-            return decodeTextReply(
-                sendWebRequest({.url = client.submitLinkUrl(goodsId, batchNumber), .timeoutSeconds = 1}, stop).body);
-        },
-        kShortPause);
-    ASSERT_TRUE(run.start());
-    run.waitUntilFinished();
-    EXPECT_EQ(statuses(list), (std::vector<std::string>{submitted("401"), "", submitted("403")}));
+    const auto run = makeRun([&](std::string_view goodsId, std::string_view batchNumber, std::stop_token stop) {
+        return decodeTextReply(
+            sendWebRequest({.url = client.submitLinkUrl(goodsId, batchNumber), .timeoutSeconds = 1}, stop).body);
+    });
+    ASSERT_TRUE(run->start());
+    run->waitUntilFinished();
+    EXPECT_EQ(statuses(), (std::vector<std::string>{submitted("401"), "", submitted("403")}));
     EXPECT_EQ(window.startEnabled(), (std::vector<bool>{false, true}));
 }
 
-TEST(ParseRun, NoServerAtAllGivesEmptyStatuses) {
+TEST_F(ParseRunTest, NoServerAtAllGivesEmptyStatuses) {
     int port = 0;
     {
         SimulatedService gone;
         port = gone.simulator.port();
     }
     const ServiceClient client({"127.0.0.1", port}, "a", "b");
-    RecordingWindow window;
-    MemoryLinkList list;
-    appendLinks(list, {"1", "2"});
+    appendLinks({"1", "2"});
     list.writeCell(0, kStatusColumn, "stale");
-    ParseRun run(list, window, through(client), kShortPause);
-    ASSERT_TRUE(run.start());
-    run.waitUntilFinished();
-    EXPECT_EQ(statuses(list), (std::vector<std::string>{"", ""}));
+    const auto run = makeRun(through(client));
+    ASSERT_TRUE(run->start());
+    run->waitUntilFinished();
+    EXPECT_EQ(statuses(), (std::vector<std::string>{"", ""}));
     EXPECT_EQ(window.startEnabled(), (std::vector<bool>{false, true}));
 }
-
-// A point where a worker waits until the test lets it go, and that tells the test it is waiting.
-class Gate {
-public:
-    // Waits for release(), or for the stop when one is given.
-    void wait(const std::stop_token& stop = {}) {
-        std::unique_lock lock(mutex_);
-        waiting_ = true;
-        changed_.notify_all();
-        waitUnlessStopped(changed_, lock, stop, [this] { return released_; });
-    }
-    bool waitUntilWaiting(std::chrono::milliseconds bound = 10s) {
-        std::unique_lock lock(mutex_);
-        return changed_.wait_for(lock, bound, [this] { return waiting_; });
-    }
-    void release() {
-        {
-            std::lock_guard lock(mutex_);
-            released_ = true;
-        }
-        changed_.notify_all();
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    bool waiting_ = false;
-    bool released_ = false;
-};
-
-// Releases the gate when the test ends early, so that the run's worker can end and be joined.
-struct ReleaseAtEnd {
-    Gate& gate;
-    ~ReleaseAtEnd() { gate.release(); }
-};
-
-// The list as a window serves it: every call may wait for the window thread, which is where the
-// hooks step in.
-class HookedList : public LinkList {
-public:
-    std::function<void(std::size_t row, int column)> beforeRead;
-    std::function<void(std::size_t row, int column, std::string_view text)> beforeWrite;
-
-    using LinkList::writeCell;
-    std::size_t rowCount() override { return rows.rowCount(); }
-    void appendLinks(std::span<const std::string> goodsIds) override { rows.appendLinks(goodsIds); }
-    std::string readCell(std::size_t row, int column) override {
-        if (beforeRead) beforeRead(row, column);
-        return rows.readCell(row, column);
-    }
-    void writeCell(std::size_t row, int column, std::string_view text, const std::stop_token& stop) override {
-        if (beforeWrite) beforeWrite(row, column, text);
-        rows.writeCell(row, column, text, stop);
-    }
-    void showRow(std::size_t row) override { rows.showRow(row); }
-    void deleteRow(std::size_t row) override { rows.deleteRow(row); }
-    void deleteAllRows() override { rows.deleteAllRows(); }
-    std::optional<std::size_t> selectedRow() override { return rows.selectedRow(); }
-
-    MemoryLinkList rows;
-};
 
 TEST(RunParse, StopsAtARowDeletedUnderItAndNeverSendsAnEmptyId) {
     const struct {
@@ -359,16 +283,15 @@ TEST(RunParse, StopsAtARowDeletedUnderItAndNeverSendsAnEmptyId) {
         {"the last two rows go while the second id is read", false},
     };
     for (const auto& c : cases) {
-        RecordingWindow window;
-        HookedList list;
-        appendLinks(list.rows, {"1", "2", "3"});
-        const auto deleteLastTwo = [&list] {
-            list.rows.deleteRow(2);
-            list.rows.deleteRow(1);
+        RunBench bench;
+        bench.appendLinks({"1", "2", "3"});
+        const auto deleteLastTwo = [&bench] {
+            bench.list.rows.deleteRow(2);
+            bench.list.rows.deleteRow(1);
         };
         bool deleted = false;
         if (!c.deleteWhenFirstSubmitted) {
-            list.beforeRead = [&](std::size_t row, int column) {
+            bench.list.beforeRead = [&](std::size_t row, int column) {
                 if (row == 1 && column == kGoodsIdColumn && !std::exchange(deleted, true)) deleteLastTwo();
             };
         }
@@ -379,12 +302,12 @@ TEST(RunParse, StopsAtARowDeletedUnderItAndNeverSendsAnEmptyId) {
             return "r" + std::string(goodsId);
         };
 
-        runParse(list, window, submit, "ABC0123456789", kShortPause, {});
+        runParse(bench.list, bench.window, submit, "ABC0123456789", kShortPause, {});
 
         EXPECT_TRUE(deleted) << c.what;
         EXPECT_EQ(requested, (std::vector<std::string>{"1"})) << c.what;
-        EXPECT_EQ(statuses(list.rows), (std::vector<std::string>{"r1"})) << c.what;
-        EXPECT_EQ(window.startEnabled(), (std::vector<bool>{false, true})) << c.what;
+        EXPECT_EQ(bench.statuses(), (std::vector<std::string>{"r1"})) << c.what;
+        EXPECT_EQ(bench.window.startEnabled(), (std::vector<bool>{false, true})) << c.what;
     }
 }
 
@@ -397,109 +320,92 @@ TEST(ParseRun, StopWinsOverAReplyThatArrivesAfterIt) {
         {"the second reply's write waits for the window while the stop comes", false},
     };
     for (const auto& c : cases) {
-        RecordingWindow window;
-        HookedList list;
-        appendLinks(list.rows, {"1", "2", "3"});
-        Gate gate;
+        RunBench bench;
+        bench.appendLinks({"1", "2", "3"});
+        EventGate gate;
         if (!c.holdTheRequest) {
-            list.beforeWrite = [&](std::size_t, int, std::string_view text) {
+            bench.list.beforeWrite = [&](std::size_t, int, std::string_view text) {
                 if (text == "r2") gate.wait();
             };
         }
         std::vector<std::string> requested;
-        ParseRun run(
-            list, window,
-            [&](std::string_view goodsId, std::string_view, std::stop_token) {
-                requested.emplace_back(goodsId);
-                // The stop is not obeyed here: the reply comes back all the same.
-                if (c.holdTheRequest && goodsId == "2") gate.wait();
-                return "r" + std::string(goodsId);
-            },
-            kShortPause);
+        const auto run = bench.makeRun([&](std::string_view goodsId, std::string_view, std::stop_token) {
+            requested.emplace_back(goodsId);
+            // The stop is not obeyed here: the reply comes back all the same.
+            if (c.holdTheRequest && goodsId == "2") gate.wait();
+            return "r" + std::string(goodsId);
+        });
         const ReleaseAtEnd releaseAtEnd{gate};
 
-        ASSERT_TRUE(run.start());
+        ASSERT_TRUE(run->start());
         ASSERT_TRUE(gate.waitUntilWaiting()) << c.what;
-        run.stop();
+        run->stop();
         gate.release();
-        run.waitUntilFinished();
+        run->waitUntilFinished();
 
-        EXPECT_EQ(statuses(list.rows), (std::vector<std::string>{"r1", "....._", ""})) << c.what;
+        EXPECT_EQ(bench.statuses(), (std::vector<std::string>{"r1", "....._", ""})) << c.what;
         EXPECT_EQ(requested, (std::vector<std::string>{"1", "2"})) << c.what;
-        EXPECT_EQ(window.startEnabled(), (std::vector<bool>{false, true})) << c.what;
+        EXPECT_EQ(bench.window.startEnabled(), (std::vector<bool>{false, true})) << c.what;
     }
 }
 
-TEST(ParseRun, ResumeNeedsAnEarlierStartAndRows) {
-    RecordingWindow window;
-    MemoryLinkList list;
-    appendLinks(list, {"1", "2"});
+TEST_F(ParseRunTest, ResumeNeedsAnEarlierStartAndRows) {
+    appendLinks({"1", "2"});
     std::atomic<int> calls{0};
-    ParseRun run(
-        list, window,
-        [&](auto, auto, auto) {
-            ++calls;
-            return std::string("ok");
-        },
-        kShortPause);
+    const auto run = makeRun(answering("ok", calls));
 
-    EXPECT_FALSE(run.resume());
-    run.waitUntilFinished();
+    EXPECT_FALSE(run->resume());
+    run->waitUntilFinished();
     EXPECT_EQ(window.notices(), (std::vector<std::string>{utf8ToLocal("请先开始工作")}));
     EXPECT_EQ(calls, 0);
-    EXPECT_EQ(run.batchNumber(), "");
+    EXPECT_EQ(run->batchNumber(), "");
     EXPECT_TRUE(window.messages().empty());
     EXPECT_TRUE(window.startEnabled().empty());
 
-    ASSERT_TRUE(run.start());
-    run.waitUntilFinished();
+    ASSERT_TRUE(run->start());
+    run->waitUntilFinished();
     ASSERT_EQ(calls, 2);
     list.deleteAllRows();
-    EXPECT_FALSE(run.resume());
-    run.waitUntilFinished();
+    EXPECT_FALSE(run->resume());
+    run->waitUntilFinished();
     EXPECT_EQ(window.notices(), (std::vector<std::string>{utf8ToLocal("请先开始工作"), utf8ToLocal("请先导入链接")}));
     EXPECT_EQ(calls, 2);
 }
 
-TEST(ParseRun, ResumeSubmitsOnlyTheUnansweredRowsUnderTheSameBatchNumber) {
-    RecordingWindow window;
-    MemoryLinkList list;
-    appendLinks(list, {"1", "2", "3"});
-    Gate gate;
+TEST_F(ParseRunTest, ResumeSubmitsOnlyTheUnansweredRowsUnderTheSameBatchNumber) {
+    appendLinks({"1", "2", "3"});
+    EventGate gate;
     std::mutex mutex;
     std::vector<std::pair<std::string, std::string>> requests;  // goods id, batch number
     bool holdSecond = true;
-    ParseRun run(
-        list, window,
-        [&](std::string_view goodsId, std::string_view batchNumber, std::stop_token stop) {
-            {
-                std::lock_guard lock(mutex);
-                requests.emplace_back(goodsId, batchNumber);
-            }
-            // The first request for row 2 hangs until the run is stopped.
-            if (goodsId == "2" && std::exchange(holdSecond, false)) {
-                gate.wait(stop);
-                return std::string();
-            }
-            return "r" + std::string(goodsId);
-        },
-        kShortPause);
+    const auto run = makeRun([&](std::string_view goodsId, std::string_view batchNumber, std::stop_token stop) {
+        {
+            std::lock_guard lock(mutex);
+            requests.emplace_back(goodsId, batchNumber);
+        }
+        // The first request for row 2 hangs until the run is stopped.
+        if (goodsId == "2" && std::exchange(holdSecond, false)) {
+            gate.wait(stop);
+            return std::string();
+        }
+        return "r" + std::string(goodsId);
+    });
 
-    ASSERT_TRUE(run.start());
+    ASSERT_TRUE(run->start());
     ASSERT_TRUE(gate.waitUntilWaiting());
-    run.stop();
-    run.waitUntilFinished();
-    ASSERT_EQ(statuses(list), (std::vector<std::string>{"r1", "....._", ""}));
-    const std::string batch = run.batchNumber();
+    run->stop();
+    run->waitUntilFinished();
+    ASSERT_EQ(statuses(), (std::vector<std::string>{"r1", "....._", ""}));
+    const std::string batch = run->batchNumber();
     window.setClipboardText("copied since");
 
-    ASSERT_TRUE(run.resume());
-    run.waitUntilFinished();
+    ASSERT_TRUE(run->resume());
+    run->waitUntilFinished();
 
     EXPECT_EQ(requests, (std::vector<std::pair<std::string, std::string>>{
                             {"1", batch}, {"2", batch}, {"2", batch}, {"3", batch}}));
-    EXPECT_EQ(statuses(list), (std::vector<std::string>{"r1", "r2", "r3"}));
-    EXPECT_EQ(run.batchNumber(), batch);
+    EXPECT_EQ(statuses(), (std::vector<std::string>{"r1", "r2", "r3"}));
+    EXPECT_EQ(run->batchNumber(), batch);
     EXPECT_EQ(window.messages().size(), 1u);  // the start's batch message only
     EXPECT_EQ(window.clipboard(), "copied since");
     EXPECT_TRUE(window.notices().empty());

@@ -7,6 +7,7 @@
 #include "common/encoding.h"
 #include "common/ui/qt_text.h"
 #include "linkclient/core/link_list.h"
+#include "linkclient/core/link_paste.h"
 #include "linkclient/core/parse_run.h"
 #include "linkclient/ui/export_window.h"
 #include "linkclient/ui/link_list_model.h"
@@ -18,6 +19,7 @@
 #include "tests/support/file_bytes.h"
 #include "tests/support/simulated_service.h"
 #include "tests/support/temporary_folder.h"
+#include "tests/support/widget_caption.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -130,30 +132,76 @@ private slots:
         desktop_.reset();
     }
 
+    void controlsSitAtTheirPlaces_data() {
+        QTest::addColumn<QString>("window");  // "main", or the main window's "records" or "export" window
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("group");  // the group box the control sits in; empty for the window
+        QTest::addColumn<QRect>("place");
+        const QString main = qs("main");
+        const QString records = qs("records");
+        const QString exporting = qs("export");
+        const QString account = qs("accountGroup");
+        const QString links = qs("linksGroup");
+        QTest::newRow("account group") << main << account << qs("我的账号") << QString() << QRect(90, 8, 342, 48);
+        QTest::newRow("points") << main << qs("pointsButton") << qs("查询积分") << account << QRect(5, 17, 66, 23);
+        QTest::newRow("records") << main << qs("recordsButton") << qs("查询记录") << account
+                                 << QRect(88, 17, 66, 23);
+        // In the gap between the records and the export buttons.
+        QTest::newRow("settings") << main << qs("settingsButton") << qs("设置") << account << QRect(175, 17, 66, 23);
+        QTest::newRow("export") << main << qs("exportButton") << qs("导出数据") << account << QRect(261, 16, 66, 23);
+        QTest::newRow("links group") << main << links << qs("需要解析链接(右键粘贴链接)") << QString()
+                                     << QRect(0, 61, 536, 520);
+        QTest::newRow("list") << main << qs("linkList") << QString() << links << QRect(8, 16, 520, 488);
+        QTest::newRow("start") << main << qs("startButton") << qs("开始工作") << QString() << QRect(65, 589, 88, 38);
+        QTest::newRow("stop") << main << qs("stopButton") << qs("暂停工作") << QString() << QRect(368, 589, 88, 38);
+        QTest::newRow("records: loading label") << records << qs("loadingLabel") << qs("数据加载中_") << QString()
+                                                << QRect(61, 216, 504, 128);
+        // Above the list, which gives up the height it takes.
+        QTest::newRow("records: filter") << records << qs("recordsFilter") << QString() << QString()
+                                         << QRect(6, 8, 635, 22);
+        QTest::newRow("records: list") << records << qs("recordsList") << QString() << QString()
+                                       << QRect(6, 34, 635, 590);
+        QTest::newRow("export: prompt") << exporting << qs("batchPrompt") << qs("请输入批次编号：") << QString()
+                                        << QRect(6, 6, 96, 24);
+        QTest::newRow("export: batch box") << exporting << qs("batchBox") << QString() << QString()
+                                           << QRect(103, 10, 209, 16);
+        QTest::newRow("export: button") << exporting << qs("exportButton") << qs("导出") << QString()
+                                        << QRect(320, 5, 56, 24);
+        QTest::newRow("export: progress") << exporting << qs("exportProgress") << QString() << QString()
+                                          << QRect(1, 40, 376, 24);
+        // Under the progress bar, flush right with it and the button.
+        QTest::newRow("export: convert") << exporting << qs("convertAfterExport") << qs("导出后转换") << QString()
+                                         << QRect(280, 68, 96, 24);
+    }
     void controlsSitAtTheirPlaces() {
+        QFETCH(QString, window);
+        QFETCH(QString, name);
+        QFETCH(QString, caption);
+        QFETCH(QString, group);
+        QFETCH(QRect, place);
+        ClientWindow& mainWindow = open();
+        std::unique_ptr<QWidget> dialog;
+        if (window == qs("records")) {
+            dialog = std::make_unique<RecordsWindow>(service_->client(), *desktop_, &mainWindow);
+        } else if (window == qs("export")) {
+            dialog = std::make_unique<ExportWindow>(mainWindow, &mainWindow);
+        }
+        QWidget& shown = dialog ? *dialog : static_cast<QWidget&>(mainWindow);
+        auto* widget = shown.findChild<QWidget*>(name);
+        QVERIFY(widget != nullptr);
+        QCOMPARE(test::captionOf(widget), caption);
+        QCOMPARE(widget->geometry(), place);
+        QWidget* expectedParent = &shown;
+        if (!group.isEmpty()) expectedParent = control<QGroupBox>(shown, group.toLatin1().constData());
+        QCOMPARE(widget->parentWidget(), expectedParent);
+    }
+
+    void windowTitlePlaceAndColumns() {
         ClientWindow& window = open();
         QCOMPARE(window.windowTitle(), qs("Quenvo实时"));
-        QCOMPARE(window.geometry().size(), QSize(542, 659));
-        const struct {
-            const char* name;
-            const char* caption;
-            QRect place;
-        } buttons[] = {
-            {"pointsButton", "查询积分", {5, 17, 66, 23}}, {"recordsButton", "查询记录", {88, 17, 66, 23}},
-            {"exportButton", "导出数据", {261, 16, 66, 23}}, {"startButton", "开始工作", {65, 589, 88, 38}},
-            {"stopButton", "暂停工作", {368, 589, 88, 38}},
-        };
-        for (const auto& button : buttons) {
-            auto* found = control<QPushButton>(window, button.name);
-            QCOMPARE(found->text(), qs(button.caption));
-            QCOMPARE(found->geometry(), button.place);
-        }
-        QCOMPARE(control<QGroupBox>(window, "accountGroup")->title(), qs("我的账号"));
-        QCOMPARE(control<QGroupBox>(window, "accountGroup")->geometry(), QRect(90, 8, 342, 48));
-        QCOMPARE(control<QGroupBox>(window, "linksGroup")->title(), qs("需要解析链接(右键粘贴链接)"));
-        QCOMPARE(control<QGroupBox>(window, "linksGroup")->geometry(), QRect(0, 61, 536, 520));
+        QCOMPARE(window.geometry(), QRect(50, 50, 542, 659));
         auto* list = control<QTableView>(window, "linkList");
-        QCOMPARE(list->geometry(), QRect(8, 16, 520, 488));
         const char* titles[] = {"序号", "商品id", "状态"};
         const int widths[] = {50, 120, 340};
         for (int i = 0; i < 3; ++i) {
@@ -191,6 +239,29 @@ private slots:
         QCOMPARE(window.links().size(), std::size_t{3});
         window.clearLinks();
         QCOMPARE(window.links().size(), std::size_t{0});
+    }
+
+    void closingDuringALargePasteStopsItAtTheNextBatch() {
+        ClientWindow& window = open();
+        const std::size_t links = 100000;
+        std::string clipboard;
+        for (std::size_t i = 0; i < links; ++i) clipboard += link(std::to_string(i)) + "\r\n";
+        desktop_->clipboard = clipboard;
+        QSignalSpy finished(&window, &ClientWindow::pasteFinished);
+        QSignalSpy inserted(&window.links(), &QAbstractItemModel::rowsInserted);
+        window.paste();
+        QVERIFY(inserted.wait(patience));  // the first batch is in
+
+        QVERIFY(window.close());
+        QVERIFY(finished.wait(patience));
+        // The rows pasted until the stop are the clipboard's first links, whole batches of them.
+        const std::vector<std::string> ids = column(window.links(), kGoodsIdColumn);
+        QVERIFY(!ids.empty());
+        QVERIFY(ids.size() < links);
+        QCOMPARE(ids.size() % kPasteBatchRows, std::size_t{0});
+        for (std::size_t row = 0; row < ids.size(); ++row) QCOMPARE(ids[row], std::to_string(row));
+        QVERIFY(desktop_->messages.empty());
+        window_.reset();
     }
 
     void startOnAnEmptyListOnlyShowsTheNotice() {
