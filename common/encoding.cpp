@@ -1,6 +1,6 @@
 #include "common/encoding.h"
 
-#include "common/ascii_words.h"
+#include "common/byte_scans.h"
 #include "common/encoding_conversion.h"
 #include "common/gbk.h"
 #include "common/utf8_bytes.h"

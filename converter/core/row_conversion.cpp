@@ -1,6 +1,6 @@
 #include "converter/core/row_conversion.h"
 
-#include "common/ascii_words.h"
+#include "common/byte_scans.h"
 #include "common/encoding.h"
 #include "converter/core/converter_texts.h"
 #include "converter/core/layout_detection.h"

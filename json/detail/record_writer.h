@@ -1,0 +1,220 @@
+// The engine's writer as the JSON layer writes with it: compact JSON into a string through a pooled
+// buffer, strings copied in runs with the engine's escapes, GBK characters kept whole.
+#pragma once
+
+#include "common/byte_scans.h"
+#include "common/gbk.h"
+#include "json/detail/value.h"
+
+#include <rapidjson/writer.h>
+
+#include <cstddef>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace goods::detail {
+
+// A write buffer taken from a shared pool for one document and given back after it, so that
+// threads reuse buffers without a thread-local object that needs a destructor (some C++ runtimes
+// run those unsoundly when a worker thread ends). The pool holds as many buffers as documents were
+// ever written at once.
+struct WriteBuffer {
+    std::unique_ptr<char[]> data{new char[64 * 1024]};
+    std::size_t capacity = 64 * 1024;
+};
+
+class WriteBufferPool {
+public:
+    std::unique_ptr<WriteBuffer> take() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (!free_.empty()) {
+                std::unique_ptr<WriteBuffer> buffer = std::move(free_.back());
+                free_.pop_back();
+                return buffer;
+            }
+        }
+        return std::make_unique<WriteBuffer>();
+    }
+    void giveBack(std::unique_ptr<WriteBuffer> buffer) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        free_.push_back(std::move(buffer));
+    }
+
+    // Never destroyed: a document written while the program exits still finds it.
+    static WriteBufferPool& shared() {
+        static WriteBufferPool* const pool = new WriteBufferPool;
+        return *pool;
+    }
+
+private:
+    std::mutex mutex_;
+    std::vector<std::unique_ptr<WriteBuffer>> free_;
+};
+
+// Output stream that collects bytes in a pooled buffer and appends them to the output string in
+// large pieces: growing a std::string byte by byte, or zero-filling it ahead, costs more than the
+// writing itself.
+class StringSink {
+public:
+    using Ch = char;
+    explicit StringSink(std::string& out)
+        : out_(out),
+          buffer_(WriteBufferPool::shared().take()),
+          data_(buffer_->data.get()),
+          capacity_(buffer_->capacity) {}
+    ~StringSink() {
+        Flush();
+        WriteBufferPool::shared().giveBack(std::move(buffer_));
+    }
+    StringSink(const StringSink&) = delete;
+    StringSink& operator=(const StringSink&) = delete;
+
+    void Put(char c) {
+        if (size_ == capacity_) Flush();
+        data_[size_++] = c;
+    }
+    void putUnchecked(char c) { data_[size_++] = c; }
+    void putRunUnchecked(const char* bytes, std::size_t count) {
+        if (count == 0) return;  // an empty text may come without any bytes (a null pointer)
+        std::memcpy(data_ + size_, bytes, count);
+        size_ += count;
+    }
+    // The writer announces how much a string may take (six times its length, for escapes that GBK
+    // text never needs), then puts without checks. A larger buffer for a long string costs address
+    // space, not memory: only the bytes written are touched.
+    void reserve(std::size_t count) {
+        if (capacity_ - size_ < count) makeRoom(count);
+    }
+    void Flush() {
+        out_.append(data_, size_);
+        size_ = 0;
+    }
+
+private:
+    // Kept out of line, so that the check above is inlined into every string and number.
+    [[gnu::noinline]] void makeRoom(std::size_t count) {
+        Flush();
+        if (capacity_ < count) {
+            buffer_->data.reset(new char[count]);
+            buffer_->capacity = count;
+            data_ = buffer_->data.get();
+            capacity_ = count;
+        }
+    }
+
+    std::string& out_;
+    std::unique_ptr<WriteBuffer> buffer_;
+    char* data_;
+    std::size_t capacity_;
+    std::size_t size_ = 0;
+};
+
+// The writer reserves room before each string and number, then puts without checks.
+inline void PutReserve(StringSink& sink, std::size_t count) { sink.reserve(count); }
+inline void PutUnsafe(StringSink& sink, char c) { sink.putUnchecked(c); }
+
+// RapidJSON's writer with strings copied in runs instead of byte by byte; the escapes are the
+// same: '"' and '\\' escaped, control bytes as \b \t \n \f \r or \u00XX, nothing else. In GBK
+// mode a double-byte character is copied whole, so its second byte is never escaped, and every
+// other byte is judged alone (a stray lead byte right before an escape becomes "?", see below);
+// in plain mode every byte is judged alone.
+template <bool gbkText>
+class RecordWriter
+    : public rapidjson::Writer<StringSink, GbkEncoding, GbkEncoding, rapidjson::CrtAllocator,
+                               gbkText ? rapidjson::kWriteValidateEncodingFlag : rapidjson::kWriteNoFlags> {
+    using Base = rapidjson::Writer<StringSink, GbkEncoding, GbkEncoding, rapidjson::CrtAllocator,
+                                   gbkText ? rapidjson::kWriteValidateEncodingFlag : rapidjson::kWriteNoFlags>;
+
+public:
+    explicit RecordWriter(StringSink& sink) : Base(sink), sink_(sink) {}
+
+    bool String(const char* text, SizeType length, bool = false) {
+        Base::Prefix(rapidjson::kStringType);
+        writeString(text, length);
+        return Base::EndValue(true);
+    }
+    bool Key(const char* text, SizeType length, bool copy = false) { return String(text, length, copy); }
+    // A whole value given as its compact JSON text, copied as it stands.
+    bool Raw(const char* json, std::size_t length, rapidjson::Type type) {
+        Base::Prefix(type);
+        sink_.reserve(length);
+        sink_.putRunUnchecked(json, length);
+        return Base::EndValue(true);
+    }
+
+private:
+    void writeString(const char* text, std::size_t length) {
+        static constexpr char hexDigits[] = "0123456789ABCDEF";
+        static constexpr char shortEscapes[32] = {'u', 'u', 'u', 'u', 'u', 'u', 'u', 'u', 'b', 't', 'n',
+                                                  'u', 'f', 'r', 'u', 'u', 'u', 'u', 'u', 'u', 'u', 'u',
+                                                  'u', 'u', 'u', 'u', 'u', 'u', 'u', 'u', 'u', 'u'};
+        if (firstEscapeByte(text, text + length) == text + length) {
+            // Nothing to escape: the text goes as it stands, GBK or not. (A backslash that is the
+            // second byte of a GBK character takes the walk below, which tells it apart.)
+            sink_.reserve(2 + length);
+            sink_.putUnchecked('"');
+            sink_.putRunUnchecked(text, length);
+            sink_.putUnchecked('"');
+            return;
+        }
+        sink_.reserve(2 + length * 6);
+        sink_.putUnchecked('"');
+        std::size_t runStart = 0;
+        std::size_t i = 0;
+        while (i < length) {
+            // Plain ASCII needs no escape.
+            i = static_cast<std::size_t>(skipPlainAscii(text, text + i, text + length) - text);
+            if (i == length) break;
+            const unsigned char byte = static_cast<unsigned char>(text[i]);
+            if (byte >= 0x80) {
+                // A run of characters above ASCII (Chinese text) is walked in a loop of its own.
+                do {
+                    i = static_cast<std::size_t>(skipHighRuns<gbkText>(text + i, text + length) - text);
+                    if (i == length || static_cast<unsigned char>(text[i]) < 0x80) break;
+                    const std::size_t characterLength = gbkText ? gbk::characterLength(text + i, text + length) : 1;
+                    if (gbkText && characterLength == 1 && gbk::isLeadByte(static_cast<unsigned char>(text[i])) &&
+                        i + 1 < length && needsEscape(static_cast<unsigned char>(text[i + 1]))) {
+                        // The escape of the next byte starts with a backslash, which a reader takes
+                        // as this lead byte's trail: the lead, no character on its own, is written
+                        // as "?".
+                        sink_.putRunUnchecked(text + runStart, i - runStart);
+                        sink_.putUnchecked('?');
+                        runStart = ++i;
+                        break;
+                    }
+                    i += characterLength;
+                } while (i < length && static_cast<unsigned char>(text[i]) >= 0x80);
+                continue;
+            }
+            if (!needsEscape(byte)) {
+                ++i;
+                continue;
+            }
+            sink_.putRunUnchecked(text + runStart, i - runStart);
+            sink_.putUnchecked('\\');
+            if (byte >= 0x20) {
+                sink_.putUnchecked(static_cast<char>(byte));
+            } else {
+                const char escape = shortEscapes[byte];
+                sink_.putUnchecked(escape);
+                if (escape == 'u') {
+                    sink_.putRunUnchecked("00", 2);
+                    sink_.putUnchecked(hexDigits[byte >> 4]);
+                    sink_.putUnchecked(hexDigits[byte & 0xF]);
+                }
+            }
+            runStart = ++i;
+        }
+        sink_.putRunUnchecked(text + runStart, length - runStart);
+        sink_.putUnchecked('"');
+    }
+
+    StringSink& sink_;
+};
+
+}  // namespace goods::detail
