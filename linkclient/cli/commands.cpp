@@ -7,9 +7,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <filesystem>
-#include <fstream>
 #include <istream>
-#include <iterator>
 #include <ostream>
 #include <sstream>
 
@@ -219,10 +217,10 @@ std::optional<std::string> readLinks(const std::string& source, CommandContext& 
         text << context.input.rdbuf();
         return decodeTextFile(text.str());
     }
-    std::ifstream file(std::filesystem::path(std::u8string(source.begin(), source.end())), std::ios::binary);
-    if (!file) return std::nullopt;
-    const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    return decodeTextFile(bytes);
+    const std::optional<std::string> bytes =
+        readWholeFile(std::filesystem::path(std::u8string(source.begin(), source.end())));
+    if (!bytes) return std::nullopt;
+    return decodeTextFile(*bytes);
 }
 
 // Tabs and line breaks inside a value would break the columns.
@@ -360,16 +358,16 @@ bool convertExport(const ExportOutcome& exported, CommandContext& context) {
             context.errors << "linkclient: " << forTerminal(pathToLocal(file.file.filename())) << ": "
                            << forTerminal(file.status) << "\n";
         });
-    if (!conversion.folderCreated) {
+    if (!conversion.summary.folderCreated) {
         const std::u8string folder = conversion.recordsFolder.u8string();
         context.errors << "linkclient: cannot make the records folder " << std::string(folder.begin(), folder.end())
                        << "\n";
         return false;
     }
     context.output << forTerminal(exportConversionNotice(conversion)) << "\n";
-    context.errors << "linkclient: " << conversion.converted << " of " << exported.writtenFiles.size()
+    context.errors << "linkclient: " << conversion.summary.converted << " of " << exported.writtenFiles.size()
                    << " files converted\n";
-    return conversion.failed() == 0;
+    return conversion.summary.failed() == 0;
 }
 
 int exportCommand(const Arguments& arguments, const ServiceClient& client, CommandContext& context) {

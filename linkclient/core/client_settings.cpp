@@ -162,23 +162,7 @@ std::string saveClientSettings(const EnvironmentLookup& environment, const Clien
 #endif
     std::error_code error;
     if (path->has_parent_path()) std::filesystem::create_directories(path->parent_path(), error);
-    std::filesystem::path temporary = *path;
-    temporary += ".saving";
-    {
-        std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
-        const std::string text = settingsText(settings);
-        file.write(text.data(), static_cast<std::streamsize>(text.size()));
-        file.close();
-        if (!file) {
-            std::filesystem::remove(temporary, error);
-            return "cannot write " + pathToLocal(*path);
-        }
-    }
-    std::filesystem::rename(temporary, *path, error);
-    if (error) {
-        std::filesystem::remove(temporary, error);
-        return "cannot write " + pathToLocal(*path);
-    }
+    if (!writeFileReplacing(*path, settingsText(settings))) return "cannot write " + pathToLocal(*path);
     return {};
 }
 

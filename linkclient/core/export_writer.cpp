@@ -2,7 +2,6 @@
 
 #include <array>
 #include <filesystem>
-#include <fstream>
 #include <set>
 
 #include "common/encoding.h"
@@ -34,14 +33,6 @@ bool isDeviceName(std::string_view name) {
     }
     return lowered.size() == 4 && (lowered.starts_with("com") || lowered.starts_with("lpt")) && lowered[3] >= '1' &&
            lowered[3] <= '9';
-}
-
-bool writeWholeFile(const std::filesystem::path& path, const std::string& content) {
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    if (!file) return false;
-    file.write(content.data(), static_cast<std::streamsize>(content.size()));
-    file.close();
-    return !file.fail();
 }
 
 // Windows and macOS take "A.txt" and "a.txt" for one file: names are compared with ASCII letters
@@ -157,7 +148,7 @@ ExportOutcome writeExportReply(std::string replyText, ExportView& view, const Ex
         if (content.result == GzipOutcome::Result::Damaged) ++outcome.damagedItems;
         budgetUsed += content.bytes.size();
         const std::filesystem::path file = *folder / name;
-        if (!folder->empty() && !name.empty() && writeWholeFile(file, content.bytes)) {
+        if (!folder->empty() && !name.empty() && writeFileReplacing(file, content.bytes)) {
             ++outcome.filesWritten;
             if (listed.insert(file).second) outcome.writtenFiles.push_back(file);
         }
