@@ -17,6 +17,8 @@
 #include "linkclient/core/client_texts.h"
 #include "tests/linkclient/core/recording_export_view.h"
 #include "tests/support/file_bytes.h"
+#include "tests/support/folder_listing.h"
+#include "tests/support/no_pause.h"
 #include "tests/support/simulated_service.h"
 #include "tests/support/temporary_folder.h"
 
@@ -25,22 +27,17 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::fileBytes;
+using test::filesIn;
+using test::kNoPause;
 using test::RecordingExportView;
 using test::SimulatedService;
 using test::TemporaryFolder;
 
 const std::string kBatch = "ABC0123456789";
-const ExportSettings kNoPause{std::chrono::milliseconds(0)};
 
 // Written out here rather than asked of the code under test.
 fs::path recordsFolderOf(const fs::path& exportFolder) { return exportFolder / pathFromLocal(utf8ToLocal("转换成功目录")); }
 
-std::set<std::string> filesIn(const fs::path& folder) {
-    std::set<std::string> names;
-    if (!fs::is_directory(folder)) return names;
-    for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename().string());
-    return names;
-}
 
 // The record file the converter itself makes of a GBK source.
 std::string convertersRecord(const std::string& source) {
