@@ -2,6 +2,7 @@
 
 #include "common/encoding.h"
 #include "common/file_system.h"
+#include "common/text.h"
 
 #include <algorithm>
 #include <system_error>
@@ -24,7 +25,7 @@ bool isPlainFileName(const std::filesystem::path& name) {
 bool isImportFileName(std::string_view name) {
     for (std::size_t i = 0; i + 4 <= name.size(); ++i) {
         if (name[i] != '.') continue;
-        const auto lower = [&](std::size_t k) { return static_cast<char>(name[i + k] | 0x20); };
+        const auto lower = [&](std::size_t k) { return lowerAscii(name[i + k]); };
         if (lower(1) == 't' && lower(2) == 'x' && lower(3) == 't') return true;
     }
     return false;

@@ -140,9 +140,8 @@ std::optional<std::string> replyProblem(const ServiceReply& reply, const Service
 
 // The points reply is a number of points, possibly with a fraction and surrounding blanks.
 bool isPointsNumber(std::string_view text) {
-    const std::size_t first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string_view::npos) return false;
-    text = text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+    text = trimmedText(text);
+    if (text.empty()) return false;
     if (text.front() == '-' || text.front() == '+') text.remove_prefix(1);
     const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
     std::size_t digits = 0;

@@ -6,6 +6,7 @@
 
 #include "common/encoding.h"
 #include "common/file_system.h"
+#include "common/text.h"
 #include "common/gbk.h"
 #include "json/json_doc.h"
 #include "linkclient/core/client_texts.h"
@@ -21,12 +22,9 @@ bool isRefusedInFileName(unsigned char c) {
     return c < 0x20 || c == 0x7F || c >= 0x80 || kRefused.find(static_cast<char>(c)) != std::string_view::npos;
 }
 
-char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
 // Windows opens a device for these names whatever extension follows.
 bool isDeviceName(std::string_view name) {
-    std::string lowered;
-    for (const char c : name.substr(0, name.find('.'))) lowered += lowerAscii(c);
+    const std::string lowered = lowerAscii(name.substr(0, name.find('.')));
     static constexpr std::array<std::string_view, 4> kPlain = {"con", "prn", "aux", "nul"};
     for (const std::string_view device : kPlain) {
         if (lowered == device) return true;
@@ -37,19 +35,7 @@ bool isDeviceName(std::string_view name) {
 
 // Windows and macOS take "A.txt" and "a.txt" for one file: names are compared with ASCII letters
 // folded, so that two ids never share a file on any of them. Double-byte characters stay whole.
-std::string foldedName(std::string_view nameGbk) {
-    std::string folded;
-    folded.reserve(nameGbk.size());
-    for (std::size_t i = 0; i < nameGbk.size(); ++i) {
-        if (gbk::characterLength(nameGbk, i) == 2) {
-            folded += nameGbk.substr(i, 2);
-            ++i;
-        } else {
-            folded += lowerAscii(nameGbk[i]);
-        }
-    }
-    return folded;
-}
+std::string foldedName(std::string_view nameGbk) { return lowerAscii(nameGbk); }
 
 }  // namespace
 
