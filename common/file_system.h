@@ -40,9 +40,10 @@ bool createFolders(const std::filesystem::path& folder);
 // block or never end).
 std::optional<std::string> readWholeFile(const std::filesystem::path& path);
 
-// Writes bytes to path so that nobody ever sees half a file (a record, the settings, an export): a new name is given to a file
-// without a name once it is written whole (where the system has such files), an existing file is
-// replaced through a temporary file in the same folder and a rename. False (and nothing left
+// Writes bytes to path so that nobody ever sees half a file (a record, the settings, an export):
+// a new name is given to a file without a name once it is written whole (where the system has
+// such files), an existing file is replaced through a temporary file in the same folder and a
+// rename. False (and nothing left
 // behind) on failure. The temporary file is created exclusively under temporaryFileName, so
 // writers in other threads and processes never share one.
 bool writeFileReplacing(const std::filesystem::path& path, std::string_view bytes);

@@ -48,8 +48,8 @@ ConversionSummary ConversionRun::run(std::stop_token stop) {
         const int layoutIndex = view_.layoutIndex();
         if (stop.stop_requested()) break;
 
-        const TextConversion conversion =
-            convertAndSave(std::move(data), layoutIndex, workspace, settings_.encoding, {folder, pathFromLocal(name), {}}, stop);
+        const TextConversion conversion = convertAndSave(std::move(data), layoutIndex, workspace, settings_.encoding,
+                                                         {folder, pathFromLocal(name), {}}, stop);
         if (conversion.stopped || stop.stop_requested()) break;
         const std::string& status = conversion.status;
         if (conversion.outcome != RowConversion::Outcome::NoReader) view_.writeCell(row, statusColumn, status);

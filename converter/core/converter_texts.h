@@ -26,12 +26,12 @@ struct ConverterTexts {
     std::string folderFailedNotice;  // 创建保存目录失败 可尝试右键管理员重新打开
     std::string savedWhereNotice;    // 转换完成将自动保存在软件同个文件夹[转换成功目录]里面
     std::string opensFolderNotice;   // 转换完成会自动弹出保存的文件夹
-    std::string summaryConverted;      // 转换成功
-    std::string summaryFailed;         // 失败
-    std::string summaryRowsUnit;       // 条
-    std::string summaryStopped;        // 已暂停
-    std::string summarySeparator;      // ，
-    std::string summaryListStart;      // ：
+    std::string summaryConverted;    // 转换成功
+    std::string summaryFailed;       // 失败
+    std::string summaryRowsUnit;     // 条
+    std::string summaryStopped;      // 已暂停
+    std::string summarySeparator;    // ，
+    std::string summaryListStart;    // ：
     std::string summaryListSeparator;  // ；
 };
 

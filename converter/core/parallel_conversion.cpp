@@ -83,7 +83,8 @@ FileOutcome convertFileInMemory(const SourceFile& file, const ParallelSettings& 
         }
     } releaseAfterRow{workspace, data->size() >= kLargeSourceBytes};
     const RecordTarget target{settings.outputFolder, file.name, sameNameSaved ? texts.sameNameSaved : std::string()};
-    TextConversion conversion = convertAndSave(std::move(*data), settings.layoutIndex, workspace, settings.encoding, target);
+    TextConversion conversion =
+        convertAndSave(std::move(*data), settings.layoutIndex, workspace, settings.encoding, target);
     return {std::move(conversion.status), conversion.layoutIndex, std::move(conversion.record)};
 }
 

@@ -24,8 +24,8 @@ struct TextConversion {
     RowConversion::Outcome outcome = RowConversion::Outcome::NoReader;
     // A stop came while the text was converted: nothing was saved and the status means nothing.
     bool stopped = false;
-    std::string status{};          // GBK: the status the text ends with ("转换中_" when there was no reader)
-    int layoutIndex = -1;          // the layout that was read (the detected one with automaticLayoutIndex)
+    std::string status{};            // GBK: the status the text ends with ("转换中_" when there was no reader)
+    int layoutIndex = -1;            // the layout that was read (the detected one with automaticLayoutIndex)
     std::filesystem::path record{};  // where the record was saved; empty when it was not
 };
 

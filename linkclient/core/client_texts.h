@@ -32,7 +32,7 @@ struct ClientTexts {
     std::string replyTooLargeStart;     // 服务器回复超过
     std::string replyTooLargeEnd;       // ，已停止接收
     // After the converter's summary of converting an export: where the records went.
-    std::string conversionSavedStart;   // \r\n已保存至[
+    std::string conversionSavedStart;  // \r\n已保存至[
 };
 
 const ClientTexts& clientTexts();

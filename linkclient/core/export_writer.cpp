@@ -6,8 +6,8 @@
 
 #include "common/encoding.h"
 #include "common/file_system.h"
-#include "common/text.h"
 #include "common/gbk.h"
+#include "common/text.h"
 #include "json/json_doc.h"
 #include "linkclient/core/client_texts.h"
 #include "linkclient/core/stoppable_pause.h"

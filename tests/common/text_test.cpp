@@ -51,12 +51,8 @@ TEST(TrimmedText, DropsBlanksAtBothEndsOnly) {
         std::string blanks;
         std::string trimmed;
     } cases[] = {
-        {"", " \t\r\n", ""},
-        {" \t\r\n", " \t\r\n", ""},
-        {"\t key = a b \r\n", " \t\r\n", "key = a b"},
-        {"x", " \t\r\n", "x"},
-        {"\t a \t", " ", "\t a \t"},
-        {"  a  b  ", " ", "a  b"},
+        {"", " \t\r\n", ""},   {" \t\r\n", " \t\r\n", ""},  {"\t key = a b \r\n", " \t\r\n", "key = a b"},
+        {"x", " \t\r\n", "x"}, {"\t a \t", " ", "\t a \t"}, {"  a  b  ", " ", "a  b"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(trimmedText(c.text, c.blanks), c.trimmed) << c.text;

@@ -12,7 +12,8 @@ std::string utf8Of(const std::u8string& text) { return std::string(text.begin(),
 std::set<std::string> filesIn(const std::filesystem::path& folder) {
     std::set<std::string> names;
     std::error_code error;
-    for (std::filesystem::directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error)) {
+    for (std::filesystem::directory_iterator entry(folder, error), end; !error && entry != end;
+         entry.increment(error)) {
         names.insert(utf8Of(entry->path().filename().u8string()));
     }
     return names;

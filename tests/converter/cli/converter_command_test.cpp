@@ -158,7 +158,8 @@ TEST_F(ConverterCommandTest, AFileThatRunsOutOfMemoryFailsAloneAndEveryLineAndTh
             "utf8.txt\t成功/保存成功→→[" + shownField(out / "utf8.txt") + "]\tpdd格式2",
         };
         EXPECT_EQ(lines(result.out), expected) << jobs;
-        EXPECT_NE(result.err.find("converted 4 of 6, failed 2 (json分析失败: 1, 内存不足|文件过大: 1)"), std::string::npos)
+        EXPECT_NE(result.err.find("converted 4 of 6, failed 2 (json分析失败: 1, 内存不足|文件过大: 1)"),
+                  std::string::npos)
             << result.err;
         EXPECT_FALSE(fs::exists(out / "huge.txt")) << jobs;
         EXPECT_EQ(fileBytes(out / "utf8.txt"), fileBytes(out / "gbk.txt")) << jobs;
@@ -179,12 +180,12 @@ TEST_F(ConverterCommandTest, ParallelJobsGiveTheSameLinesAndTheSameBytes) {
 
     const fs::path one = folder.path() / "one" / "records";
     const fs::path two = folder.path() / "two" / "records";
-    const CommandResult sequential =
-        runConverter(std::vector<std::string>{"convert", "--format", "pdd格式2", "--jobs", "1", "--out", path(one)} + sources,
-                     folder.path());
-    const CommandResult parallel =
-        runConverter(std::vector<std::string>{"convert", "--format", "pdd格式2", "--jobs", "2", "--out", path(two)} + sources,
-                     folder.path());
+    const CommandResult sequential = runConverter(
+        std::vector<std::string>{"convert", "--format", "pdd格式2", "--jobs", "1", "--out", path(one)} + sources,
+        folder.path());
+    const CommandResult parallel = runConverter(
+        std::vector<std::string>{"convert", "--format", "pdd格式2", "--jobs", "2", "--out", path(two)} + sources,
+        folder.path());
     ASSERT_EQ(sequential.exitStatus, 1);
     ASSERT_EQ(parallel.exitStatus, 1);
     const std::vector<std::string> expectedLines = {
@@ -221,8 +222,8 @@ TEST_F(ConverterCommandTest, NamesWithTabsAndLineBreaksKeepOneLinePerInput) {
     const std::string oddName = "a\tb\nc\\d.txt";
     writeBytes(inputs / oddName, pdd2Source);
     const fs::path out = folder.path() / "out";
-    const std::vector<std::string> arguments = {"--format", "2", "--out", path(out), path(inputs / oddName),
-                                                path(inputs / "bad.txt")};
+    const std::vector<std::string> arguments = {
+        "--format", "2", "--out", path(out), path(inputs / oddName), path(inputs / "bad.txt")};
 
     const CommandResult plain = runConverter(std::vector<std::string>{"convert"} + arguments, folder.path());
     EXPECT_EQ(plain.exitStatus, 1) << plain.err;
@@ -292,10 +293,10 @@ TEST_F(ConverterCommandTest, InputsThatCannotBeReadSaySoAndNeverBlock) {
     writeBytes(folder.path() / "empty.txt", "");
     const fs::path out = folder.path() / "out";
     // A FIFO opened for reading would wait for a writer forever, and the test with it.
-    const CommandResult result = runConverter({"convert", "--format", "2", "--out", path(out),
-                                               path(folder.path() / "named-fifo.txt"), "/dev/null",
-                                               path(folder.path() / "empty.txt"), path(inputs)},
-                                              folder.path());
+    const CommandResult result =
+        runConverter({"convert", "--format", "2", "--out", path(out), path(folder.path() / "named-fifo.txt"),
+                      "/dev/null", path(folder.path() / "empty.txt"), path(inputs)},
+                     folder.path());
     EXPECT_EQ(result.exitStatus, 1) << result.err;
     const std::vector<std::string> reported = lines(result.out);
     ASSERT_EQ(reported.size(), 8u) << result.out;
@@ -337,18 +338,20 @@ TEST_F(ConverterCommandTest, OutputFolderHoldingTheInputsIsRefusedAndSourcesStay
     fs::create_symlink(folder.path() / "records-holding-a-target" / "gbk.txt", folder.path() / "linked-inputs" / "gbk.txt",
                        fileLinkError);
     if (!fileLinkError) {
-        cases.push_back(
-            {"--out", path(folder.path() / "records-holding-a-target"), path(folder.path() / "linked-inputs" / "gbk.txt")});
+        cases.push_back({"--out", path(folder.path() / "records-holding-a-target"),
+                         path(folder.path() / "linked-inputs" / "gbk.txt")});
         // The same link among many inputs of its folder, whose links are then read from a
         // listing of the folder instead of file by file.
         for (int i = 0; i < 40; ++i) {
             fs::copy_file(inputs / "gbk.txt", folder.path() / "linked-inputs" / ("copy-" + std::to_string(i) + ".txt"));
         }
-        cases.push_back({"--out", path(folder.path() / "records-holding-a-target"), path(folder.path() / "linked-inputs")});
+        cases.push_back(
+            {"--out", path(folder.path() / "records-holding-a-target"), path(folder.path() / "linked-inputs")});
     }
     for (const std::vector<std::string>& arguments : cases) {
         const std::string shown = ::testing::PrintToString(arguments);
-        const CommandResult result = runConverter(std::vector<std::string>{"convert", "--format", "2"} + arguments, folder.path());
+        const CommandResult result =
+            runConverter(std::vector<std::string>{"convert", "--format", "2"} + arguments, folder.path());
         EXPECT_EQ(result.exitStatus, 2) << shown;
         EXPECT_NE(result.err.find("holds the inputs"), std::string::npos) << shown << "\n" << result.err;
         EXPECT_EQ(result.out, "") << shown;
@@ -364,8 +367,9 @@ TEST_F(ConverterCommandTest, OutputFolderHoldingTheInputsIsRefusedAndSourcesStay
 
 TEST_F(ConverterCommandTest, Utf8EncodingWritesUtf8Records) {
     const fs::path out = folder.path() / "out";
-    const CommandResult result = runConverter(
-        {"convert", "--format", "2", "--encoding", "utf8", "--out", path(out), path(inputs / "gbk.txt")}, folder.path());
+    const CommandResult result =
+        runConverter({"convert", "--format", "2", "--encoding", "utf8", "--out", path(out), path(inputs / "gbk.txt")},
+                     folder.path());
     EXPECT_EQ(result.exitStatus, 0) << result.err;
     EXPECT_NE(fileBytes(out / "gbk.txt").find("\"goodsName\":\"保温杯乗\""), std::string::npos);
 }
@@ -418,7 +422,8 @@ TEST_F(ConverterCommandTest, BadUsageFailsClearlyAndWritesNothing) {
 TEST_F(ConverterCommandTest, OutputFolderMayHaveAnyNameAndNewNestedLevels) {
     // Relative to the working folder: a name shorter than three characters, nested new levels.
     for (const std::string out : {"o1", "x", "n1/n2/n3"}) {
-        const CommandResult result = runConverter({"convert", "--format", "2", "--out", out, "inputs/gbk.txt"}, folder.path());
+        const CommandResult result =
+            runConverter({"convert", "--format", "2", "--out", out, "inputs/gbk.txt"}, folder.path());
         EXPECT_EQ(result.exitStatus, 0) << out << "\n" << result.err;
         EXPECT_EQ(lines(result.out), std::vector<std::string>{"gbk.txt\t成功/保存成功→→[" +
                                                               shownField(fs::path(out) / "gbk.txt") + "]\tpdd格式2"})
@@ -494,9 +499,9 @@ TEST_F(ConverterCommandTest, ExamplesCommandWritesTheExampleFiles) {
     EXPECT_EQ(result.exitStatus, 0) << result.err;
     EXPECT_TRUE(fs::exists(out / pathFromUtf8("格式1示例.txt")));
     EXPECT_TRUE(fs::exists(out / pathFromUtf8("格式10示例.txt")));
-    const CommandResult converted = runConverter(
-        {"convert", "--format", "1", "--out", path(folder.path() / "records"), path(out / pathFromUtf8("格式1示例.txt"))},
-        folder.path());
+    const CommandResult converted = runConverter({"convert", "--format", "1", "--out", path(folder.path() / "records"),
+                                                  path(out / pathFromUtf8("格式1示例.txt"))},
+                                                 folder.path());
     EXPECT_EQ(converted.exitStatus, 0) << converted.err;
 }
 

@@ -134,7 +134,6 @@ void expectSameSettings(const ClientSettings& read, const ClientSettings& expect
     EXPECT_EQ(read.accountName, expected.accountName) << what;
 }
 
-
 TEST(SettingsText, ReadsBackToTheSameValues) {
     const ClientSettings cases[] = {
         {"svc.example", 6001, utf8ToLocal("https://店铺.example/商品"), utf8ToLocal("店铺 张三")},

@@ -38,7 +38,6 @@ const std::string kBatch = "ABC0123456789";
 // Written out here rather than asked of the code under test.
 fs::path recordsFolderOf(const fs::path& exportFolder) { return exportFolder / pathFromLocal(utf8ToLocal("转换成功目录")); }
 
-
 // The record file the converter itself makes of a GBK source.
 std::string convertersRecord(const std::string& source) {
     converter::ReaderWorkspace workspace;

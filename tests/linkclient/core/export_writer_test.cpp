@@ -40,8 +40,6 @@ using test::TemporaryFolder;
 
 const std::string kBatch = "ABC0123456789";
 
-
-
 std::string successNotice(const std::string& folderGbk) { return utf8ToLocal("导出成功，已保存至[") + folderGbk + "]"; }
 
 TEST(ExportWorker, WritesEveryItemByteForByte) {
