@@ -1,10 +1,11 @@
-// Folder tests and creation for paths given as GBK program text.
+// Folder tests and creation for paths given as GBK program text, and whole files read and written.
 //
 // On Windows both '/' and '\\' separate path levels; elsewhere only '/' does, and a backslash is
 // an ordinary file-name character.
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -34,5 +35,21 @@ bool createDirectoryPath(std::string_view pathGbk);
 // Creates the folder and every missing level above it, whatever the length of its name (a folder
 // the user names on a command line may well be "o1"). Returns whether it is a folder afterwards.
 bool createFolders(const std::filesystem::path& folder);
+
+// The whole file; nothing when it cannot be read or is no regular file (a FIFO or a device would
+// block or never end).
+std::optional<std::string> readWholeFile(const std::filesystem::path& path);
+
+// Writes bytes to path so that nobody ever sees half a file (a record, the settings, an export):
+// a new name is given to a file without a name once it is written whole (where the system has
+// such files), an existing file is replaced through a temporary file in the same folder and a
+// rename. False (and nothing left
+// behind) on failure. The temporary file is created exclusively under temporaryFileName, so
+// writers in other threads and processes never share one.
+bool writeFileReplacing(const std::filesystem::path& path, std::string_view bytes);
+
+// ".~rec-<process>-<serial>.tmp": short, so that a record name of up to 255 bytes can still be
+// written, and never an import name, so that one left by a killed run is never converted.
+std::string temporaryFileName(unsigned long long processId, unsigned long long serial);
 
 }  // namespace goods

@@ -15,8 +15,6 @@ constexpr std::size_t npos = std::string_view::npos;
 
 std::size_t charLength(std::string_view text, std::size_t pos) { return gbk::characterLength(text, pos); }
 
-char foldAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
 // Compares `search` with the text at a character boundary, folding only single-byte ASCII
 // letters: the second byte of a double-byte character may look like a letter but is compared
 // exactly.
@@ -30,7 +28,7 @@ bool equalsIgnoringCaseAt(std::string_view text, std::size_t pos, std::string_vi
             if (text.substr(pos + i, length) != search.substr(i, length)) return false;
             i += length;
         } else {
-            if (foldAscii(c) != foldAscii(search[i])) return false;
+            if (lowerAscii(c) != lowerAscii(search[i])) return false;
             ++i;
         }
     }
@@ -42,7 +40,7 @@ bool equalsIgnoringCaseAt(std::string_view text, std::size_t pos, std::string_vi
 std::size_t searchForward(std::string_view text, std::string_view search, std::size_t from, bool ignoreCase) {
     if (search.empty() || search.size() > text.size()) return npos;
     const std::size_t last = text.size() - search.size();
-    const char first = foldAscii(search[0]);
+    const char first = lowerAscii(search[0]);
     std::size_t pos = from;
     // Let the library find byte matches quickly (ignoring case: bytes that fold to the search's
     // first one); whether a candidate starts a character is told by the bytes just before it.
@@ -54,7 +52,7 @@ std::size_t searchForward(std::string_view text, std::string_view search, std::s
     while (pos <= last) {
         std::size_t candidate = pos;
         if (ignoreCase) {
-            while (candidate <= last && foldAscii(text[candidate]) != first) ++candidate;
+            while (candidate <= last && lowerAscii(text[candidate]) != first) ++candidate;
             if (candidate > last) return npos;
         } else {
             candidate = text.find(search, pos);
@@ -77,6 +75,25 @@ std::size_t searchForward(std::string_view text, std::string_view search, std::s
 }
 
 }  // namespace
+
+std::string lowerAscii(std::string_view text) {
+    std::string lowered;
+    lowered.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); i += charLength(text, i)) {
+        if (charLength(text, i) == 2) {
+            lowered += text.substr(i, 2);
+        } else {
+            lowered += lowerAscii(text[i]);
+        }
+    }
+    return lowered;
+}
+
+std::string_view trimmedText(std::string_view text, std::string_view blanks) {
+    const std::size_t first = text.find_first_not_of(blanks);
+    if (first == npos) return {};
+    return text.substr(first, text.find_last_not_of(blanks) - first + 1);
+}
 
 void splitTextInto(std::string_view text, std::string_view separator, std::vector<std::string_view>& pieces) {
     if (text.empty()) return;

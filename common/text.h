@@ -20,6 +20,16 @@ namespace goods {
 // double quote is meant; textBetween and RegexMatcher::execute turn it into '"'.
 inline constexpr std::string_view kQuotePlaceholder = "#\xD2\xFD\xBA\xC5";
 
+// The byte as a small letter when it is an ASCII capital; any other byte as it is.
+constexpr char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// The text with its single-byte ASCII capitals made small; double-byte characters stay whole,
+// even where their second byte looks like a capital.
+std::string lowerAscii(std::string_view text);
+
+// The text without the blank bytes (any of blanks) at either end.
+std::string_view trimmedText(std::string_view text, std::string_view blanks = " \t\r\n");
+
 // Cuts the text at every occurrence of the separator. Pieces between two separators (or before a
 // leading one) may be empty; the rest after the last separator becomes a piece only when it is not
 // empty. An empty text gives no pieces; an empty separator gives the whole text as one piece.

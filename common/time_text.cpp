@@ -167,11 +167,7 @@ StylePictures picturesFor(int style) {
     }
 }
 
-std::string trimBlanks(std::string text) {
-    const std::size_t first = text.find_first_not_of(' ');
-    if (first == std::string::npos) return {};
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
+std::string trimBlanks(std::string_view text) { return std::string(trimmedText(text, " ")); }
 
 }  // namespace
 

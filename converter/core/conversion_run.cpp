@@ -3,44 +3,11 @@
 #include "common/file_system.h"
 #include "common/time_text.h"
 #include "converter/core/converter_texts.h"
-#include "converter/core/source_files.h"
+#include "converter/core/text_conversion.h"
 
-#include <algorithm>
+#include <utility>
 
 namespace goods::converter {
-
-int ConversionSummary::failed() const {
-    int total = 0;
-    for (const auto& failure : failures) total += failure.second;
-    return total;
-}
-
-std::string outputPathText(const std::string& folder, const std::string& name) {
-    return pathToLocal(pathFromLocal(folder) / pathFromLocal(name));
-}
-
-std::string saveRecord(const std::string& folder, const std::string& name, const std::string& recordText) {
-    const std::string path = outputPathText(folder, name);
-    // A row's name is a file name from a folder listing; anything that would leave the folder is refused.
-    if (!isPlainFileName(pathFromLocal(name)) || !writeFileReplacing(pathFromLocal(path), recordText)) {
-        return converterTexts().saveFailed;
-    }
-    return savedStatus(path);
-}
-
-void countOutcome(ConversionSummary& summary, const std::string& status) {
-    if (isSavedStatus(status)) {
-        ++summary.converted;
-        return;
-    }
-    const auto known = std::find_if(summary.failures.begin(), summary.failures.end(),
-                                    [&](const auto& failure) { return failure.first == status; });
-    if (known != summary.failures.end()) {
-        ++known->second;
-    } else {
-        summary.failures.emplace_back(status, 1);
-    }
-}
 
 ConversionRun::ConversionRun(ConversionView& view, ConversionRunSettings settings)
     : view_(view), settings_(std::move(settings)) {}
@@ -66,6 +33,7 @@ ConversionSummary ConversionRun::run(std::stop_token stop) {
     }
     summary.folderCreated = true;
 
+    const std::filesystem::path folder = pathFromLocal(summary.outputFolder);
     ReaderWorkspace workspace;
     summary.rows = view_.rowCount();
     for (int row = 0; row < summary.rows; ++row) {
@@ -80,16 +48,10 @@ ConversionSummary ConversionRun::run(std::stop_token stop) {
         const int layoutIndex = view_.layoutIndex();
         if (stop.stop_requested()) break;
 
-        const RowConversion conversion = convertRow(std::move(data), layoutIndex, workspace, settings_.encoding);
-        if (stop.stop_requested()) break;
-        std::string status = texts.converting;
-        if (conversion.outcome == RowConversion::Outcome::Record &&
-            !ranInMemory([&] { status = saveRecord(summary.outputFolder, name, workspace.output); })) {
-            status = texts.outOfMemory;
-        } else if (conversion.outcome == RowConversion::Outcome::Failed) {
-            status = conversion.status;
-        }
-        if (stop.stop_requested()) break;
+        const TextConversion conversion = convertAndSave(std::move(data), layoutIndex, workspace, settings_.encoding,
+                                                         {folder, pathFromLocal(name), {}}, stop);
+        if (conversion.stopped || stop.stop_requested()) break;
+        const std::string& status = conversion.status;
         if (conversion.outcome != RowConversion::Outcome::NoReader) view_.writeCell(row, statusColumn, status);
         countOutcome(summary, status);
         view_.rowLayout(row, conversion.layoutIndex);

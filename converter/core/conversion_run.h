@@ -3,12 +3,11 @@
 // the layout chosen for it, writes each record into the run's dated folder, and reports every
 // row's outcome in its status column.
 
+#include "converter/core/conversion_summary.h"
 #include "converter/core/row_conversion.h"
 
 #include <stop_token>
 #include <string>
-#include <utility>
-#include <vector>
 
 namespace goods::converter {
 
@@ -43,17 +42,6 @@ struct ConversionRunSettings {
     bool openFolderAtEnd = true;
 };
 
-struct ConversionSummary {
-    bool folderCreated = false;
-    bool stopped = false;
-    std::string outputFolder;  // GBK
-    int rows = 0;
-    int converted = 0;
-    std::vector<std::pair<std::string, int>> failures;  // status and count, in order of first appearance
-
-    int failed() const;
-};
-
 class ConversionRun {
 public:
     ConversionRun(ConversionView& view, ConversionRunSettings settings);
@@ -68,13 +56,5 @@ private:
     ConversionView& view_;
     ConversionRunSettings settings_;
 };
-
-// "<folder>/<name>": the output path of a row, as GBK text in the platform's own form.
-std::string outputPathText(const std::string& folder, const std::string& name);
-
-// Writes a converted row's record and gives the status the row ends with.
-std::string saveRecord(const std::string& folder, const std::string& name, const std::string& recordText);
-
-void countOutcome(ConversionSummary& summary, const std::string& status);
 
 }  // namespace goods::converter

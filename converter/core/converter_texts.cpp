@@ -24,6 +24,13 @@ const ConverterTexts& converterTexts() {
         .folderFailedNotice = utf8ToLocal("创建保存目录失败 可尝试右键管理员重新打开"),
         .savedWhereNotice = utf8ToLocal("转换完成将自动保存在软件同个文件夹[转换成功目录]里面"),
         .opensFolderNotice = utf8ToLocal("转换完成会自动弹出保存的文件夹"),
+        .summaryConverted = utf8ToLocal("转换成功"),
+        .summaryFailed = utf8ToLocal("失败"),
+        .summaryRowsUnit = utf8ToLocal("条"),
+        .summaryStopped = utf8ToLocal("已暂停"),
+        .summarySeparator = utf8ToLocal("，"),
+        .summaryListStart = utf8ToLocal("："),
+        .summaryListSeparator = utf8ToLocal("；"),
     };
     return texts;
 }
@@ -34,5 +41,20 @@ std::string savedStatus(const std::string& path) {
 }
 
 bool isSavedStatus(const std::string& status) { return status.rfind(converterTexts().savedPrefix, 0) == 0; }
+
+std::string runSummaryText(const ConversionSummary& summary) {
+    const ConverterTexts& texts = converterTexts();
+    if (!summary.folderCreated) return texts.folderFailedNotice;
+    const auto count = [&](int n) { return " " + std::to_string(n) + " " + texts.summaryRowsUnit; };
+    std::string line;
+    if (summary.stopped) line += texts.summaryStopped + texts.summarySeparator;
+    line += texts.summaryConverted + count(summary.converted) + texts.summarySeparator + texts.summaryFailed +
+            count(summary.failed());
+    for (std::size_t i = 0; i < summary.failures.size(); ++i) {
+        line += (i == 0 ? texts.summaryListStart : texts.summaryListSeparator) + summary.failures[i].first +
+                count(summary.failures[i].second);
+    }
+    return line;
+}
 
 }  // namespace goods::converter

@@ -1,6 +1,8 @@
 #pragma once
 // The converter's own texts (statuses, notices, folder names), as the GBK bytes it shows and writes.
 
+#include "converter/core/conversion_summary.h"
+
 #include <string>
 
 namespace goods::converter {
@@ -24,6 +26,13 @@ struct ConverterTexts {
     std::string folderFailedNotice;  // 创建保存目录失败 可尝试右键管理员重新打开
     std::string savedWhereNotice;    // 转换完成将自动保存在软件同个文件夹[转换成功目录]里面
     std::string opensFolderNotice;   // 转换完成会自动弹出保存的文件夹
+    std::string summaryConverted;    // 转换成功
+    std::string summaryFailed;       // 失败
+    std::string summaryRowsUnit;     // 条
+    std::string summaryStopped;      // 已暂停
+    std::string summarySeparator;    // ，
+    std::string summaryListStart;    // ：
+    std::string summaryListSeparator;  // ；
 };
 
 const ConverterTexts& converterTexts();
@@ -31,5 +40,9 @@ const ConverterTexts& converterTexts();
 // "成功/保存成功→→[" + path + "]"
 std::string savedStatus(const std::string& path);
 bool isSavedStatus(const std::string& status);
+
+// The line after a run: "转换成功 N 条，失败 M 条：<status> K 条；…", with "已暂停，" in front when
+// the run was stopped, and the folder notice when the run could not make its folder.
+std::string runSummaryText(const ConversionSummary& summary);
 
 }  // namespace goods::converter

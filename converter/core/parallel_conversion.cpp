@@ -1,9 +1,11 @@
 #include "converter/core/parallel_conversion.h"
 
 #include "common/file_system.h"
+#include "common/out_of_memory.h"
 #include "common/stoppable_wait.h"
 #include "converter/core/converter_texts.h"
 #include "converter/core/source_files.h"
+#include "converter/core/text_conversion.h"
 
 #include <algorithm>
 #include <atomic>
@@ -80,26 +82,14 @@ FileOutcome convertFileInMemory(const SourceFile& file, const ParallelSettings& 
             if (large) releaseLargeRowMemory(workspace);
         }
     } releaseAfterRow{workspace, data->size() >= kLargeSourceBytes};
-    const RowConversion conversion = convertRow(std::move(*data), settings.layoutIndex, workspace, settings.encoding);
-    switch (conversion.outcome) {
-        case RowConversion::Outcome::Record: {
-            if (sameNameSaved) return {texts.sameNameSaved, conversion.layoutIndex, {}};
-            const std::filesystem::path record = settings.outputFolder / file.name;
-            if (!isPlainFileName(file.name) || !writeFileReplacing(record, workspace.output)) {
-                return {texts.saveFailed, conversion.layoutIndex, {}};
-            }
-            return {savedStatus(pathToLocal(record)), conversion.layoutIndex, record};
-        }
-        case RowConversion::Outcome::Failed:
-            return {conversion.status, conversion.layoutIndex, {}};
-        case RowConversion::Outcome::NoReader:
-            break;
-    }
-    return {texts.converting, conversion.layoutIndex, {}};
+    const RecordTarget target{settings.outputFolder, file.name, sameNameSaved ? texts.sameNameSaved : std::string()};
+    TextConversion conversion =
+        convertAndSave(std::move(*data), settings.layoutIndex, workspace, settings.encoding, target);
+    return {std::move(conversion.status), conversion.layoutIndex, std::move(conversion.record)};
 }
 
-// The file's own reading and saving may run out of memory too (a file too large to hold): that
-// fails this file alone, like a conversion that does.
+// The file's own reading may run out of memory too (a file too large to hold): that fails this
+// file alone, like a conversion or a save that does.
 FileOutcome convertFile(const SourceFile& file, const ParallelSettings& settings, ReaderWorkspace& workspace,
                         bool sameNameSaved) {
     FileOutcome outcome;

@@ -1,6 +1,7 @@
 #include "converter/core/pinduoduo_readers.h"
 
 #include "converter/core/converter_texts.h"
+#include "converter/core/layout_table.h"
 #include "converter/core/record_building.h"
 #include "converter/core/sku_list.h"
 
@@ -17,7 +18,9 @@ enum class Gallery {
 
 // Where a layout keeps each value, and how each SKU member is made.
 struct PinduoduoLayout {
-    bool unescape;  // strings starting with "\u" escapes are converted to GBK first
+    // The layout table's entry: whether strings starting with "\u" escapes are converted to GBK
+    // first is said there.
+    int layoutIndex;
     std::string_view shopId, goodsId, title, properties;
     Gallery gallery;
     std::string_view mainImages;    // the address array, or the typed image array
@@ -27,7 +30,7 @@ struct PinduoduoLayout {
 };
 
 constexpr PinduoduoLayout pinduoduo1{
-    .unescape = false,
+    .layoutIndex = 0,
     .shopId = "mall_id",
     .goodsId = "goods_id",
     .title = "goods_name",
@@ -47,7 +50,7 @@ constexpr PinduoduoLayout pinduoduo1{
 };
 
 constexpr PinduoduoLayout pinduoduo2{
-    .unescape = false,
+    .layoutIndex = 1,
     .shopId = "result/mall_id",
     .goodsId = "result/goods_id",
     .title = "result/goods_name",
@@ -60,7 +63,7 @@ constexpr PinduoduoLayout pinduoduo2{
 };
 
 constexpr PinduoduoLayout pinduoduo6{
-    .unescape = true,
+    .layoutIndex = 5,
     .shopId = "catID",  // the category id stands in for the shop
     .goodsId = "goodsID",
     .title = "goodsName",
@@ -80,7 +83,7 @@ constexpr PinduoduoLayout pinduoduo6{
 };
 
 constexpr PinduoduoLayout pinduoduo7{
-    .unescape = false,
+    .layoutIndex = 6,
     .shopId = "goods/mall_id",
     .goodsId = "goods/goods_id",
     .title = "goods/goods_name",
@@ -100,7 +103,7 @@ constexpr PinduoduoLayout pinduoduo7{
 };
 
 constexpr PinduoduoLayout pinduoduo10{
-    .unescape = true,
+    .layoutIndex = 9,
     .shopId = "goods/mall_id",
     .goodsId = "goods/goods_id",
     .title = "goods/goods_name",
@@ -151,7 +154,7 @@ std::string writeGalleries(const PinduoduoLayout& layout, const JsonDoc& source,
 }
 
 RecordText readPinduoduo(const PinduoduoLayout& layout, std::string& data, ReaderWorkspace& w) {
-    const bool parsed = layout.unescape ? parseUnescapedSource(data, w) : parseSource(data, w);
+    const bool parsed = layoutAt(layout.layoutIndex)->unescapes ? parseUnescapedSource(data, w) : parseSource(data, w);
     if (!parsed) return {.status = converterTexts().jsonFailed};
 
     const JsonDoc& source = w.source;

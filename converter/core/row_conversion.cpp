@@ -2,13 +2,12 @@
 
 #include "common/byte_scans.h"
 #include "common/encoding.h"
+#include "common/out_of_memory.h"
 #include "converter/core/converter_texts.h"
 #include "converter/core/layout_detection.h"
 #include "converter/core/layout_table.h"
 #include "converter/core/record_building.h"
 
-#include <new>
-#include <stdexcept>
 #include <string_view>
 #include <utility>
 
@@ -128,16 +127,6 @@ RowConversion convertRow(std::string data, int layoutIndex, ReaderWorkspace& w, 
     std::string().swap(data);
     releaseWorkspaceMemory(w);
     return {RowConversion::Outcome::Failed, converterTexts().outOfMemory, layoutRead};
-}
-
-bool ranInMemory(const std::function<void()>& work) {
-    try {
-        work();
-        return true;
-    } catch (const std::bad_alloc&) {
-    } catch (const std::length_error&) {
-    }
-    return false;
 }
 
 void setRowFaultForTesting(RowFaultForTesting fault) { rowFault() = std::move(fault); }

@@ -30,10 +30,6 @@ struct RowConversion {
 RowConversion convertRow(std::string data, int layoutIndex, ReaderWorkspace& workspace,
                          RecordEncoding encoding = RecordEncoding::Gbk);
 
-// Whether work ran without running out of memory (std::bad_alloc, std::length_error): such a
-// failure is caught here, so that only the row it was doing fails and the run goes on.
-bool ranInMemory(const std::function<void()>& work);
-
 // For tests: called with each row's data once its layout is known (in the automatic mode, once
 // the data has been parsed to detect it), before the reader runs; it may throw, as an allocation
 // deep in a reader would. Empty by default; set it

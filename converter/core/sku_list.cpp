@@ -16,7 +16,7 @@ constexpr TextReplacement specRenames[] = {{"parent_name", "spec_key"}, {"spec_n
 bool holdsUnderscoreName(std::string_view text) {
     for (std::size_t at = text.find('_'); at != std::string_view::npos && text.size() - at >= 5;
          at = text.find('_', at + 1)) {
-        const auto folded = [&](std::size_t i) { return static_cast<char>(text[at + i] | 0x20); };
+        const auto folded = [&](std::size_t i) { return lowerAscii(text[at + i]); };
         if (folded(1) == 'n' && folded(2) == 'a' && folded(3) == 'm' && folded(4) == 'e') return true;
     }
     return false;

@@ -1,7 +1,6 @@
 #include "converter/ui/window_texts.h"
 
 #include "common/encoding.h"
-#include "converter/core/converter_texts.h"
 
 namespace goods::converter {
 
@@ -26,13 +25,6 @@ const WindowTexts& windowTexts() {
         .countPrefix = utf8ToLocal("总共有"),
         .countSuffix = utf8ToLocal("条txt 是否导入"),
         .countCaption = utf8ToLocal("信息："),
-        .summaryConverted = utf8ToLocal("转换成功"),
-        .summaryFailed = utf8ToLocal("失败"),
-        .summaryRowsUnit = utf8ToLocal("条"),
-        .summaryStopped = utf8ToLocal("已暂停"),
-        .summarySeparator = utf8ToLocal("，"),
-        .summaryListStart = utf8ToLocal("："),
-        .summaryListSeparator = utf8ToLocal("；"),
     };
     return texts;
 }
@@ -40,25 +32,6 @@ const WindowTexts& windowTexts() {
 std::string importQuestion(std::size_t count) {
     const WindowTexts& texts = windowTexts();
     return texts.countPrefix + std::to_string(count) + texts.countSuffix;
-}
-
-}  // namespace goods::converter
-
-namespace goods::converter {
-
-std::string runSummaryText(const ConversionSummary& summary) {
-    if (!summary.folderCreated) return converterTexts().folderFailedNotice;
-    const WindowTexts& texts = windowTexts();
-    const auto count = [&](int n) { return " " + std::to_string(n) + " " + texts.summaryRowsUnit; };
-    std::string line;
-    if (summary.stopped) line += texts.summaryStopped + texts.summarySeparator;
-    line += texts.summaryConverted + count(summary.converted) + texts.summarySeparator + texts.summaryFailed +
-            count(summary.failed());
-    for (std::size_t i = 0; i < summary.failures.size(); ++i) {
-        line += (i == 0 ? texts.summaryListStart : texts.summaryListSeparator) + summary.failures[i].first +
-                count(summary.failures[i].second);
-    }
-    return line;
 }
 
 }  // namespace goods::converter

@@ -1,8 +1,6 @@
 #pragma once
 // The converter window's own texts (captions, column titles, questions), as GBK.
 
-#include "converter/core/conversion_run.h"
-
 #include <cstddef>
 #include <string>
 
@@ -28,22 +26,11 @@ struct WindowTexts {
     std::string countPrefix;           // 总共有
     std::string countSuffix;           // 条txt 是否导入
     std::string countCaption;          // 信息：
-    std::string summaryConverted;      // 转换成功
-    std::string summaryFailed;         // 失败
-    std::string summaryRowsUnit;       // 条
-    std::string summaryStopped;        // 已暂停
-    std::string summarySeparator;      // ，
-    std::string summaryListStart;      // ：
-    std::string summaryListSeparator;  // ；
 };
 
 const WindowTexts& windowTexts();
 
 // "总共有" + count + "条txt 是否导入"
 std::string importQuestion(std::size_t count);
-
-// The line under the list after a run: "转换成功 N 条，失败 M 条：<status> K 条；…", with "已暂停，" in
-// front when the run was stopped, and the folder notice when the run could not make its folder.
-std::string runSummaryText(const ConversionSummary& summary);
 
 }  // namespace goods::converter

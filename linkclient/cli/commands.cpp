@@ -7,9 +7,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <filesystem>
-#include <fstream>
 #include <istream>
-#include <iterator>
 #include <ostream>
 #include <sstream>
 
@@ -142,9 +140,8 @@ std::optional<std::string> replyProblem(const ServiceReply& reply, const Service
 
 // The points reply is a number of points, possibly with a fraction and surrounding blanks.
 bool isPointsNumber(std::string_view text) {
-    const std::size_t first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string_view::npos) return false;
-    text = text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+    text = trimmedText(text);
+    if (text.empty()) return false;
     if (text.front() == '-' || text.front() == '+') text.remove_prefix(1);
     const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
     std::size_t digits = 0;
@@ -219,10 +216,10 @@ std::optional<std::string> readLinks(const std::string& source, CommandContext& 
         text << context.input.rdbuf();
         return decodeTextFile(text.str());
     }
-    std::ifstream file(std::filesystem::path(std::u8string(source.begin(), source.end())), std::ios::binary);
-    if (!file) return std::nullopt;
-    const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    return decodeTextFile(bytes);
+    const std::optional<std::string> bytes =
+        readWholeFile(std::filesystem::path(std::u8string(source.begin(), source.end())));
+    if (!bytes) return std::nullopt;
+    return decodeTextFile(*bytes);
 }
 
 // Tabs and line breaks inside a value would break the columns.
@@ -360,16 +357,16 @@ bool convertExport(const ExportOutcome& exported, CommandContext& context) {
             context.errors << "linkclient: " << forTerminal(pathToLocal(file.file.filename())) << ": "
                            << forTerminal(file.status) << "\n";
         });
-    if (!conversion.folderCreated) {
+    if (!conversion.summary.folderCreated) {
         const std::u8string folder = conversion.recordsFolder.u8string();
         context.errors << "linkclient: cannot make the records folder " << std::string(folder.begin(), folder.end())
                        << "\n";
         return false;
     }
     context.output << forTerminal(exportConversionNotice(conversion)) << "\n";
-    context.errors << "linkclient: " << conversion.converted << " of " << exported.writtenFiles.size()
+    context.errors << "linkclient: " << conversion.summary.converted << " of " << exported.writtenFiles.size()
                    << " files converted\n";
-    return conversion.failed() == 0;
+    return conversion.summary.failed() == 0;
 }
 
 int exportCommand(const Arguments& arguments, const ServiceClient& client, CommandContext& context) {

@@ -11,21 +11,6 @@
 namespace goods {
 namespace {
 
-std::string_view trimmed(std::string_view text) {
-    const auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-    while (!text.empty() && isSpace(text.front())) text.remove_prefix(1);
-    while (!text.empty() && isSpace(text.back())) text.remove_suffix(1);
-    return text;
-}
-
-char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-std::string lowered(std::string_view text) {
-    std::string result(text);
-    std::transform(result.begin(), result.end(), result.begin(), lowerAscii);
-    return result;
-}
-
 bool isHostNameCharacter(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.';
 }
@@ -89,7 +74,7 @@ ClientSettings readSettingsText(std::string_view text, ClientSettings settings, 
     std::size_t lineNumber = 0;
     for (const std::string& rawLine : splitText(replaceAll(program, "\r\n", "\n", true), "\n")) {
         ++lineNumber;
-        const std::string_view line = trimmed(rawLine);
+        const std::string_view line = trimmedText(rawLine);
         if (line.empty() || line.front() == '#' || line.front() == ';') continue;
         const std::string where = "settings line " + std::to_string(lineNumber);
         const std::size_t equals = line.find('=');
@@ -97,8 +82,8 @@ ClientSettings readSettingsText(std::string_view text, ClientSettings settings, 
             problems.push_back(where + ": expected key = value");
             continue;
         }
-        const std::string key = lowered(trimmed(line.substr(0, equals)));
-        const std::string_view value = trimmed(line.substr(equals + 1));
+        const std::string key = lowerAscii(trimmedText(line.substr(0, equals)));
+        const std::string_view value = trimmedText(line.substr(equals + 1));
         if (key == "host") {
             applyHost(value, settings, problems, where);
         } else if (key == "port") {
@@ -162,23 +147,7 @@ std::string saveClientSettings(const EnvironmentLookup& environment, const Clien
 #endif
     std::error_code error;
     if (path->has_parent_path()) std::filesystem::create_directories(path->parent_path(), error);
-    std::filesystem::path temporary = *path;
-    temporary += ".saving";
-    {
-        std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
-        const std::string text = settingsText(settings);
-        file.write(text.data(), static_cast<std::streamsize>(text.size()));
-        file.close();
-        if (!file) {
-            std::filesystem::remove(temporary, error);
-            return "cannot write " + pathToLocal(*path);
-        }
-    }
-    std::filesystem::rename(temporary, *path, error);
-    if (error) {
-        std::filesystem::remove(temporary, error);
-        return "cannot write " + pathToLocal(*path);
-    }
+    if (!writeFileReplacing(*path, settingsText(settings))) return "cannot write " + pathToLocal(*path);
     return {};
 }
 

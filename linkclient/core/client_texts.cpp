@@ -30,13 +30,6 @@ const ClientTexts& clientTexts() {
         .exportBudgetEnd = utf8ToLocal("，已停止写入，已保存至["),
         .replyTooLargeStart = utf8ToLocal("服务器回复超过 "),
         .replyTooLargeEnd = utf8ToLocal("，已停止接收"),
-        .conversionConverted = utf8ToLocal("转换成功"),
-        .conversionFailed = utf8ToLocal("失败"),
-        .conversionUnit = utf8ToLocal("条"),
-        .conversionStopped = utf8ToLocal("已暂停"),
-        .conversionSeparator = utf8ToLocal("，"),
-        .conversionListStart = utf8ToLocal("："),
-        .conversionListSeparator = utf8ToLocal("；"),
         .conversionSavedStart = utf8ToLocal("\r\n已保存至["),
     };
     return texts;

@@ -31,15 +31,8 @@ struct ClientTexts {
     std::string exportBudgetEnd;        // ，已停止写入，已保存至[
     std::string replyTooLargeStart;     // 服务器回复超过
     std::string replyTooLargeEnd;       // ，已停止接收
-    // The summary of converting an export, in the converter's own words.
-    std::string conversionConverted;      // 转换成功
-    std::string conversionFailed;         // 失败
-    std::string conversionUnit;           // 条
-    std::string conversionStopped;        // 已暂停
-    std::string conversionSeparator;      // ，
-    std::string conversionListStart;      // ：
-    std::string conversionListSeparator;  // ；
-    std::string conversionSavedStart;     // \r\n已保存至[
+    // After the converter's summary of converting an export: where the records went.
+    std::string conversionSavedStart;  // \r\n已保存至[
 };
 
 const ClientTexts& clientTexts();

@@ -9,9 +9,9 @@
 #include <stop_token>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
+#include "converter/core/conversion_summary.h"
 #include "linkclient/core/export_writer.h"
 
 namespace goods {
@@ -20,14 +20,8 @@ class ServiceClient;
 
 struct ExportConversion {
     std::filesystem::path recordsFolder{};
-    bool folderCreated = false;
-    bool stopped = false;
-    std::size_t converted = 0;
-    // Status (GBK, the converter's words) and how many files ended with it, in order of first
-    // appearance.
-    std::vector<std::pair<std::string, std::size_t>> failures{};
-
-    std::size_t failed() const;
+    // The converter's own counting, so that "converted" means exactly what its summary means.
+    converter::ConversionSummary summary{};
 };
 
 // "转换成功目录" inside the export folder.
@@ -49,11 +43,8 @@ ExportConversion convertExportedFiles(const std::filesystem::path& exportFolder,
                                       const std::vector<std::filesystem::path>& files, std::stop_token stop = {},
                                       const ConvertedFileReport& onFileConverted = {});
 
-// One line in the converter's words (GBK): "转换成功 N 条，失败 M 条：<status> K 条；…", with
-// "已暂停，" in front after a stop, or the converter's folder notice when the folder could not be made.
-std::string exportConversionSummary(const ExportConversion& conversion);
-
-// The summary and, once the folder exists, "\r\n已保存至[" + the records folder + "]".
+// The converter's summary line (converter::runSummaryText) and, once the folder exists,
+// "\r\n已保存至[" + the records folder + "]".
 std::string exportConversionNotice(const ExportConversion& conversion);
 
 struct ExportThenConversion {

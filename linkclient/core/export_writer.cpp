@@ -2,12 +2,12 @@
 
 #include <array>
 #include <filesystem>
-#include <fstream>
 #include <set>
 
 #include "common/encoding.h"
 #include "common/file_system.h"
 #include "common/gbk.h"
+#include "common/text.h"
 #include "json/json_doc.h"
 #include "linkclient/core/client_texts.h"
 #include "linkclient/core/stoppable_pause.h"
@@ -22,12 +22,9 @@ bool isRefusedInFileName(unsigned char c) {
     return c < 0x20 || c == 0x7F || c >= 0x80 || kRefused.find(static_cast<char>(c)) != std::string_view::npos;
 }
 
-char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
 // Windows opens a device for these names whatever extension follows.
 bool isDeviceName(std::string_view name) {
-    std::string lowered;
-    for (const char c : name.substr(0, name.find('.'))) lowered += lowerAscii(c);
+    const std::string lowered = lowerAscii(name.substr(0, name.find('.')));
     static constexpr std::array<std::string_view, 4> kPlain = {"con", "prn", "aux", "nul"};
     for (const std::string_view device : kPlain) {
         if (lowered == device) return true;
@@ -36,29 +33,9 @@ bool isDeviceName(std::string_view name) {
            lowered[3] <= '9';
 }
 
-bool writeWholeFile(const std::filesystem::path& path, const std::string& content) {
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    if (!file) return false;
-    file.write(content.data(), static_cast<std::streamsize>(content.size()));
-    file.close();
-    return !file.fail();
-}
-
 // Windows and macOS take "A.txt" and "a.txt" for one file: names are compared with ASCII letters
 // folded, so that two ids never share a file on any of them. Double-byte characters stay whole.
-std::string foldedName(std::string_view nameGbk) {
-    std::string folded;
-    folded.reserve(nameGbk.size());
-    for (std::size_t i = 0; i < nameGbk.size(); ++i) {
-        if (gbk::characterLength(nameGbk, i) == 2) {
-            folded += nameGbk.substr(i, 2);
-            ++i;
-        } else {
-            folded += lowerAscii(nameGbk[i]);
-        }
-    }
-    return folded;
-}
+std::string foldedName(std::string_view nameGbk) { return lowerAscii(nameGbk); }
 
 }  // namespace
 
@@ -157,7 +134,7 @@ ExportOutcome writeExportReply(std::string replyText, ExportView& view, const Ex
         if (content.result == GzipOutcome::Result::Damaged) ++outcome.damagedItems;
         budgetUsed += content.bytes.size();
         const std::filesystem::path file = *folder / name;
-        if (!folder->empty() && !name.empty() && writeWholeFile(file, content.bytes)) {
+        if (!folder->empty() && !name.empty() && writeFileReplacing(file, content.bytes)) {
             ++outcome.filesWritten;
             if (listed.insert(file).second) outcome.writtenFiles.push_back(file);
         }

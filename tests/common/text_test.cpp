@@ -26,6 +26,40 @@ const std::string kAcross = "\xD0\xCE";
 const std::string kTrailUpperA = "\x81\x41";
 const std::string kTrailLowerA = "\x81\x61";
 
+TEST(LowerAscii, MakesOnlySingleByteCapitalsSmall) {
+    const struct {
+        std::string text;
+        std::string lowered;
+    } cases[] = {
+        {"", ""},
+        {"Settings.INI", "settings.ini"},
+        {"@[`{ 09az", "@[`{ 09az"},
+        {kTrailUpperA + "A", kTrailUpperA + "a"},
+        {"CON" + kZhong + "X", "con" + kZhong + "x"},
+        {"\x81", "\x81"},  // a lead byte at the end stands alone
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(lowerAscii(c.text), c.lowered) << c.text;
+    }
+    EXPECT_EQ(lowerAscii('Q'), 'q');
+    EXPECT_EQ(lowerAscii('\xC1'), '\xC1');
+}
+
+TEST(TrimmedText, DropsBlanksAtBothEndsOnly) {
+    const struct {
+        std::string text;
+        std::string blanks;
+        std::string trimmed;
+    } cases[] = {
+        {"", " \t\r\n", ""},   {" \t\r\n", " \t\r\n", ""},  {"\t key = a b \r\n", " \t\r\n", "key = a b"},
+        {"x", " \t\r\n", "x"}, {"\t a \t", " ", "\t a \t"}, {"  a  b  ", " ", "a  b"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(trimmedText(c.text, c.blanks), c.trimmed) << c.text;
+    }
+    EXPECT_EQ(trimmedText(" \tx\n"), "x") << "spaces, tabs and line breaks by default";
+}
+
 TEST(SplitText, CutsAtEverySeparator) {
     struct Case {
         std::string text;

@@ -1,4 +1,4 @@
-// The headless command, run as a user runs it: a real process on a temporary folder.
+// The headless command, run in this process as the program runs it, on a temporary folder.
 
 #include "common/encoding.h"
 #include "common/file_system.h"
@@ -10,7 +10,6 @@
 #include "tests/converter/core/failing_row.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/gbk_text.h"
-#include "tests/support/process_runner.h"
 #include "tests/support/temporary_folder.h"
 
 #include <gtest/gtest.h>
@@ -39,45 +38,39 @@ using test::writeBytes;
 
 struct CommandResult {
     int exitStatus = -1;
+    bool openWindow = false;
     std::string out;
     std::string err;
 };
 
-std::string quoted(const std::string& text) { return "'" + text + "'"; }
-
-// The words of an argument text: split at spaces, except inside '...' (which path() adds).
-std::vector<std::string> words(const std::string& text) {
-    std::vector<std::string> result;
-    std::string word;
-    bool inWord = false;
-    bool inQuotes = false;
-    for (const char c : text) {
-        if (c == '\'') {
-            inQuotes = !inQuotes;
-            inWord = true;
-        } else if (c == ' ' && !inQuotes) {
-            if (inWord) result.push_back(word);
-            word.clear();
-            inWord = false;
-        } else {
-            word += c;
-            inWord = true;
-        }
+// Makes a folder the working folder for as long as it lives, so that relative paths are relative to it.
+class WorkingFolder {
+public:
+    explicit WorkingFolder(const fs::path& folder) : previous_(fs::current_path()) { fs::current_path(folder); }
+    ~WorkingFolder() {
+        std::error_code ignored;
+        fs::current_path(previous_, ignored);
     }
-    if (inWord) result.push_back(word);
-    return result;
+    WorkingFolder(const WorkingFolder&) = delete;
+    WorkingFolder& operator=(const WorkingFolder&) = delete;
+
+private:
+    fs::path previous_;
+};
+
+// Runs the command line (UTF-8 arguments, as the program gets them) in the scratch folder.
+CommandResult runConverter(const std::vector<std::string>& arguments, const fs::path& scratch) {
+    const WorkingFolder inScratch(scratch);
+    std::ostringstream out;
+    std::ostringstream err;
+    const CommandLineOutcome outcome = runConverterCommandLine(arguments, out, err);
+    return {outcome.exitStatus, outcome.openWindow, out.str(), err.str()};
 }
 
-// Runs in the scratch folder, so that relative paths are relative to it.
-CommandResult runConverter(const std::string& arguments, const fs::path& scratch) {
-    // Without a display, so that no arguments print the usage instead of opening the window.
-    // The runner's limit makes a command that blocks fail its test instead of hanging the suite.
-    test::ProcessOptions options;
-    options.workingFolder = scratch;
-    options.environment = {
-        {"DISPLAY", std::nullopt}, {"WAYLAND_DISPLAY", std::nullopt}, {"QT_QPA_PLATFORM", std::nullopt}};
-    const test::ProcessResult run = test::runProcess(pathFromUtf8(CONVERTER_EXECUTABLE), words(arguments), options);
-    return {run.exitStatus, run.out, run.err};
+// The arguments followed by more.
+std::vector<std::string> operator+(std::vector<std::string> arguments, const std::vector<std::string>& more) {
+    arguments.insert(arguments.end(), more.begin(), more.end());
+    return arguments;
 }
 
 // A path as the converter's lines show it: UTF-8, a backslash (the separator of Windows) doubled.
@@ -119,13 +112,13 @@ protected:
         writeBytes(inputs / "ignored.json", pdd2Source);
     }
 
-    std::string path(const fs::path& p) const { return quoted(pathToUtf8(p)); }
+    static std::string path(const fs::path& p) { return pathToUtf8(p); }
 };
 
 TEST_F(ConverterCommandTest, ConvertsAFolderAndReportsEveryFileInOrder) {
     const fs::path out = folder.path() / "out";
     const CommandResult result =
-        runConverter("convert --format 2 --out " + path(out) + " " + path(inputs), folder.path());
+        runConverter({"convert", "--format", "2", "--out", path(out), path(inputs)}, folder.path());
     EXPECT_EQ(result.exitStatus, 1) << result.err;
     const std::vector<std::string> expected = {
         "bad.txt\tjson分析失败\tpdd格式2",
@@ -147,17 +140,15 @@ TEST_F(ConverterCommandTest, ConvertsAFolderAndReportsEveryFileInOrder) {
 }
 
 TEST_F(ConverterCommandTest, AFileThatRunsOutOfMemoryFailsAloneAndEveryLineAndTheSummaryArePrinted) {
-    // Run in this process, where the failure can be planted; the lines are those of the program.
+    // Planted in this process: the row fails as one that runs out of memory.
     writeBytes(inputs / "huge.txt",
                R"({"result":{"goods_name":"fails-here","gallery":[{"type":1},{"type":2}],"sku_list":[{}]}})");
     for (const std::string jobs : {"1", "2"}) {
         const fs::path out = folder.path() / ("out" + jobs);
         const test::FailingRow failing("fails-here");
-        std::ostringstream stdoutText, stderrText;
-        const CommandLineOutcome outcome = runConverterCommandLine(
-            {"convert", "--format", "2", "--jobs", jobs, "--out", pathToUtf8(out), pathToUtf8(inputs)}, stdoutText,
-            stderrText);
-        EXPECT_EQ(outcome.exitStatus, 1) << "some failed, with --jobs " << jobs;
+        const CommandResult result =
+            runConverter({"convert", "--format", "2", "--jobs", jobs, "--out", path(out), path(inputs)}, folder.path());
+        EXPECT_EQ(result.exitStatus, 1) << "some failed, with --jobs " << jobs;
         const std::vector<std::string> expected = {
             "bad.txt\tjson分析失败\tpdd格式2",
             "bom.TXT\t成功/保存成功→→[" + shownField(out / "bom.TXT") + "]\tpdd格式2",
@@ -166,10 +157,10 @@ TEST_F(ConverterCommandTest, AFileThatRunsOutOfMemoryFailsAloneAndEveryLineAndTh
             "utf16.txt\t成功/保存成功→→[" + shownField(out / "utf16.txt") + "]\tpdd格式2",
             "utf8.txt\t成功/保存成功→→[" + shownField(out / "utf8.txt") + "]\tpdd格式2",
         };
-        EXPECT_EQ(lines(stdoutText.str()), expected) << jobs;
-        EXPECT_NE(stderrText.str().find("converted 4 of 6, failed 2 (json分析失败: 1, 内存不足|文件过大: 1)"),
+        EXPECT_EQ(lines(result.out), expected) << jobs;
+        EXPECT_NE(result.err.find("converted 4 of 6, failed 2 (json分析失败: 1, 内存不足|文件过大: 1)"),
                   std::string::npos)
-            << stderrText.str();
+            << result.err;
         EXPECT_FALSE(fs::exists(out / "huge.txt")) << jobs;
         EXPECT_EQ(fileBytes(out / "utf8.txt"), fileBytes(out / "gbk.txt")) << jobs;
     }
@@ -185,14 +176,16 @@ TEST_F(ConverterCommandTest, ParallelJobsGiveTheSameLinesAndTheSameBytes) {
                gbk(R"({"result":{"goods_name":"第二","gallery":[{"type":1},{"type":2}],"sku_list":[{}]}})"));
     writeBytes(folder.path() / "again" / "bad.txt",
                gbk(R"({"result":{"goods_name":"第三","gallery":[{"type":1},{"type":2}],"sku_list":[{}]}})"));
-    const std::string sources = path(inputs) + " " + path(folder.path() / "again");
+    const std::vector<std::string> sources = {path(inputs), path(folder.path() / "again")};
 
     const fs::path one = folder.path() / "one" / "records";
     const fs::path two = folder.path() / "two" / "records";
-    const CommandResult sequential =
-        runConverter("convert --format pdd格式2 --jobs 1 --out " + path(one) + " " + sources, folder.path());
-    const CommandResult parallel =
-        runConverter("convert --format pdd格式2 --jobs 2 --out " + path(two) + " " + sources, folder.path());
+    const CommandResult sequential = runConverter(
+        std::vector<std::string>{"convert", "--format", "pdd格式2", "--jobs", "1", "--out", path(one)} + sources,
+        folder.path());
+    const CommandResult parallel = runConverter(
+        std::vector<std::string>{"convert", "--format", "pdd格式2", "--jobs", "2", "--out", path(two)} + sources,
+        folder.path());
     ASSERT_EQ(sequential.exitStatus, 1);
     ASSERT_EQ(parallel.exitStatus, 1);
     const std::vector<std::string> expectedLines = {
@@ -229,10 +222,10 @@ TEST_F(ConverterCommandTest, NamesWithTabsAndLineBreaksKeepOneLinePerInput) {
     const std::string oddName = "a\tb\nc\\d.txt";
     writeBytes(inputs / oddName, pdd2Source);
     const fs::path out = folder.path() / "out";
-    const std::string arguments =
-        "convert --format 2 --out " + path(out) + " " + path(inputs / oddName) + " " + path(inputs / "bad.txt");
+    const std::vector<std::string> arguments = {
+        "--format", "2", "--out", path(out), path(inputs / oddName), path(inputs / "bad.txt")};
 
-    const CommandResult plain = runConverter(arguments, folder.path());
+    const CommandResult plain = runConverter(std::vector<std::string>{"convert"} + arguments, folder.path());
     EXPECT_EQ(plain.exitStatus, 1) << plain.err;
     const std::string escapedName = "a\\tb\\nc\\\\d.txt";
     EXPECT_EQ(lines(plain.out), (std::vector<std::string>{escapedName + "\t成功/保存成功→→[" + pathToUtf8(out) + "/" +
@@ -240,7 +233,7 @@ TEST_F(ConverterCommandTest, NamesWithTabsAndLineBreaksKeepOneLinePerInput) {
                                                           "bad.txt\tjson分析失败\tpdd格式2"}));
     EXPECT_NE(fileBytes(out / oddName).find(gbk("保温杯乗")), std::string::npos);
 
-    const CommandResult json = runConverter("convert --json" + arguments.substr(7), folder.path());
+    const CommandResult json = runConverter(std::vector<std::string>{"convert", "--json"} + arguments, folder.path());
     EXPECT_EQ(json.exitStatus, 1) << json.err;
     const std::vector<std::string> objects = lines(json.out);
     ASSERT_EQ(objects.size(), 2u) << json.out;
@@ -275,7 +268,7 @@ TEST_F(ConverterCommandTest, NamesGbkCannotHoldTravelAsTheyAreToTheRecords) {
                gbk(R"({"result":{"goods_name":"第二","gallery":[{"type":1},{"type":2}],"sku_list":[{}]}})"));
     const fs::path out = folder.path() / pathFromUtf8("out😀");
     const CommandResult result =
-        runConverter("convert --json --format 2 --out " + path(out) + " " + path(emoji), folder.path());
+        runConverter({"convert", "--json", "--format", "2", "--out", path(out), path(emoji)}, folder.path());
     EXPECT_EQ(result.exitStatus, 0) << result.err;
     const std::vector<std::string> objects = lines(result.out);
     ASSERT_EQ(objects.size(), 2u) << result.out;
@@ -299,10 +292,10 @@ TEST_F(ConverterCommandTest, InputsThatCannotBeReadSaySoAndNeverBlock) {
     ASSERT_EQ(mkfifo((folder.path() / "named-fifo.txt").c_str(), 0600), 0);
     writeBytes(folder.path() / "empty.txt", "");
     const fs::path out = folder.path() / "out";
-    // A FIFO opened for reading would wait for a writer forever; so would the test without the limit.
+    // A FIFO opened for reading would wait for a writer forever, and the test with it.
     const CommandResult result =
-        runConverter("convert --format 2 --out " + path(out) + " " + path(folder.path() / "named-fifo.txt") +
-                         " /dev/null " + path(folder.path() / "empty.txt") + " " + path(inputs),
+        runConverter({"convert", "--format", "2", "--out", path(out), path(folder.path() / "named-fifo.txt"),
+                      "/dev/null", path(folder.path() / "empty.txt"), path(inputs)},
                      folder.path());
     EXPECT_EQ(result.exitStatus, 1) << result.err;
     const std::vector<std::string> reported = lines(result.out);
@@ -323,10 +316,10 @@ TEST_F(ConverterCommandTest, InputsThatCannotBeReadSaySoAndNeverBlock) {
 TEST_F(ConverterCommandTest, OutputFolderHoldingTheInputsIsRefusedAndSourcesStay) {
     const std::string before = fileBytes(inputs / "gbk.txt");
     fs::create_directories(folder.path() / "link-parent");
-    std::vector<std::string> cases = {
-        "--out " + path(inputs) + " " + path(inputs),
-        "--out " + path(inputs / ".." / "inputs") + " " + path(inputs / "gbk.txt"),
-        "--out inputs " + path(inputs / "gbk.txt"),
+    std::vector<std::vector<std::string>> cases = {
+        {"--out", path(inputs), path(inputs)},
+        {"--out", path(inputs / ".." / "inputs"), path(inputs / "gbk.txt")},
+        {"--out", "inputs", path(inputs / "gbk.txt")},
     };
     // Windows lets only privileged users make links; where it cannot, the other cases still run.
     std::error_code linkError;
@@ -335,7 +328,7 @@ TEST_F(ConverterCommandTest, OutputFolderHoldingTheInputsIsRefusedAndSourcesStay
     ASSERT_FALSE(linkError) << linkError.message();
 #endif
     if (!linkError) {
-        cases.push_back("--out " + path(folder.path() / "link-parent" / "inputs-link") + " " + path(inputs / "gbk.txt"));
+        cases.push_back({"--out", path(folder.path() / "link-parent" / "inputs-link"), path(inputs / "gbk.txt")});
     }
     // An input that is a link to a file in the output folder: its record would replace the file.
     fs::create_directories(folder.path() / "records-holding-a-target");
@@ -345,26 +338,28 @@ TEST_F(ConverterCommandTest, OutputFolderHoldingTheInputsIsRefusedAndSourcesStay
     fs::create_symlink(folder.path() / "records-holding-a-target" / "gbk.txt", folder.path() / "linked-inputs" / "gbk.txt",
                        fileLinkError);
     if (!fileLinkError) {
-        cases.push_back("--out " + path(folder.path() / "records-holding-a-target") + " " +
-                        path(folder.path() / "linked-inputs" / "gbk.txt"));
+        cases.push_back({"--out", path(folder.path() / "records-holding-a-target"),
+                         path(folder.path() / "linked-inputs" / "gbk.txt")});
         // The same link among many inputs of its folder, whose links are then read from a
         // listing of the folder instead of file by file.
         for (int i = 0; i < 40; ++i) {
             fs::copy_file(inputs / "gbk.txt", folder.path() / "linked-inputs" / ("copy-" + std::to_string(i) + ".txt"));
         }
-        cases.push_back("--out " + path(folder.path() / "records-holding-a-target") + " " +
-                        path(folder.path() / "linked-inputs"));
+        cases.push_back(
+            {"--out", path(folder.path() / "records-holding-a-target"), path(folder.path() / "linked-inputs")});
     }
-    for (const std::string& arguments : cases) {
-        const CommandResult result = runConverter("convert --format 2 " + arguments, folder.path());
-        EXPECT_EQ(result.exitStatus, 2) << arguments;
-        EXPECT_NE(result.err.find("holds the inputs"), std::string::npos) << arguments << "\n" << result.err;
-        EXPECT_EQ(result.out, "") << arguments;
-        EXPECT_EQ(fileBytes(inputs / "gbk.txt"), before) << arguments;
+    for (const std::vector<std::string>& arguments : cases) {
+        const std::string shown = ::testing::PrintToString(arguments);
+        const CommandResult result =
+            runConverter(std::vector<std::string>{"convert", "--format", "2"} + arguments, folder.path());
+        EXPECT_EQ(result.exitStatus, 2) << shown;
+        EXPECT_NE(result.err.find("holds the inputs"), std::string::npos) << shown << "\n" << result.err;
+        EXPECT_EQ(result.out, "") << shown;
+        EXPECT_EQ(fileBytes(inputs / "gbk.txt"), before) << shown;
     }
     // Another folder beside them is fine.
     EXPECT_EQ(
-        runConverter("convert --format 2 --out " + path(folder.path() / "records") + " " + path(inputs / "gbk.txt"),
+        runConverter({"convert", "--format", "2", "--out", path(folder.path() / "records"), path(inputs / "gbk.txt")},
                      folder.path())
             .exitStatus,
         0);
@@ -372,8 +367,9 @@ TEST_F(ConverterCommandTest, OutputFolderHoldingTheInputsIsRefusedAndSourcesStay
 
 TEST_F(ConverterCommandTest, Utf8EncodingWritesUtf8Records) {
     const fs::path out = folder.path() / "out";
-    const CommandResult result = runConverter(
-        "convert --format 2 --encoding utf8 --out " + path(out) + " " + path(inputs / "gbk.txt"), folder.path());
+    const CommandResult result =
+        runConverter({"convert", "--format", "2", "--encoding", "utf8", "--out", path(out), path(inputs / "gbk.txt")},
+                     folder.path());
     EXPECT_EQ(result.exitStatus, 0) << result.err;
     EXPECT_NE(fileBytes(out / "gbk.txt").find("\"goodsName\":\"保温杯乗\""), std::string::npos);
 }
@@ -381,7 +377,7 @@ TEST_F(ConverterCommandTest, Utf8EncodingWritesUtf8Records) {
 TEST_F(ConverterCommandTest, WithoutOutRecordsGoIntoTheDatedFolderOfTheHome) {
     const fs::path home = folder.path() / "home";
     const CommandResult result =
-        runConverter("convert --format 2 --home " + path(home) + " " + path(inputs / "gbk.txt"), folder.path());
+        runConverter({"convert", "--format", "2", "--home", path(home), path(inputs / "gbk.txt")}, folder.path());
     EXPECT_EQ(result.exitStatus, 0) << result.err;
     const fs::path results = home / pathFromUtf8("转换成功目录");
     ASSERT_TRUE(fs::is_directory(results));
@@ -393,40 +389,48 @@ TEST_F(ConverterCommandTest, WithoutOutRecordsGoIntoTheDatedFolderOfTheHome) {
 TEST_F(ConverterCommandTest, BadUsageFailsClearlyAndWritesNothing) {
     writeBytes(folder.path() / "a-file", "x");
     struct Case {
-        std::string arguments;
+        std::vector<std::string> arguments;
         std::string message;
     };
     const std::vector<Case> cases = {
-        {"convert --format 2 " + path(folder.path() / "missing.txt"), "no such file or folder"},
-        {"convert --format 11 " + path(inputs), "unknown format"},
-        {"convert --format pdd格式99 " + path(inputs), "unknown format"},
-        {"convert --format 2", "name at least one file or folder"},
-        {"convert --format 2 --jobs 0 " + path(inputs), "--jobs"},
-        {"convert --format 2 --encoding latin1 " + path(inputs), "--encoding"},
-        {"convert --format 2 --out " + path(folder.path() / "a-file" / "sub") + " " + path(inputs),
+        {{"convert", "--format", "2", path(folder.path() / "missing.txt")}, "no such file or folder"},
+        {{"convert", "--format", "11", path(inputs)}, "unknown format"},
+        {{"convert", "--format", "pdd格式99", path(inputs)}, "unknown format"},
+        {{"convert", "--format", "2"}, "name at least one file or folder"},
+        {{"convert", "--format", "2", "--jobs", "0", path(inputs)}, "--jobs"},
+        {{"convert", "--format", "2", "--encoding", "latin1", path(inputs)}, "--encoding"},
+        {{"convert", "--format", "2", "--out", path(folder.path() / "a-file" / "sub"), path(inputs)},
          "cannot create the output folder"},
-        {"frobnicate", "unknown command"},
-        {"", "Usage: converter"},
+        {{"frobnicate"}, "unknown command"},
     };
     for (const Case& c : cases) {
+        const std::string shown = ::testing::PrintToString(c.arguments);
         const CommandResult result = runConverter(c.arguments, folder.path());
-        EXPECT_EQ(result.exitStatus, 2) << c.arguments;
-        EXPECT_NE(result.err.find(c.message), std::string::npos) << c.arguments << "\n" << result.err;
-        EXPECT_EQ(result.out, "") << c.arguments;
+        EXPECT_EQ(result.exitStatus, 2) << shown;
+        EXPECT_FALSE(result.openWindow) << shown;
+        EXPECT_NE(result.err.find(c.message), std::string::npos) << shown << "\n" << result.err;
+        EXPECT_EQ(result.out, "") << shown;
     }
+    // No command is the window: the command line leaves it to the program, which prints this usage
+    // where no window can open.
+    const CommandResult window = runConverter({}, folder.path());
+    EXPECT_TRUE(window.openWindow);
+    EXPECT_EQ(window.out + window.err, "");
+    EXPECT_NE(converterUsage().find("Usage: converter"), std::string::npos) << converterUsage();
 }
 
 TEST_F(ConverterCommandTest, OutputFolderMayHaveAnyNameAndNewNestedLevels) {
     // Relative to the working folder: a name shorter than three characters, nested new levels.
     for (const std::string out : {"o1", "x", "n1/n2/n3"}) {
-        const CommandResult result = runConverter("convert --format 2 --out " + out + " inputs/gbk.txt", folder.path());
+        const CommandResult result =
+            runConverter({"convert", "--format", "2", "--out", out, "inputs/gbk.txt"}, folder.path());
         EXPECT_EQ(result.exitStatus, 0) << out << "\n" << result.err;
         EXPECT_EQ(lines(result.out), std::vector<std::string>{"gbk.txt\t成功/保存成功→→[" +
                                                               shownField(fs::path(out) / "gbk.txt") + "]\tpdd格式2"})
             << out;
         EXPECT_NE(fileBytes(folder.path() / out / "gbk.txt").find(gbk("保温杯乗")), std::string::npos) << out;
     }
-    EXPECT_EQ(runConverter("examples --out e2", folder.path()).exitStatus, 0);
+    EXPECT_EQ(runConverter({"examples", "--out", "e2"}, folder.path()).exitStatus, 0);
     EXPECT_TRUE(fs::exists(folder.path() / "e2" / pathFromUtf8("格式1示例.txt")));
 }
 
@@ -434,9 +438,9 @@ TEST_F(ConverterCommandTest, OutputFolderMayHaveAnyNameAndNewNestedLevels) {
 // here the same goes once through the program: its lines and the files it writes.
 TEST_F(ConverterCommandTest, AutomaticFormatPicksEachExamplesLayoutAndWritesItsRecord) {
     const fs::path examples = folder.path() / "examples";
-    ASSERT_EQ(runConverter("examples --out " + path(examples), folder.path()).exitStatus, 0);
+    ASSERT_EQ(runConverter({"examples", "--out", path(examples)}, folder.path()).exitStatus, 0);
     const fs::path automatic = folder.path() / "automatic";
-    const CommandResult result = runConverter("convert --out " + path(automatic) + " " + path(examples), folder.path());
+    const CommandResult result = runConverter({"convert", "--out", path(automatic), path(examples)}, folder.path());
     EXPECT_EQ(result.exitStatus, 1) << "example 5 does not convert";
     const std::vector<std::string> reported = lines(result.out);
     ASSERT_EQ(reported.size(), 10u) << result.out;
@@ -477,7 +481,7 @@ TEST_F(ConverterCommandTest, AutomaticFormatWritesNoPinduoduoPageWithPricesInThe
                                        R"({"normal_price":"39.9","spec_keys":"a","spec_values":"b"}]})");
     const fs::path out = folder.path() / "out";
     const CommandResult result =
-        runConverter("convert --format auto --out " + path(out) + " " + path(pages), folder.path());
+        runConverter({"convert", "--format", "auto", "--out", path(out), path(pages)}, folder.path());
     EXPECT_EQ(result.exitStatus, 1) << result.err;
     EXPECT_EQ(lines(result.out), (std::vector<std::string>{
                                      "fen.txt\t成功/保存成功→→[" + shownField(out / "fen.txt") + "]\tpdd格式7",
@@ -491,13 +495,13 @@ TEST_F(ConverterCommandTest, AutomaticFormatWritesNoPinduoduoPageWithPricesInThe
 
 TEST_F(ConverterCommandTest, ExamplesCommandWritesTheExampleFiles) {
     const fs::path out = folder.path() / "examples";
-    const CommandResult result = runConverter("examples --out " + path(out), folder.path());
+    const CommandResult result = runConverter({"examples", "--out", path(out)}, folder.path());
     EXPECT_EQ(result.exitStatus, 0) << result.err;
     EXPECT_TRUE(fs::exists(out / pathFromUtf8("格式1示例.txt")));
     EXPECT_TRUE(fs::exists(out / pathFromUtf8("格式10示例.txt")));
-    const CommandResult converted = runConverter(
-        "convert --format 1 --out " + path(folder.path() / "records") + " " + path(out / pathFromUtf8("格式1示例.txt")),
-        folder.path());
+    const CommandResult converted = runConverter({"convert", "--format", "1", "--out", path(folder.path() / "records"),
+                                                  path(out / pathFromUtf8("格式1示例.txt"))},
+                                                 folder.path());
     EXPECT_EQ(converted.exitStatus, 0) << converted.err;
 }
 

@@ -236,5 +236,25 @@ TEST_F(ConversionRunTest, RowsClearedDuringTheRunEndItWithoutAskingPastTheEnd) {
     EXPECT_EQ(view.openedFolders.size(), 1u);
 }
 
+TEST(RunSummaryText, SaysWhatTheRunCameToInTheConvertersWords) {
+    const std::string noSkus = gbk("无sku|可能转换格式选择错误");
+    const std::string jsonFailed = gbk("json分析失败");
+    const struct {
+        ConversionSummary summary;
+        std::string summaryUtf8;
+    } cases[] = {
+        {{.folderCreated = true}, "转换成功 0 条，失败 0 条"},
+        {{.folderCreated = true, .converted = 12}, "转换成功 12 条，失败 0 条"},
+        {{.folderCreated = true, .converted = 1, .failures = {{jsonFailed, 2}, {noSkus, 1}}},
+         "转换成功 1 条，失败 3 条：json分析失败 2 条；无sku|可能转换格式选择错误 1 条"},
+        {{.folderCreated = true, .stopped = true, .converted = 4, .failures = {{noSkus, 1}}},
+         "已暂停，转换成功 4 条，失败 1 条：无sku|可能转换格式选择错误 1 条"},
+        {{.folderCreated = false, .converted = 4}, "创建保存目录失败 可尝试右键管理员重新打开"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(runSummaryText(c.summary), gbk(c.summaryUtf8)) << c.summaryUtf8;
+    }
+}
+
 }  // namespace
 }  // namespace goods::converter

@@ -4,6 +4,7 @@
 #include "converter/core/parallel_conversion.h"
 
 #include "common/encoding.h"
+#include "common/file_system.h"
 #include "converter/core/converter_texts.h"
 #include "converter/core/source_files.h"
 #include "tests/converter/core/failing_row.h"

@@ -13,6 +13,7 @@
 #include "converter/ui/file_list_model.h"
 #include "tests/support/fake_desktop.h"
 #include "tests/support/file_bytes.h"
+#include "tests/support/folder_listing.h"
 #include "tests/support/gbk_text.h"
 #include "tests/support/temporary_folder.h"
 #include "tests/support/thread_gate.h"
@@ -45,6 +46,7 @@ namespace goods::converter {
 namespace fs = std::filesystem;
 using test::FakeDesktop;
 using test::fileBytes;
+using test::filesUnder;
 using test::gbk;
 using test::TemporaryFolder;
 using test::writeBytes;
@@ -101,15 +103,6 @@ private:
 // Clicks a button from a worker, as the user would meanwhile: on the window thread, waiting for it.
 void clickFromWorker(QPushButton* button) {
     QMetaObject::invokeMethod(button, &QPushButton::click, Qt::BlockingQueuedConnection);
-}
-
-std::vector<fs::path> filesUnder(const fs::path& folder) {
-    std::vector<fs::path> files;
-    std::error_code error;
-    for (fs::recursive_directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error)) {
-        if (entry->is_regular_file()) files.push_back(entry->path());
-    }
-    return files;
 }
 
 // The path inside "成功/保存成功→→[" path "]".

@@ -15,10 +15,13 @@
 
 #include "common/encoding.h"
 #include "tests/support/file_bytes.h"
+#include "tests/support/folder_listing.h"
 #include "tests/support/temporary_folder.h"
 
 namespace goods {
 namespace {
+
+using test::filesIn;
 
 EnvironmentLookup environmentOf(std::map<std::string, std::string> values) {
     return [values = std::move(values)](const char* name) -> std::optional<std::string> {
@@ -131,12 +134,6 @@ void expectSameSettings(const ClientSettings& read, const ClientSettings& expect
     EXPECT_EQ(read.accountName, expected.accountName) << what;
 }
 
-std::set<std::string> filesIn(const std::filesystem::path& folder) {
-    std::set<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.insert(entry.path().filename().string());
-    return names;
-}
-
 TEST(SettingsText, ReadsBackToTheSameValues) {
     const ClientSettings cases[] = {
         {"svc.example", 6001, utf8ToLocal("https://店铺.example/商品"), utf8ToLocal("店铺 张三")},
@@ -222,17 +219,18 @@ TEST(SaveClientSettings, FailedSaveNamesTheProblemAndKeepsTheOldFile) {
         EXPECT_EQ(filesIn(folder.path()), (std::set<std::string>{"blocker"}));
     }
     {
-        // The new text has no place to go: a folder with something in it holds the name of the
-        // temporary file.
+        // The new text has no place to go: a folder with something in it holds the file's name.
+        // It stays as it is, and no temporary file is left beside it.
         test::TemporaryFolder folder;
         const std::filesystem::path file = folder.path() / "settings.ini";
-        test::writeBytes(file, oldText);
-        std::filesystem::create_directories(folder.path() / "settings.ini.saving");
-        test::writeBytes(folder.path() / "settings.ini.saving" / "inside", "x");
+        std::filesystem::create_directories(file);
+        test::writeBytes(file / "inside", oldText);
         const std::string problem =
             saveClientSettings(environmentOf({{"LINKCLIENT_SETTINGS", file.string()}}), settings);
         EXPECT_NE(problem.find("settings.ini"), std::string::npos) << problem;
-        EXPECT_EQ(test::fileBytes(file), oldText);
+        EXPECT_EQ(test::fileBytes(file / "inside"), oldText);
+        EXPECT_EQ(filesIn(folder.path()), (std::set<std::string>{"settings.ini"}));
+        EXPECT_EQ(filesIn(file), (std::set<std::string>{"inside"}));
     }
 #ifndef _WIN32
     // Windows has no limit on the size of the files one process writes.

@@ -10,12 +10,15 @@
 
 #include "common/encoding.h"
 #include "common/file_system.h"
+#include "converter/core/converter_texts.h"
 #include "converter/core/examples.h"
 #include "converter/core/layout_table.h"
 #include "converter/core/row_conversion.h"
 #include "linkclient/core/client_texts.h"
 #include "tests/linkclient/core/recording_export_view.h"
 #include "tests/support/file_bytes.h"
+#include "tests/support/folder_listing.h"
+#include "tests/support/no_pause.h"
 #include "tests/support/simulated_service.h"
 #include "tests/support/temporary_folder.h"
 
@@ -24,22 +27,16 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::fileBytes;
+using test::filesIn;
+using test::kNoPause;
 using test::RecordingExportView;
 using test::SimulatedService;
 using test::TemporaryFolder;
 
 const std::string kBatch = "ABC0123456789";
-const ExportSettings kNoPause{std::chrono::milliseconds(0)};
 
 // Written out here rather than asked of the code under test.
 fs::path recordsFolderOf(const fs::path& exportFolder) { return exportFolder / pathFromLocal(utf8ToLocal("转换成功目录")); }
-
-std::set<std::string> filesIn(const fs::path& folder) {
-    std::set<std::string> names;
-    if (!fs::is_directory(folder)) return names;
-    for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename().string());
-    return names;
-}
 
 // The record file the converter itself makes of a GBK source.
 std::string convertersRecord(const std::string& source) {
@@ -72,8 +69,8 @@ TEST(ExportAndConvert, OnlyThisExportsFilesBecomeTheConvertersRecords) {
     EXPECT_EQ(filesIn(records), (std::set<std::string>{"1001.txt", "ks4.txt"}));
     EXPECT_EQ(fileBytes(records / "1001.txt"), convertersRecord(sample));
     EXPECT_EQ(fileBytes(records / "ks4.txt"), convertersRecord(ks4));
-    EXPECT_EQ(result.conversion.converted, 2u);
-    EXPECT_EQ(result.conversion.failed(), 3u);
+    EXPECT_EQ(result.conversion.summary.converted, 2);
+    EXPECT_EQ(result.conversion.summary.failed(), 3);
 
     // The export's notice, then the conversion's; the button comes back only after both.
     ASSERT_EQ(view.notices.size(), 2u);
@@ -150,16 +147,16 @@ TEST(ExportConversion, StopsBetweenFiles) {
             stop.request_stop();
         });
 
-    EXPECT_TRUE(conversion.stopped);
-    EXPECT_EQ(conversion.converted, 1u);
+    EXPECT_TRUE(conversion.summary.stopped);
+    EXPECT_EQ(conversion.summary.converted, 1);
     EXPECT_EQ(reported, (std::vector<std::string>{"1.txt"}));
     EXPECT_EQ(filesIn(recordsFolderOf(folder.path())), (std::set<std::string>{"1.txt"}));
-    EXPECT_EQ(exportConversionSummary(conversion), utf8ToLocal("已暂停，转换成功 1 条，失败 0 条"));
+    EXPECT_EQ(converter::runSummaryText(conversion.summary), utf8ToLocal("已暂停，转换成功 1 条，失败 0 条"));
 
     // Stopped before it starts: not a file.
     const ExportConversion early = convertExportedFiles(folder.path() / "other", files, stop.get_token());
-    EXPECT_TRUE(early.stopped);
-    EXPECT_EQ(early.converted + early.failed(), 0u);
+    EXPECT_TRUE(early.summary.stopped);
+    EXPECT_EQ(early.summary.converted + early.summary.failed(), 0);
     EXPECT_TRUE(filesIn(recordsFolderOf(folder.path() / "other")).empty());
 }
 
@@ -172,51 +169,31 @@ TEST(ExportConversion, NothingIsWrittenWhereItCannotBeNamedOrMade) {
     // A file already holds the folder's name.
     test::writeBytes(recordsFolderOf(folder.path()), "in the way");
     const ExportConversion blocked = convertExportedFiles(folder.path(), {source});
-    EXPECT_FALSE(blocked.folderCreated);
-    EXPECT_EQ(blocked.converted + blocked.failed(), 0u);
+    EXPECT_FALSE(blocked.summary.folderCreated);
+    EXPECT_EQ(blocked.summary.converted + blocked.summary.failed(), 0);
     EXPECT_EQ(exportConversionNotice(blocked), folderNotice);
 
     // A folder whose name GBK cannot hold: the converter would write into a "?" folder instead.
     const fs::path unnamed = folder.path() / fs::path(u8"\U0001F600");
     fs::create_directory(unnamed);
     const ExportConversion unnameable = convertExportedFiles(unnamed, {source});
-    EXPECT_FALSE(unnameable.folderCreated);
-    EXPECT_EQ(exportConversionSummary(unnameable), folderNotice);
+    EXPECT_FALSE(unnameable.summary.folderCreated);
+    EXPECT_EQ(converter::runSummaryText(unnameable.summary), folderNotice);
     EXPECT_TRUE(filesIn(unnamed).empty());
     EXPECT_FALSE(fs::exists(folder.path() / "?"));
 
     // No folder at all.
-    EXPECT_FALSE(convertExportedFiles({}, {source}).folderCreated);
+    EXPECT_FALSE(convertExportedFiles({}, {source}).summary.folderCreated);
 
     // A source whose name GBK cannot hold: its record is not saved under a "?" name.
     TemporaryFolder other;
     const fs::path odd = other.path() / fs::path(u8"\U0001F600.txt");
     test::writeBytes(odd, sim::sampleGoodsContent("1"));
     const ExportConversion oddName = convertExportedFiles(other.path(), {odd});
-    EXPECT_TRUE(oddName.folderCreated);
-    EXPECT_EQ(oddName.converted, 0u);
-    EXPECT_EQ(exportConversionSummary(oddName), utf8ToLocal("转换成功 0 条，失败 1 条：成功/保存失败 1 条"));
+    EXPECT_TRUE(oddName.summary.folderCreated);
+    EXPECT_EQ(oddName.summary.converted, 0);
+    EXPECT_EQ(converter::runSummaryText(oddName.summary), utf8ToLocal("转换成功 0 条，失败 1 条：成功/保存失败 1 条"));
     EXPECT_TRUE(filesIn(recordsFolderOf(other.path())).empty());
-}
-
-TEST(ExportConversion, SummaryInTheConvertersWords) {
-    const std::string noSkus = utf8ToLocal("无sku|可能转换格式选择错误");
-    const std::string jsonFailed = utf8ToLocal("json分析失败");
-    const struct {
-        ExportConversion conversion;
-        std::string summaryUtf8;
-    } cases[] = {
-        {{.folderCreated = true}, "转换成功 0 条，失败 0 条"},
-        {{.folderCreated = true, .converted = 12}, "转换成功 12 条，失败 0 条"},
-        {{.folderCreated = true, .converted = 1, .failures = {{jsonFailed, 2}, {noSkus, 1}}},
-         "转换成功 1 条，失败 3 条：json分析失败 2 条；无sku|可能转换格式选择错误 1 条"},
-        {{.folderCreated = true, .stopped = true, .converted = 4, .failures = {{noSkus, 1}}},
-         "已暂停，转换成功 4 条，失败 1 条：无sku|可能转换格式选择错误 1 条"},
-        {{.folderCreated = false, .converted = 4}, "创建保存目录失败 可尝试右键管理员重新打开"},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(exportConversionSummary(c.conversion), utf8ToLocal(c.summaryUtf8)) << c.summaryUtf8;
-    }
 }
 
 // The simulator's goods files are what the demo converts: whatever the id, the converter detects

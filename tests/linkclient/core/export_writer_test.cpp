@@ -21,6 +21,8 @@
 #include "linkclient/service/service_client.h"
 #include "tests/linkclient/core/recording_export_view.h"
 #include "tests/support/file_bytes.h"
+#include "tests/support/folder_listing.h"
+#include "tests/support/no_pause.h"
 #include "tests/support/raw_http_server.h"
 #include "tests/support/simulated_service.h"
 #include "tests/support/temporary_folder.h"
@@ -29,22 +31,14 @@ namespace goods {
 namespace {
 
 namespace fs = std::filesystem;
+using test::entriesUnder;
 using test::fileBytes;
+using test::kNoPause;
 using test::RecordingExportView;
 using test::SimulatedService;
 using test::TemporaryFolder;
 
 const std::string kBatch = "ABC0123456789";
-
-const ExportSettings kNoPause{std::chrono::milliseconds(0)};
-
-std::set<std::string> filesIn(const fs::path& folder) {
-    std::set<std::string> names;
-    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-        names.insert(fs::relative(entry.path(), folder).generic_string());
-    }
-    return names;
-}
 
 std::string successNotice(const std::string& folderGbk) { return utf8ToLocal("导出成功，已保存至[") + folderGbk + "]"; }
 
@@ -60,7 +54,7 @@ TEST(ExportWorker, WritesEveryItemByteForByte) {
     EXPECT_EQ(outcome.result, ExportOutcome::Result::Written);
     EXPECT_EQ(outcome.itemCount, 3u);
     EXPECT_EQ(outcome.filesWritten, 3u);
-    EXPECT_EQ(filesIn(folder.path()), (std::set<std::string>{"1.txt", "2.txt", "3.txt"}));
+    EXPECT_EQ(entriesUnder(folder.path()), (std::set<std::string>{"1.txt", "2.txt", "3.txt"}));
     EXPECT_EQ(fileBytes(folder.path() / "1.txt"), "first");
     EXPECT_EQ(fileBytes(folder.path() / "2.txt"), binary);
     EXPECT_EQ(fileBytes(folder.path() / "3.txt"), "");
@@ -101,7 +95,7 @@ TEST(ExportWorker, CodeTwoHundredAsNumberOrStringOnly) {
             EXPECT_EQ(outcome.result, ExportOutcome::Result::Refused) << c.json;
             EXPECT_EQ(view.notices, (std::vector<std::string>{c.json}));
             EXPECT_TRUE(view.prompts.empty());
-            EXPECT_TRUE(filesIn(folder.path()).empty());
+            EXPECT_TRUE(entriesUnder(folder.path()).empty());
         }
     }
 }
@@ -193,7 +187,7 @@ TEST(ExportWorker, OddItemsStayInsideTheFolder) {
     EXPECT_EQ(outcome.filesWritten, 10u);
     EXPECT_EQ(outcome.damagedItems, 2u);  // bad64 and notgzip
     // Nothing lands beside or above the chosen folder.
-    EXPECT_EQ(filesIn(outer.path()),
+    EXPECT_EQ(entriesUnder(outer.path()),
               (std::set<std::string>{"inner", "inner/chosen", "inner/chosen/.._escape.txt",
                                      "inner/chosen/.._.._escape2.txt", "inner/chosen/sub_file.txt",
                                      "inner/chosen/...txt", "inner/chosen/.txt", "inner/chosen/bad64.txt",
@@ -242,7 +236,7 @@ TEST(ExportWorker, SubmittedLinksComeBackAsGoodsFiles) {
     TemporaryFolder folder;
     RecordingExportView view(folder.path());
     exportWorker(client, kBatch, view, kNoPause);
-    EXPECT_EQ(filesIn(folder.path()), (std::set<std::string>{"1001.txt", "1002.txt"}));
+    EXPECT_EQ(entriesUnder(folder.path()), (std::set<std::string>{"1001.txt", "1002.txt"}));
     EXPECT_EQ(fileBytes(folder.path() / "1002.txt"), sim::sampleGoodsContent("1002"));
 }
 
@@ -346,7 +340,7 @@ TEST(ExportWorker, CollidingNamesGetFilesOfTheirOwn) {
     const ExportOutcome outcome = exportWorker(service.client(), kBatch, view, kNoPause);
 
     EXPECT_EQ(outcome.filesWritten, 5u);
-    EXPECT_EQ(filesIn(folder.path()), (std::set<std::string>{"a_b.txt", "a_b (2).txt", ".txt", " (2).txt"}));
+    EXPECT_EQ(entriesUnder(folder.path()), (std::set<std::string>{"a_b.txt", "a_b (2).txt", ".txt", " (2).txt"}));
     EXPECT_EQ(fileBytes(folder.path() / "a_b.txt"), "newline again");
     EXPECT_EQ(fileBytes(folder.path() / "a_b (2).txt"), "tab");
     EXPECT_EQ(fileBytes(folder.path() / ".txt"), "empty");
@@ -447,7 +441,7 @@ TEST(ExportWorker, StopEndsARequestTheServerNeverAnswers) {
     EXPECT_EQ(outcome.result, ExportOutcome::Result::Stopped);
     EXPECT_TRUE(view.notices().empty());
     EXPECT_EQ(view.exportEnabled(), (std::vector<bool>{false}));
-    EXPECT_TRUE(filesIn(folder.path()).empty());
+    EXPECT_TRUE(entriesUnder(folder.path()).empty());
 }
 
 TEST(ExportWorker, StopDuringThePauseAfterTheFirstFile) {
@@ -467,7 +461,7 @@ TEST(ExportWorker, StopDuringThePauseAfterTheFirstFile) {
 
     EXPECT_EQ(outcome.result, ExportOutcome::Result::Stopped);
     EXPECT_EQ(outcome.filesWritten, 1u);
-    EXPECT_EQ(filesIn(folder.path()), (std::set<std::string>{"1.txt"}));
+    EXPECT_EQ(entriesUnder(folder.path()), (std::set<std::string>{"1.txt"}));
     EXPECT_EQ(fileBytes(folder.path() / "1.txt"), "one");
     EXPECT_TRUE(view.notices().empty());
     EXPECT_EQ(view.exportEnabled(), (std::vector<bool>{false}));
@@ -486,7 +480,7 @@ TEST(ExportWorker, FolderNameGbkCannotHoldIsWrittenIntoAsItIs) {
     EXPECT_EQ(outcome.result, ExportOutcome::Result::Written);
     EXPECT_EQ(outcome.filesWritten, 2u);
     // No twin folder whose name has a "?" where the emoji was.
-    EXPECT_EQ(filesIn(outer.path()), (std::set<std::string>{"导出😀", "导出😀/1.txt", "导出😀/2.txt"}));
+    EXPECT_EQ(entriesUnder(outer.path()), (std::set<std::string>{"导出😀", "导出😀/1.txt", "导出😀/2.txt"}));
     EXPECT_EQ(fileBytes(folder / "2.txt"), "two");
     // Only the notice shows the name as GBK text, the emoji as "?".
     EXPECT_EQ(view.notices,
