@@ -63,7 +63,7 @@ private:
     std::filesystem::path path_;
 };
 
-class FolderView final : public goods::ExportView {
+class FolderView final : public goods::linkclient::ExportView {
 public:
     explicit FolderView(std::filesystem::path folder) : folder_(std::move(folder)) {}
     std::optional<std::filesystem::path> chooseFolder(std::string_view) override { return folder_; }
@@ -86,12 +86,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view rest(reinterpret_cast<const char*>(data) + 1, size - 1);
 
     // The rest as one item's "data" text: decoded within the budget, or refused.
-    const goods::GzipOutcome item = goods::exportItemContent(rest, kBudgetBytes);
+    const goods::GzipOutcome item = goods::linkclient::exportItemContent(rest, kBudgetBytes);
     check(item.bytes.size() <= kBudgetBytes);
     check(item.result == goods::GzipOutcome::Result::Decompressed || item.bytes.empty());
 
     // The rest as an item id: its file name stays inside the folder.
-    const std::string name = goods::exportFileName(rest);
+    const std::string name = goods::linkclient::exportFileName(rest);
     check(name.ends_with(".txt"));
     const std::filesystem::path namePath = goods::pathFromLocal(name);
     check(namePath.has_filename() && namePath.filename() == namePath);
@@ -100,7 +100,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The rest's lines as the ids of one export, an empty line standing for an item without an
     // id: an id keeps its name, every other id and every item without one gets a name of its own,
     // each the plain name or that numbered.
-    goods::ExportFileNamer namer;
+    goods::linkclient::ExportFileNamer namer;
     std::map<std::string, std::string> nameOfId;
     std::set<std::string> names;
     for (std::size_t start = 0; start <= rest.size();) {
@@ -118,14 +118,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             continue;
         }
         check(names.insert(given).second);
-        const std::string plain = goods::exportFileName(id);
+        const std::string plain = goods::linkclient::exportFileName(id);
         const std::string stem = plain.substr(0, plain.size() - 4);
         check(given == plain || (given.starts_with(stem + " (") && given.ends_with(").txt")));
     }
 
     std::string replyText;
     if ((data[0] & 1u) != 0) {
-        goods::DecodedExportReply decoded = goods::decodeExportReplyWithin(rest, kBudgetBytes);
+        goods::linkclient::DecodedExportReply decoded = goods::linkclient::decodeExportReplyWithin(rest, kBudgetBytes);
         check(decoded.text.size() <= std::max(kBudgetBytes, rest.size()));
         check(!decoded.tooLarge || decoded.text.empty());
         replyText = std::move(decoded.text);
@@ -136,13 +136,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const ScratchFolder scratch;
     const std::filesystem::path& folder = scratch.emptied();
     FolderView view(folder);
-    goods::ExportSettings settings;
+    goods::linkclient::ExportSettings settings;
     settings.pauseBetweenFiles = std::chrono::milliseconds(0);
     settings.budgetBytes = kBudgetBytes;
-    const goods::ExportOutcome outcome = goods::writeExportReply(std::move(replyText), view, settings);
+    const goods::linkclient::ExportOutcome outcome = goods::linkclient::writeExportReply(std::move(replyText), view, settings);
 
-    check(outcome.result != goods::ExportOutcome::Result::Stopped &&
-          outcome.result != goods::ExportOutcome::Result::NoFolder);
+    check(outcome.result != goods::linkclient::ExportOutcome::Result::Stopped &&
+          outcome.result != goods::linkclient::ExportOutcome::Result::NoFolder);
     check(view.notices() == 1);
     check(outcome.filesWritten <= outcome.itemCount && outcome.writtenFiles.size() <= outcome.filesWritten);
     check(outcome.damagedItems <= outcome.itemCount);

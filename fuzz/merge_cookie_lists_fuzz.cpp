@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view sent = input.substr(0, zero);
     const std::string_view received = zero == std::string_view::npos ? std::string_view() : input.substr(zero + 1);
 
-    const std::string merged = goods::mergeCookieLists(sent, received);
+    const std::string merged = goods::linkclient::mergeCookieLists(sent, received);
     const std::vector<std::string> items = goods::splitText(merged, "; ");
     std::set<std::string> seen;
     for (const std::string& item : items) {

@@ -63,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     bool anyLink = false;
     bool lastLinkHadNoId = false;
     for (const std::string_view line : lines(clipboard)) {
-        const std::optional<std::string> id = goods::goodsIdFromLine(line);
+        const std::optional<std::string> id = goods::linkclient::goodsIdFromLine(line);
         const std::string_view rest = afterLastMarker(line);
         if (id) check(allDigits(*id) && line.ends_with("?id=" + *id));
         if (isAscii(line)) {
@@ -76,9 +76,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (id) expectedIds.push_back(*id);
     }
 
-    goods::MemoryLinkList list;
-    const goods::PasteOutcome outcome = goods::pasteLinks(clipboard, prefix, list);
-    const std::vector<goods::LinkRow> rows = list.rows();
+    goods::linkclient::MemoryLinkList list;
+    const goods::linkclient::PasteOutcome outcome = goods::linkclient::pasteLinks(clipboard, prefix, list);
+    const std::vector<goods::linkclient::LinkRow> rows = list.rows();
     check(outcome.rowsAdded == rows.size() && rows.size() == expectedIds.size());
     check(outcome.formatMessageDue == (!anyLink || lastLinkHadNoId));
     for (std::size_t i = 0; i < rows.size(); ++i) {

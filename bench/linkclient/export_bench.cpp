@@ -41,7 +41,7 @@ long statusKilobytes(const std::string& key) {
 }
 
 // The export window without a window: the folder is fixed, the notice kept.
-class QuietExportView : public goods::ExportView {
+class QuietExportView : public goods::linkclient::ExportView {
 public:
     explicit QuietExportView(std::filesystem::path folder) : folder_(std::move(folder)) {}
     std::optional<std::filesystem::path> chooseFolder(std::string_view) override { return folder_; }
@@ -123,14 +123,14 @@ int main(int argc, char** argv) {
     const std::filesystem::path folder =
         std::filesystem::temp_directory_path() / ("linkclient_export_bench_" + std::to_string(random()));
     std::filesystem::create_directories(folder);
-    const goods::ServiceClient client({"127.0.0.1", served.port}, kUser, password);
+    const goods::linkclient::ServiceClient client({"127.0.0.1", served.port}, kUser, password);
     QuietExportView view(folder);
 
     const long rssBefore = statusKilobytes("VmRSS");
     const long peakBefore = statusKilobytes("VmHWM");
     const auto start = std::chrono::steady_clock::now();
-    const goods::ExportOutcome outcome =
-        goods::exportWorker(client, kBatch, view, goods::ExportSettings{std::chrono::milliseconds(0)});
+    const goods::linkclient::ExportOutcome outcome =
+        goods::linkclient::exportWorker(client, kBatch, view, goods::linkclient::ExportSettings{std::chrono::milliseconds(0)});
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const long peakAfter = statusKilobytes("VmHWM");
 

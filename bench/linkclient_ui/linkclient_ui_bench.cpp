@@ -47,11 +47,11 @@ void report(const char* what, double total, double longestBlock) {
 
 std::unique_ptr<ClientWindow> openWindow(goods::sim::ServiceSimulator& simulator,
                                          goods::ui::AnsweringDesktop& desktop) {
-    goods::ClientSettings settings;
+    goods::linkclient::ClientSettings settings;
     settings.host = "127.0.0.1";
     settings.port = simulator.port();
     auto window = std::make_unique<ClientWindow>(goods::linkclient::ClientWindowSettings{
-        .client = goods::ServiceClient({settings.host, settings.port}, "bench", "bench-password"),
+        .client = goods::linkclient::ServiceClient({settings.host, settings.port}, "bench", "bench-password"),
         .settings = settings,
         .environment = [](const char*) -> std::optional<std::string> { return std::nullopt; },
         .desktop = &desktop,

@@ -41,7 +41,7 @@ int runWindow(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     std::vector<std::string> problems;
-    goods::ClientSettings settings = goods::loadClientSettings(&environmentValue, problems);
+    goods::linkclient::ClientSettings settings = goods::linkclient::loadClientSettings(&environmentValue, problems);
 
     // The same account variables as the commands; otherwise the sign-in asks.
     std::string accountName;
@@ -60,7 +60,7 @@ int runWindow(int argc, char** argv) {
     }
 
     goods::linkclient::ClientWindow window({
-        .client = goods::ServiceClient({settings.host, settings.port}, accountName, password),
+        .client = goods::linkclient::ServiceClient({settings.host, settings.port}, accountName, password),
         .settings = settings,
         .environment = &environmentValue,
     });
@@ -75,19 +75,19 @@ int runWindow(int argc, char** argv) {
 int main(int argc, char** argv) {
     goods::prepareStandardStreams();
     const std::vector<std::string> arguments = goods::programArguments(argc, argv);
-    goods::CommandContext context{
+    goods::linkclient::CommandContext context{
         .input = std::cin,
         .output = std::cout,
         .errors = std::cerr,
         .environment = &environmentValue,
-        .askTerminal = &goods::terminal::ask,
+        .askTerminal = &goods::linkclient::terminal::ask,
         .progressBar = goods::standardErrorIsTerminal(),
     };
-    const goods::CommandLineOutcome outcome = goods::runLinkclientCommandLine(arguments, context);
+    const goods::linkclient::CommandLineOutcome outcome = goods::linkclient::runLinkclientCommandLine(arguments, context);
     if (!outcome.openWindow) return outcome.exitStatus;
     const bool hasWindow = GOODS_WITH_WINDOWS || *GOODS_WINDOW_PROGRAM != '\0';
     if (const std::string reason = goods::whyNoWindow("linkclient", hasWindow); !reason.empty()) {
-        std::cerr << reason << goods::linkclientUsage();
+        std::cerr << reason << goods::linkclient::linkclientUsage();
         return goods::exitCode(goods::ExitStatus::badUsage);
     }
 #if GOODS_WITH_WINDOWS

@@ -25,7 +25,7 @@
 #include "linkclient/service/service_client.h"
 #include "linkclient/service/service_replies.h"
 
-namespace goods {
+namespace goods::linkclient {
 namespace {
 
 constexpr int kDone = exitCode(ExitStatus::done);
@@ -515,4 +515,4 @@ CommandLineOutcome runLinkclientCommandLine(const std::vector<std::string>& word
     return outcome;
 }
 
-}  // namespace goods
+}  // namespace goods::linkclient

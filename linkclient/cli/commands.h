@@ -31,7 +31,7 @@
 #include "linkclient/core/parse_run.h"
 #include "linkclient/service/service_replies.h"
 
-namespace goods {
+namespace goods::linkclient {
 
 struct CommandContext {
     std::istream& input;
@@ -59,4 +59,4 @@ CommandLineOutcome runLinkclientCommandLine(const std::vector<std::string>& argu
 // The program's help: every command.
 std::string linkclientUsage();
 
-}  // namespace goods
+}  // namespace goods::linkclient

@@ -4,7 +4,7 @@
 
 #include "linkclient/cli/terminal.h"
 
-namespace goods::terminal {
+namespace goods::linkclient::terminal {
 namespace {
 
 // The controlling terminal, closed when done.
@@ -77,4 +77,4 @@ std::optional<std::string> ask(std::string_view prompt, bool secret) {
 }
 
 
-}  // namespace goods::terminal
+}  // namespace goods::linkclient::terminal

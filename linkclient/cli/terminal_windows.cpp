@@ -7,7 +7,7 @@
 
 #include "linkclient/cli/terminal.h"
 
-namespace goods::terminal {
+namespace goods::linkclient::terminal {
 namespace {
 
 // A console handle opened by name, so questions reach the user even when stdin is redirected.
@@ -79,4 +79,4 @@ std::optional<std::string> ask(std::string_view prompt, bool secret) {
 }
 
 
-}  // namespace goods::terminal
+}  // namespace goods::linkclient::terminal

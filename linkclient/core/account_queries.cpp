@@ -7,7 +7,7 @@
 #include "linkclient/core/client_texts.h"
 #include "linkclient/service/service_client.h"
 
-namespace goods {
+namespace goods::linkclient {
 
 void queryPointsWorker(const ServiceClient& client, PointsView& view, std::stop_token stop) {
     view.enablePoints(false);
@@ -56,4 +56,4 @@ bool recordMatchesFilter(const RecordRow& row, std::string_view filterText) {
     return findText(row.id, filterText, 1, true) > 0 || findText(row.number, filterText, 1, true) > 0;
 }
 
-}  // namespace goods
+}  // namespace goods::linkclient

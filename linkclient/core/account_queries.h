@@ -13,7 +13,7 @@
 
 #include "linkclient/service/service_replies.h"
 
-namespace goods {
+namespace goods::linkclient {
 
 class ServiceClient;
 
@@ -70,4 +70,4 @@ std::string batchNumberToCopy(const std::optional<RecordRow>& selected);
 // (letter case ignored), so one batch is found among thousands of records.
 bool recordMatchesFilter(const RecordRow& row, std::string_view filterText);
 
-}  // namespace goods
+}  // namespace goods::linkclient

@@ -2,7 +2,7 @@
 
 #include "common/text.h"
 
-namespace goods {
+namespace goods::linkclient {
 
 std::string makeBatchNumber() {
     std::string number;
@@ -12,4 +12,4 @@ std::string makeBatchNumber() {
     return number;
 }
 
-}  // namespace goods
+}  // namespace goods::linkclient

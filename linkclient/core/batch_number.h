@@ -3,9 +3,9 @@
 
 #include <string>
 
-namespace goods {
+namespace goods::linkclient {
 
 // 13 characters: 3 letters "A" to "Z", then 10 digits, each drawn on its own.
 std::string makeBatchNumber();
 
-}  // namespace goods
+}  // namespace goods::linkclient

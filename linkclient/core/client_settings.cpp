@@ -8,7 +8,7 @@
 #include "common/file_system.h"
 #include "common/text.h"
 
-namespace goods {
+namespace goods::linkclient {
 namespace {
 
 bool isHostNameCharacter(char c) {
@@ -175,4 +175,4 @@ ClientSettings loadClientSettings(const EnvironmentLookup& environment, std::vec
     return settings;
 }
 
-}  // namespace goods
+}  // namespace goods::linkclient

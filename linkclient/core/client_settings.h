@@ -12,7 +12,7 @@
 
 #include "linkclient/service/service_client.h"
 
-namespace goods {
+namespace goods::linkclient {
 
 inline constexpr std::string_view kDefaultLinkPrefix = "https://app.kwaixiaodian.com";
 
@@ -52,4 +52,4 @@ bool isValidHost(std::string_view host);
 // A port number from text: 1 to 65535, digits only.
 std::optional<int> parsePort(std::string_view text);
 
-}  // namespace goods
+}  // namespace goods::linkclient

@@ -2,7 +2,7 @@
 
 #include "common/encoding.h"
 
-namespace goods {
+namespace goods::linkclient {
 
 const ClientTexts& clientTexts() {
     static const ClientTexts texts{
@@ -73,4 +73,4 @@ std::string replyTooLargeNotice(std::size_t budgetBytes) {
     return texts.replyTooLargeStart + budgetText(budgetBytes) + texts.replyTooLargeEnd;
 }
 
-}  // namespace goods
+}  // namespace goods::linkclient

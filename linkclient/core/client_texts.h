@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace goods {
+namespace goods::linkclient {
 
 struct ClientTexts {
     std::string pasteCaption;           // 信息：
@@ -54,4 +54,4 @@ std::string budgetText(std::size_t budgetBytes);
 // "服务器回复超过 N MB，已停止接收": a reply abandoned at the size budget.
 std::string replyTooLargeNotice(std::size_t budgetBytes);
 
-}  // namespace goods
+}  // namespace goods::linkclient

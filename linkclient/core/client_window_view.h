@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace goods {
+namespace goods::linkclient {
 
 class ClientWindowView {
 public:
@@ -20,4 +20,4 @@ public:
     virtual void enableStop(bool enabled) = 0;   // "暂停工作"
 };
 
-}  // namespace goods
+}  // namespace goods::linkclient

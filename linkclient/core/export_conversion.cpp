@@ -9,7 +9,7 @@
 #include "linkclient/core/client_texts.h"
 #include "linkclient/service/service_client.h"
 
-namespace goods {
+namespace goods::linkclient {
 namespace {
 
 // The converter names folders and files in GBK; a name that does not come back the same from GBK
@@ -83,4 +83,4 @@ ExportThenConversion exportAndConvert(const ServiceClient& client, std::string_v
     return result;
 }
 
-}  // namespace goods
+}  // namespace goods::linkclient

@@ -14,7 +14,7 @@
 #include "converter/core/conversion_summary.h"
 #include "linkclient/core/export_writer.h"
 
-namespace goods {
+namespace goods::linkclient {
 
 class ServiceClient;
 
@@ -59,4 +59,4 @@ struct ExportThenConversion {
 ExportThenConversion exportAndConvert(const ServiceClient& client, std::string_view batchNumber, ExportView& view,
                                       const ExportSettings& settings = {}, std::stop_token stop = {});
 
-}  // namespace goods
+}  // namespace goods::linkclient

@@ -14,7 +14,7 @@
 #include "linkclient/service/service_client.h"
 #include "linkclient/service/service_replies.h"
 
-namespace goods {
+namespace goods::linkclient {
 namespace {
 
 bool isRefusedInFileName(unsigned char c) {
@@ -175,4 +175,4 @@ ExportOutcome exportWorker(const ServiceClient& client, std::string_view batchNu
     return outcome;
 }
 
-}  // namespace goods
+}  // namespace goods::linkclient

@@ -15,7 +15,7 @@
 
 #include "linkclient/service/service_replies.h"
 
-namespace goods {
+namespace goods::linkclient {
 
 class ServiceClient;
 
@@ -102,4 +102,4 @@ ExportOutcome fetchAndWriteExport(const ServiceClient& client, std::string_view 
 ExportOutcome exportWorker(const ServiceClient& client, std::string_view batchNumber, ExportView& view,
                            const ExportSettings& settings = {}, std::stop_token stop = {});
 
-}  // namespace goods
+}  // namespace goods::linkclient

@@ -1,6 +1,6 @@
 #include "linkclient/core/link_list.h"
 
-namespace goods {
+namespace goods::linkclient {
 
 std::string* linkRowCell(LinkRow& row, int column) {
     switch (column) {
@@ -95,4 +95,4 @@ std::vector<std::size_t> MemoryLinkList::shownRows() const {
     return shown_;
 }
 
-}  // namespace goods
+}  // namespace goods::linkclient

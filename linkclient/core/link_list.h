@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-namespace goods {
+namespace goods::linkclient {
 
 inline constexpr int kSerialColumn = 0;   // "序号": the row's 1-based position
 inline constexpr int kGoodsIdColumn = 1;  // "商品id"
@@ -84,4 +84,4 @@ private:
     std::vector<std::size_t> shown_;
 };
 
-}  // namespace goods
+}  // namespace goods::linkclient

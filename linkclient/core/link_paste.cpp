@@ -8,7 +8,7 @@
 #include "linkclient/core/client_window_view.h"
 #include "linkclient/core/link_list.h"
 
-namespace goods {
+namespace goods::linkclient {
 namespace {
 
 constexpr std::string_view kIdMarker = "?id=";
@@ -78,4 +78,4 @@ PasteOutcome pasteFromClipboard(ClientWindowView& window, LinkList& list, std::s
     return outcome;
 }
 
-}  // namespace goods
+}  // namespace goods::linkclient

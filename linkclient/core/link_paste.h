@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace goods {
+namespace goods::linkclient {
 
 class ClientWindowView;
 class LinkList;
@@ -40,4 +40,4 @@ PasteOutcome pasteLinks(std::string_view clipboardText, std::string_view linkPre
 PasteOutcome pasteFromClipboard(ClientWindowView& window, LinkList& list, std::string_view linkPrefix,
                                 const std::stop_token& stop = {});
 
-}  // namespace goods
+}  // namespace goods::linkclient

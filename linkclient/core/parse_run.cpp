@@ -6,7 +6,7 @@
 #include "linkclient/core/link_list.h"
 #include "linkclient/core/stoppable_pause.h"
 
-namespace goods {
+namespace goods::linkclient {
 
 const std::string& rowInProgressStatus() {
     static const std::string text = "....._";
@@ -96,4 +96,4 @@ std::string ParseRun::batchNumber() const { return batchNumber_; }
 
 void ParseRun::waitUntilFinished() { workers_.join(current_); }
 
-}  // namespace goods
+}  // namespace goods::linkclient

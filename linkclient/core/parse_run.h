@@ -10,7 +10,7 @@
 
 #include "common/worker_set.h"
 
-namespace goods {
+namespace goods::linkclient {
 
 class ClientWindowView;
 class LinkList;
@@ -83,4 +83,4 @@ private:
     WorkerSet::Id current_ = 0;
 };
 
-}  // namespace goods
+}  // namespace goods::linkclient

@@ -5,7 +5,7 @@
 
 #include "common/stoppable_wait.h"
 
-namespace goods {
+namespace goods::linkclient {
 
 bool pauseUnlessStopped(std::chrono::milliseconds pause, const std::stop_token& stop) {
     if (pause.count() <= 0) return !stop.stop_requested();
@@ -16,4 +16,4 @@ bool pauseUnlessStopped(std::chrono::milliseconds pause, const std::stop_token& 
     return !stop.stop_requested();
 }
 
-}  // namespace goods
+}  // namespace goods::linkclient

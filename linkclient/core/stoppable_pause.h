@@ -4,9 +4,9 @@
 #include <chrono>
 #include <stop_token>
 
-namespace goods {
+namespace goods::linkclient {
 
 // Waits for the pause unless a stop comes first; true when the pause was whole and no stop came.
 bool pauseUnlessStopped(std::chrono::milliseconds pause, const std::stop_token& stop);
 
-}  // namespace goods
+}  // namespace goods::linkclient

@@ -17,7 +17,7 @@
 #include "common/text.h"
 #include "linkclient/http/web_request_steps.h"
 
-namespace goods {
+namespace goods::linkclient {
 
 // ---- Handles ---------------------------------------------------------------------------------
 
@@ -604,4 +604,4 @@ WebReply sendWebRequest(const WebRequest& request, std::stop_token stop) {
     }
 }
 
-}  // namespace goods
+}  // namespace goods::linkclient

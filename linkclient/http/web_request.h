@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-namespace goods {
+namespace goods::linkclient {
 
 // The method numbers callers pass; any other number sends GET.
 enum class HttpMethod : int {
@@ -109,4 +109,4 @@ WebReply sendWebRequest(const WebRequest& request, std::stop_token stop = {});
 // kept item stays, so "; e=5" stays "; e=5"; the last item of the list falls away when it is empty.
 std::string mergeCookieLists(std::string_view sentCookies, std::string_view receivedCookies);
 
-}  // namespace goods
+}  // namespace goods::linkclient

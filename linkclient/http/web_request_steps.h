@@ -9,7 +9,7 @@
 
 #include "linkclient/http/web_request.h"
 
-namespace goods::detail {
+namespace goods::linkclient::detail {
 
 // "GET" for numbers outside 0..8.
 std::string_view methodName(int method);
@@ -41,4 +41,4 @@ RequestHeaders requestHeaders(const WebRequest& request);
 // without one gives nothing), joined with "; ".
 std::string cookiesFromReplyHeaders(std::string_view replyHeaders);
 
-}  // namespace goods::detail
+}  // namespace goods::linkclient::detail

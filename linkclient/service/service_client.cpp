@@ -4,7 +4,7 @@
 
 #include "common/encoding.h"
 
-namespace goods {
+namespace goods::linkclient {
 namespace {
 
 // The export may take long on the service's side: the longest time-out a request takes.
@@ -103,4 +103,4 @@ ServiceReply ServiceClient::exportBatchReply(std::string_view batchNumber, std::
     return {std::move(decoded.text), failure, reply.status};
 }
 
-}  // namespace goods
+}  // namespace goods::linkclient

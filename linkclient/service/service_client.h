@@ -14,7 +14,7 @@
 #include "linkclient/http/web_request.h"
 #include "linkclient/service/service_replies.h"
 
-namespace goods {
+namespace goods::linkclient {
 
 inline constexpr int kServicePort = 5488;
 
@@ -87,4 +87,4 @@ private:
     std::size_t replyBudgetBytes_;
 };
 
-}  // namespace goods
+}  // namespace goods::linkclient

@@ -5,7 +5,7 @@
 #include "common/encoding.h"
 #include "json/json_doc.h"
 
-namespace goods {
+namespace goods::linkclient {
 namespace {
 
 std::string upToFirstZero(std::string text) {
@@ -61,4 +61,4 @@ GzipOutcome exportItemContent(std::string_view base64Text, std::size_t limitByte
     return gzipDecompressWithin(*compressed, limitBytes);
 }
 
-}  // namespace goods
+}  // namespace goods::linkclient

@@ -10,7 +10,7 @@
 #include "common/compression.h"
 #include "linkclient/http/web_request.h"
 
-namespace goods {
+namespace goods::linkclient {
 
 // One size budget for what the service sends: the raw reply of every request is held to it, and an
 // export's decompressed reply together with all its decompressed items shares it (a small hostile
@@ -53,4 +53,4 @@ std::optional<std::vector<RecordRow>> readRecords(const std::string& replyText);
 // would decompress to more than limitBytes.
 GzipOutcome exportItemContent(std::string_view base64Text, std::size_t limitBytes = kServiceReplyBudgetBytes);
 
-}  // namespace goods
+}  // namespace goods::linkclient

@@ -47,11 +47,11 @@ int main(int argc, char** argv) {
     }
     int status = 0;
     {
-        goods::ClientSettings settings;
+        goods::linkclient::ClientSettings settings;
         settings.host = "127.0.0.1";
         settings.port = simulator.port();
         goods::linkclient::ClientWindow window({
-            .client = goods::ServiceClient({settings.host, settings.port}, "demo", "demo-password"),
+            .client = goods::linkclient::ServiceClient({settings.host, settings.port}, "demo", "demo-password"),
             .settings = settings,
             .environment = [](const char*) -> std::optional<std::string> { return std::nullopt; },
             .desktop = &desktop,

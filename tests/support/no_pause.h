@@ -8,6 +8,6 @@
 
 namespace goods::test {
 
-inline const ExportSettings kNoPause{std::chrono::milliseconds(0)};
+inline const linkclient::ExportSettings kNoPause{std::chrono::milliseconds(0)};
 
 }  // namespace goods::test

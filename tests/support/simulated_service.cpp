@@ -9,16 +9,16 @@ SimulatedService::SimulatedService(std::int64_t points) {
     simulator.start();
 }
 
-ServiceEndpoint SimulatedService::endpoint() const { return {"127.0.0.1", simulator.port()}; }
+linkclient::ServiceEndpoint SimulatedService::endpoint() const { return {"127.0.0.1", simulator.port()}; }
 
-ServiceClient SimulatedService::client() const { return clientWithPassword(kAccountPasswordUtf8); }
+linkclient::ServiceClient SimulatedService::client() const { return clientWithPassword(kAccountPasswordUtf8); }
 
-ServiceClient SimulatedService::clientWithPassword(const std::string& passwordUtf8) const {
-    return ServiceClient(endpoint(), utf8ToLocal(kAccountNameUtf8), utf8ToLocal(passwordUtf8));
+linkclient::ServiceClient SimulatedService::clientWithPassword(const std::string& passwordUtf8) const {
+    return linkclient::ServiceClient(endpoint(), utf8ToLocal(kAccountNameUtf8), utf8ToLocal(passwordUtf8));
 }
 
-ServiceClient SimulatedService::clientWithBudget(std::size_t replyBudgetBytes) const {
-    return ServiceClient(endpoint(), utf8ToLocal(kAccountNameUtf8), utf8ToLocal(kAccountPasswordUtf8),
+linkclient::ServiceClient SimulatedService::clientWithBudget(std::size_t replyBudgetBytes) const {
+    return linkclient::ServiceClient(endpoint(), utf8ToLocal(kAccountNameUtf8), utf8ToLocal(kAccountPasswordUtf8),
                          replyBudgetBytes);
 }
 

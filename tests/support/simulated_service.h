@@ -18,11 +18,11 @@ class SimulatedService {
 public:
     explicit SimulatedService(std::int64_t points = 100);
 
-    ServiceEndpoint endpoint() const;
-    ServiceClient client() const;
-    ServiceClient clientWithPassword(const std::string& passwordUtf8) const;
+    linkclient::ServiceEndpoint endpoint() const;
+    linkclient::ServiceClient client() const;
+    linkclient::ServiceClient clientWithPassword(const std::string& passwordUtf8) const;
     // The signed-in client with a reply budget of its own.
-    ServiceClient clientWithBudget(std::size_t replyBudgetBytes) const;
+    linkclient::ServiceClient clientWithBudget(std::size_t replyBudgetBytes) const;
 
     sim::ServiceSimulator simulator;
 };

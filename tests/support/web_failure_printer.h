@@ -5,7 +5,7 @@
 
 #include "linkclient/http/web_request.h"
 
-namespace goods {
+namespace goods::linkclient {
 
 inline void PrintTo(WebFailure failure, std::ostream* out) {
     switch (failure) {
@@ -28,4 +28,4 @@ inline void PrintTo(WebFailure failure, std::ostream* out) {
     *out << "WebFailure(" << static_cast<int>(failure) << ")";
 }
 
-}  // namespace goods
+}  // namespace goods::linkclient

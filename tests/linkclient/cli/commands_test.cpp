@@ -18,7 +18,7 @@
 #include "tests/support/simulated_service.h"
 #include "tests/support/temporary_folder.h"
 
-namespace goods {
+namespace goods::linkclient {
 namespace {
 
 using namespace std::chrono_literals;
@@ -513,4 +513,4 @@ TEST_F(LinkclientCommands, ControlCharactersFromTheServiceAreEscaped) {
 }
 
 }  // namespace
-}  // namespace goods
+}  // namespace goods::linkclient

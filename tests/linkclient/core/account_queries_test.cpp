@@ -15,7 +15,7 @@
 #include "tests/support/raw_http_server.h"
 #include "tests/support/simulated_service.h"
 
-namespace goods {
+namespace goods::linkclient {
 namespace {
 
 using namespace std::chrono_literals;
@@ -311,4 +311,4 @@ TEST(RecordsList, CopyTheBatchNumberAndFilter) {
 }
 
 }  // namespace
-}  // namespace goods
+}  // namespace goods::linkclient

@@ -8,7 +8,7 @@
 
 #include "common/text.h"
 
-namespace goods {
+namespace goods::linkclient {
 namespace {
 
 TEST(BatchNumber, ThreeLettersThenTenDigits) {
@@ -43,4 +43,4 @@ TEST(BatchNumber, EachCharacterIsTheNextDrawOfTheThreadsGenerator) {
 }
 
 }  // namespace
-}  // namespace goods
+}  // namespace goods::linkclient

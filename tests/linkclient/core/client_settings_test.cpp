@@ -18,7 +18,7 @@
 #include "tests/support/folder_listing.h"
 #include "tests/support/temporary_folder.h"
 
-namespace goods {
+namespace goods::linkclient {
 namespace {
 
 using test::filesIn;
@@ -273,4 +273,4 @@ TEST(ClientSettings, PasswordLinesAreRefusedAndNeverWritten) {
 }
 
 }  // namespace
-}  // namespace goods
+}  // namespace goods::linkclient

@@ -4,7 +4,7 @@
 
 #include "common/encoding.h"
 
-namespace goods {
+namespace goods::linkclient {
 namespace {
 
 TEST(ClientTexts, MessagesPutTheirPartsInPlace) {
@@ -31,4 +31,4 @@ TEST(ClientTexts, MessagesPutTheirPartsInPlace) {
 }
 
 }  // namespace
-}  // namespace goods
+}  // namespace goods::linkclient

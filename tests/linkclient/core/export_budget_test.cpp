@@ -19,7 +19,7 @@
 #include "tests/support/simulated_service.h"
 #include "tests/support/temporary_folder.h"
 
-namespace goods {
+namespace goods::linkclient {
 namespace {
 
 class FolderView final : public ExportView {
@@ -130,4 +130,4 @@ TEST(ExportBudget, TheReplyAndItsItemsShareOneBudget) {
 }
 
 }  // namespace
-}  // namespace goods
+}  // namespace goods::linkclient

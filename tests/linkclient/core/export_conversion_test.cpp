@@ -22,7 +22,7 @@
 #include "tests/support/simulated_service.h"
 #include "tests/support/temporary_folder.h"
 
-namespace goods {
+namespace goods::linkclient {
 namespace {
 
 namespace fs = std::filesystem;
@@ -231,4 +231,4 @@ TEST(SimulatorGoods, EveryIdGivesARecordInTheKuaishouDetailLayout) {
 }
 
 }  // namespace
-}  // namespace goods
+}  // namespace goods::linkclient

@@ -27,7 +27,7 @@
 #include "tests/support/simulated_service.h"
 #include "tests/support/temporary_folder.h"
 
-namespace goods {
+namespace goods::linkclient {
 namespace {
 
 namespace fs = std::filesystem;
@@ -489,4 +489,4 @@ TEST(ExportWorker, FolderNameGbkCannotHoldIsWrittenIntoAsItIs) {
 }
 
 }  // namespace
-}  // namespace goods
+}  // namespace goods::linkclient

@@ -8,14 +8,14 @@
 
 namespace goods::test {
 
-class HookedList : public LinkList {
+class HookedList : public linkclient::LinkList {
 public:
     std::function<void(std::size_t row, int column)> beforeRead;
     std::function<void(std::size_t row, int column, std::string_view text)> beforeWrite;
     std::function<void(std::size_t row, int column, std::string_view text)> afterWrite;
     std::function<void(std::span<const std::string> goodsIds)> afterAppend;
 
-    using LinkList::writeCell;
+    using linkclient::LinkList::writeCell;
     std::size_t rowCount() override { return rows.rowCount(); }
     void appendLinks(std::span<const std::string> goodsIds) override {
         rows.appendLinks(goodsIds);
@@ -35,7 +35,7 @@ public:
     void deleteAllRows() override { rows.deleteAllRows(); }
     std::optional<std::size_t> selectedRow() override { return rows.selectedRow(); }
 
-    MemoryLinkList rows;
+    linkclient::MemoryLinkList rows;
 };
 
 }  // namespace goods::test

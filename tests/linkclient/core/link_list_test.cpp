@@ -13,7 +13,7 @@
 #include "linkclient/core/link_paste.h"
 #include "tests/support/thread_gate.h"
 
-namespace goods {
+namespace goods::linkclient {
 namespace {
 
 std::vector<std::string> serials(const MemoryLinkList& list) {
@@ -173,4 +173,4 @@ TEST(LinkList, PastesBesideDeletionsLeaveSerialsOneToN) {
 }
 
 }  // namespace
-}  // namespace goods
+}  // namespace goods::linkclient

@@ -12,7 +12,7 @@
 #include "tests/linkclient/core/hooked_list.h"
 #include "tests/linkclient/core/recording_window.h"
 
-namespace goods {
+namespace goods::linkclient {
 namespace {
 
 const std::string kPrefix(kDefaultLinkPrefix);
@@ -155,4 +155,4 @@ TEST(PasteFromClipboard, StopsBetweenBatchesWhenAsked) {
 }
 
 }  // namespace
-}  // namespace goods
+}  // namespace goods::linkclient

@@ -21,7 +21,7 @@
 #include "tests/support/thread_gate.h"
 #include "tests/support/simulated_service.h"
 
-namespace goods {
+namespace goods::linkclient {
 namespace {
 
 using namespace std::chrono_literals;
@@ -413,4 +413,4 @@ TEST_F(ParseRunTest, ResumeSubmitsOnlyTheUnansweredRowsUnderTheSameBatchNumber) 
 }
 
 }  // namespace
-}  // namespace goods
+}  // namespace goods::linkclient

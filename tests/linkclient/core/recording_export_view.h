@@ -13,7 +13,7 @@
 
 namespace goods::test {
 
-class RecordingExportView : public ExportView {
+class RecordingExportView : public linkclient::ExportView {
 public:
     explicit RecordingExportView(std::optional<std::filesystem::path> folder) : folder_(std::move(folder)) {}
 

@@ -12,7 +12,7 @@
 
 namespace goods::test {
 
-class RecordingWindow : public ClientWindowView {
+class RecordingWindow : public linkclient::ClientWindowView {
 public:
     std::string clipboardText() override {
         std::lock_guard lock(mutex_);

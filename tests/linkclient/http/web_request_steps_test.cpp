@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace goods {
+namespace goods::linkclient {
 namespace {
 
 using detail::HeaderField;
@@ -157,4 +157,4 @@ TEST(WebRequestSteps, ReplyCookiesAreTheNameValueOfEachSetCookieLine) {
 }
 
 }  // namespace
-}  // namespace goods
+}  // namespace goods::linkclient

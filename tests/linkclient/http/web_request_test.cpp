@@ -20,7 +20,7 @@
 #include "tests/support/thread_gate.h"
 #include "tests/support/web_failure_printer.h"
 
-namespace goods {
+namespace goods::linkclient {
 namespace {
 
 using test::RawHttpServer;
@@ -482,4 +482,4 @@ TEST(MergeCookieLists, EdgesFollowTheSteps) {
 }
 
 }  // namespace
-}  // namespace goods
+}  // namespace goods::linkclient

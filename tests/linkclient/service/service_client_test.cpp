@@ -15,7 +15,7 @@
 #include "tests/support/simulated_service.h"
 #include "tests/support/web_failure_printer.h"
 
-namespace goods {
+namespace goods::linkclient {
 namespace {
 
 using test::SimulatedService;
@@ -265,4 +265,4 @@ TEST(ServiceClient, EmptyRepliesSayWhy) {
 }
 
 }  // namespace
-}  // namespace goods
+}  // namespace goods::linkclient

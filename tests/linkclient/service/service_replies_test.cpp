@@ -10,7 +10,7 @@
 #include "common/compression.h"
 #include "common/encoding.h"
 
-namespace goods {
+namespace goods::linkclient {
 
 void PrintTo(const RecordRow& row, std::ostream* out) {
     *out << "{" << row.id << "|" << row.type << "|" << row.nuo << "|" << row.times << "|" << row.number << "}";
@@ -100,4 +100,4 @@ TEST(DecodeExportReply, TellsTooLargeApartFromDamaged) {
 }
 
 }  // namespace
-}  // namespace goods
+}  // namespace goods::linkclient

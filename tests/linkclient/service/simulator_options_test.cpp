@@ -11,7 +11,7 @@
 #include "common/encoding.h"
 #include "tests/support/simulated_service.h"
 
-namespace goods {
+namespace goods::linkclient {
 namespace {
 
 using namespace std::chrono_literals;
@@ -75,4 +75,4 @@ TEST(SimulatorOptions, AParsedModeIsWhatTheServiceDoes) {
 }
 
 }  // namespace
-}  // namespace goods
+}  // namespace goods::linkclient
