@@ -181,6 +181,7 @@ ClientWindow::ClientWindow(ClientWindowSettings settings, QWidget* parent)
         [this](std::string_view goodsId, std::string_view batch, std::stop_token stop) {
             return currentClient().submitLink(goodsId, batch, std::move(stop));
         },
+        [this](std::stop_token stop) { return fetchAccountRecords(currentClient(), std::move(stop)); },
         settings.rowPause, emitLater(&ClientWindow::runEnded));
 }
 
