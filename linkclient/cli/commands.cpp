@@ -36,6 +36,7 @@ struct Arguments {
     std::string command;
     std::string source;       // submit: FILE or -
     std::string batchNumber;  // export: BATCH
+    std::optional<std::string> continuedBatch;  // submit --batch
     std::optional<std::string> host;
     std::optional<std::string> port;
     std::optional<std::string> folder;  // --to
@@ -138,25 +139,6 @@ std::optional<std::string> replyProblem(const ServiceReply& reply, const Service
     return std::nullopt;
 }
 
-// The points reply is a number of points, possibly with a fraction and surrounding blanks.
-bool isPointsNumber(std::string_view text) {
-    text = trimmedText(text);
-    if (text.empty()) return false;
-    if (text.front() == '-' || text.front() == '+') text.remove_prefix(1);
-    const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
-    std::size_t digits = 0;
-    while (digits < text.size() && isDigit(text[digits])) ++digits;
-    if (digits == 0) return false;
-    if (digits == text.size()) return true;
-    if (text[digits] != '.' || digits + 1 == text.size()) return false;
-    return std::all_of(text.begin() + static_cast<std::ptrdiff_t>(digits) + 1, text.end(), isDigit);
-}
-
-bool isJsonArray(const std::string& textGbk) {
-    JsonDoc doc;
-    return doc.parse(textGbk, JSON_ANSI_TEXT) && doc.typeAt("") == JsonValueType::Array;
-}
-
 std::optional<ClientSettings> resolveSettings(const Arguments& arguments, CommandContext& context, int& status) {
     std::vector<std::string> problems;
     ClientSettings settings = loadClientSettings(context.environment, problems);
@@ -250,8 +232,33 @@ int submitCommand(const Arguments& arguments, const ServiceClient& client, const
         return kBadUsage;
     }
 
-    const std::string batchNumber = makeBatchNumber();
-    context.output << batchNumber << std::endl;
+    // --batch continues a batch: what the records hold under it was paid for already.
+    std::string batchNumber;
+    RunRows rows = RunRows::all;
+    FetchRecords fetchRecords;
+    if (arguments.continuedBatch) {
+        batchNumber = utf8ToLocal(*arguments.continuedBatch);
+        const ServiceReply reply = client.queryRecordsReply();
+        if (const std::optional<std::string> problem = replyProblem(reply, client)) {
+            context.errors << *problem << "linkclient: without the records nothing was sent\n";
+            return kFailed;
+        }
+        std::optional<std::vector<RecordRow>> records = readRecordsArray(reply.text);
+        if (!records) {
+            if (reply.text.empty()) {
+                context.errors << noReplyMessage(client);
+            } else {
+                context.errors << "linkclient: the service answered: " << forTerminal(reply.text) << "\n";
+            }
+            context.errors << "linkclient: without the records nothing was sent\n";
+            return kFailed;
+        }
+        rows = RunRows::unanswered;
+        fetchRecords = [answer = RecordsAnswer{std::move(records), reply.text}](std::stop_token) { return answer; };
+    } else {
+        batchNumber = makeBatchNumber();
+    }
+    context.output << forTerminal(batchNumber) << std::endl;
     const std::size_t total = list.rowCount();
     std::size_t done = 0;
     std::size_t unanswered = 0;
@@ -271,8 +278,18 @@ int submitCommand(const Arguments& arguments, const ServiceClient& client, const
         return std::move(reply.text);
     };
     HeadlessWindow window;
-    runParse(list, window, submit, batchNumber, context.rowPause, {});
+    const RunOutcome outcome = runParse(list, window, submit, batchNumber, context.rowPause, {}, rows, fetchRecords);
     progress.clear();
+    if (arguments.continuedBatch) {
+        context.errors << "linkclient: " << outcome.skipped << " of " << total
+                       << " goods ids were recorded under batch " << forTerminal(batchNumber)
+                       << " already and were not sent again\n";
+    }
+    if (outcome.wrongAccount) {
+        context.errors << "linkclient: the service refused the account (wrong account name or password); "
+                          "nothing more was sent\n";
+        return kFailed;
+    }
     if (unanswered > 0) {
         context.errors << "linkclient: " << unanswered << " of " << total << " rows got no reply from the service at "
                        << endpointText(client.endpoint()) << "\n";
@@ -310,8 +327,7 @@ int recordsCommand(const Arguments& arguments, const ServiceClient& client, Comm
         return kFailed;
     }
     // Only an array holds records: an object or a lone value is a refusal or a fault, not an empty list.
-    const std::optional<std::vector<RecordRow>> rows =
-        isJsonArray(reply.text) ? readRecords(reply.text) : std::nullopt;
+    const std::optional<std::vector<RecordRow>> rows = readRecordsArray(reply.text);
     if (!rows) {
         if (reply.text.empty()) {
             context.errors << noReplyMessage(client);
@@ -444,10 +460,19 @@ struct CommandLine {
         program.require_subcommand(0, 1);
 
         submit = program.add_subcommand(
-            "submit", "Submit the goods links of FILE (- for standard input), one per line, under a new batch number");
+            "submit", "Submit the goods links of FILE (- for standard input), one per line, under a new batch number\n"
+                      "(or, with --batch, under an existing one)");
         submit->add_option("FILE", arguments.source, "The links, one per line; - reads standard input")
             ->type_name("")
             ->required();
+        submit->add_option("--batch", arguments.continuedBatch,
+                           "Continue under this existing batch number instead of drawing a new one: only the goods\n"
+                           "ids not recorded under it yet are sent (the records are asked first; stderr says how\n"
+                           "many were skipped)")
+            ->type_name("BATCH")
+            ->check([](const std::string& value) {
+                return value.empty() ? std::string("an empty batch number") : std::string();
+            });
         points = program.add_subcommand("points", "Show the account's remaining points");
         records = program.add_subcommand("records", "List the account's submission records");
         records->add_flag("--json", arguments.json, "A JSON array instead of TAB-separated lines");

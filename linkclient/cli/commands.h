@@ -2,6 +2,7 @@
 //
 //   linkclient                     no command: the window
 //   linkclient submit FILE|-       links one per line; prints the batch number, then goods id TAB reply per row
+//                                  --batch B: continues batch B, sending only goods ids its records lack
 //   linkclient points
 //   linkclient records [--json]
 //   linkclient export BATCH --to DIR [--convert]

@@ -41,6 +41,17 @@ void RecordsQuery::run(const ServiceClient& client, RecordsView& view, std::stop
     loading_ = false;
 }
 
+RecordsAnswer fetchAccountRecords(const ServiceClient& client, std::stop_token stop) {
+    // An HTTP error status says nothing of the records, whatever its body holds.
+    constexpr int kFirstHttpErrorStatus = 400;
+    ServiceReply reply = client.queryRecordsReply(stop);
+    if (stop.stop_requested() || reply.failure != WebFailure::None || reply.httpStatus >= kFirstHttpErrorStatus) {
+        return {std::nullopt, std::move(reply.text)};
+    }
+    std::optional<std::vector<RecordRow>> rows = readRecordsArray(reply.text);
+    return {std::move(rows), std::move(reply.text)};
+}
+
 bool RecordsQuery::allowClose(RecordsView& view) const {
     if (!loading_) return true;
     view.showNotice(clientTexts().recordsLoadingNotice);

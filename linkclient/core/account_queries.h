@@ -10,6 +10,7 @@
 #include <stop_token>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "linkclient/service/service_replies.h"
 
@@ -62,6 +63,17 @@ public:
 private:
     std::atomic<bool> loading_{false};
 };
+
+// The account's records as a run reads them before it sends again: the rows, or none when they
+// cannot be had (no reply, an HTTP error status, a reply that is no records array), with the
+// reply's text so that a refusal can be told apart.
+struct RecordsAnswer {
+    std::optional<std::vector<RecordRow>> rows{};
+    std::string replyText{};
+};
+
+// The records query of "查询记录", read as above. A stop cancels the request and gives no rows.
+RecordsAnswer fetchAccountRecords(const ServiceClient& client, std::stop_token stop = {});
 
 // "复制 批次编号": the batch number of the selected record, the empty text with no selection.
 std::string batchNumberToCopy(const std::optional<RecordRow>& selected);

@@ -16,6 +16,8 @@ const ClientTexts& clientTexts() {
         .batchMessageEnd =
             utf8ToLocal("\r\n已自动复制\r\n用于提取本次导入链接的数据 建议您保存 当然你也可以在记录查看"),
         .noRunToResumeNotice = utf8ToLocal("请先开始工作"),
+        .notResentStatus = utf8ToLocal("未重发：停止时请求已发出，记录查询失败"),
+        .wrongAccountNotice = utf8ToLocal("账号或密码错误，已停止工作，请切换账号"),
         .remainingPoints = utf8ToLocal("剩余积分："),
         .recordsLoadingNotice = utf8ToLocal("数据加载中_"),
         .exportFolderPrompt = utf8ToLocal("请选择储存数据的文件夹"),

@@ -17,6 +17,10 @@ struct ClientTexts {
     std::string batchMessageStart;      // 本次 批次编号 为：
     std::string batchMessageEnd;        // \r\n已自动复制\r\n用于提取本次导入链接的数据 建议您保存 当然你也可以在记录查看
     std::string noRunToResumeNotice;    // 请先开始工作
+    // "继续未完成" when the records could not be had: a row whose request was under way at the stop
+    // may have been charged already, so it is not sent again.
+    std::string notResentStatus;        // 未重发：停止时请求已发出，记录查询失败
+    std::string wrongAccountNotice;     // 账号或密码错误，已停止工作，请切换账号
     std::string remainingPoints;        // 剩余积分：
     std::string recordsLoadingNotice;   // 数据加载中_
     std::string exportFolderPrompt;     // 请选择储存数据的文件夹

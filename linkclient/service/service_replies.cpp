@@ -1,8 +1,12 @@
 #include "linkclient/service/service_replies.h"
 
+#include <algorithm>
+#include <cstddef>
+
 #include "common/base64.h"
 #include "common/compression.h"
 #include "common/encoding.h"
+#include "common/text.h"
 #include "json/json_doc.h"
 
 namespace goods::linkclient {
@@ -53,6 +57,30 @@ std::optional<std::vector<RecordRow>> readRecords(const std::string& replyText) 
                         doc.textAt(prefix + "times"), doc.textAt(prefix + "number")});
     }
     return rows;
+}
+
+std::optional<std::vector<RecordRow>> readRecordsArray(const std::string& replyText) {
+    JsonDoc doc;
+    if (!doc.parse(replyText, JSON_ANSI_TEXT) || doc.typeAt("") != JsonValueType::Array) return std::nullopt;
+    return readRecords(replyText);
+}
+
+bool isWrongAccountReply(std::string_view replyText) {
+    static const std::string wrongAccount = utf8ToLocal("账号或密码错误");
+    return trimmedText(replyText) == wrongAccount;
+}
+
+bool isPointsNumber(std::string_view text) {
+    text = trimmedText(text);
+    if (text.empty()) return false;
+    if (text.front() == '-' || text.front() == '+') text.remove_prefix(1);
+    const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+    std::size_t digits = 0;
+    while (digits < text.size() && isDigit(text[digits])) ++digits;
+    if (digits == 0) return false;
+    if (digits == text.size()) return true;
+    if (text[digits] != '.' || digits + 1 == text.size()) return false;
+    return std::all_of(text.begin() + static_cast<std::ptrdiff_t>(digits) + 1, text.end(), isDigit);
 }
 
 GzipOutcome exportItemContent(std::string_view base64Text, std::size_t limitBytes) {

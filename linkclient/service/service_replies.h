@@ -47,6 +47,17 @@ struct RecordRow {
 // The rows of a records reply (GBK JSON array); none when the text does not parse, and then the
 // caller shows the whole text.
 std::optional<std::vector<RecordRow>> readRecords(const std::string& replyText);
+// The same, but only an array holds records: an object or a lone value (a refusal, a fault) gives
+// none rather than an empty list.
+std::optional<std::vector<RecordRow>> readRecordsArray(const std::string& replyText);
+
+// True for the service's answer to an unknown account or a wrong password ("账号或密码错误"),
+// whichever request it came to; blanks around it are ignored.
+bool isWrongAccountReply(std::string_view replyText);
+
+// True when a points reply is a number of points (possibly with a fraction and blanks around it);
+// a refusal is none.
+bool isPointsNumber(std::string_view replyText);
 
 // The file content of an export item: its Base64 "data" text decoded, then decompressed. Damaged
 // when either step fails (text that is no Base64, bytes that are no whole gzip); TooLarge when it

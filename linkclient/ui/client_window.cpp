@@ -12,6 +12,7 @@
 #include "linkclient/ui/link_list_model.h"
 #include "linkclient/ui/records_window.h"
 #include "linkclient/ui/settings_dialog.h"
+#include "linkclient/ui/sign_in_dialog.h"
 #include "linkclient/ui/window_texts.h"
 
 #include <QCloseEvent>
@@ -181,6 +182,7 @@ ClientWindow::ClientWindow(ClientWindowSettings settings, QWidget* parent)
         [this](std::string_view goodsId, std::string_view batch, std::stop_token stop) {
             return currentClient().submitLink(goodsId, batch, std::move(stop));
         },
+        [this](std::stop_token stop) { return fetchAccountRecords(currentClient(), std::move(stop)); },
         settings.rowPause, emitLater(&ClientWindow::runEnded));
 }
 
@@ -272,6 +274,8 @@ void ClientWindow::showLinksMenu(const QPoint& at) {
     menu.addAction(localToQString(texts.deleteEntry), this, &ClientWindow::deleteSelectedLink);
     menu.addSeparator();
     menu.addAction(localToQString(texts.resumeEntry), this, &ClientWindow::resumeRun);
+    menu.addSeparator();
+    menu.addAction(localToQString(texts.switchAccountEntry), this, &ClientWindow::switchAccount);
     menu.exec(list_->viewport()->mapToGlobal(at));
 }
 
@@ -339,6 +343,21 @@ void ClientWindow::openSettings() {
     settings_ = dialog.settings();
     std::lock_guard lock(clientMutex_);
     client_ = client_.withEndpoint({settings_.host, settings_.port});
+}
+
+void ClientWindow::switchAccount() {
+    if (closing_) return;
+    SignInDialog dialog(settings_, environment_, desktop_, this);
+    emit signInShown(&dialog);
+    if (dialog.exec() != QDialog::Accepted || closing_) return;
+    // Rows left by the run belong to the account signed in before.
+    run_->stop();
+    settings_.host = dialog.settings().host;
+    settings_.port = dialog.settings().port;
+    settings_.accountName = dialog.settings().accountName;
+    std::lock_guard lock(clientMutex_);
+    client_ = ServiceClient({settings_.host, settings_.port}, dialog.accountName(), dialog.password(),
+                            client_.replyBudgetBytes());
 }
 
 void ClientWindow::startExport(const std::string& batchNumberGbk, bool convertAfterwards) {

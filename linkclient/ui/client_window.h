@@ -67,6 +67,9 @@ public:
     void openRecords();
     void openExport();
     void openSettings();
+    // "切换账号": the sign-in again; once it accepts, the run stops and every later request goes
+    // under the new account.
+    void switchAccount();
     // "导出" of the export window: the export runs on the main window's side, so closing the
     // export window does not stop it. With convertAfterwards ("导出后转换") the same worker then
     // converts the files it wrote and shows the summary after the export's notice.
@@ -80,6 +83,7 @@ signals:
     void exportFinished();
     void recordsWindowShown(QWidget* window);  // for tests: the modal records window is open
     void exportWindowShown(QWidget* window);   // for tests: the modal export window is open
+    void signInShown(QWidget* dialog);         // for tests: the modal sign-in of "切换账号" is open
 
 protected:
     void closeEvent(QCloseEvent* event) override;

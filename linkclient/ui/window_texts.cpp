@@ -23,6 +23,7 @@ const WindowTexts& windowTexts() {
         .clearEntry = utf8ToLocal("清空"),
         .deleteEntry = utf8ToLocal("删除本行"),
         .resumeEntry = utf8ToLocal("继续未完成"),
+        .switchAccountEntry = utf8ToLocal("切换账号"),
         .closeQuestion = utf8ToLocal("是否关闭"),
         .recordsTitle = utf8ToLocal("记录"),
         .queueTitle = utf8ToLocal("排队状态"),
@@ -52,6 +53,8 @@ const WindowTexts& windowTexts() {
         .badPortNotice = utf8ToLocal("端口无效（1 到 65535）"),
         .settingsSavedNotice = utf8ToLocal("设置已保存"),
         .settingsNotSaved = utf8ToLocal("设置未能保存："),
+        .checkingAccount = utf8ToLocal("正在验证账号_"),
+        .noServiceReply = utf8ToLocal("服务器无响应，请检查服务器和端口"),
     };
     return texts;
 }

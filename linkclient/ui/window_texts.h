@@ -23,6 +23,7 @@ struct WindowTexts {
     std::string clearEntry;          // 清空
     std::string deleteEntry;         // 删除本行
     std::string resumeEntry;         // 继续未完成
+    std::string switchAccountEntry;  // 切换账号
     std::string closeQuestion;       // 是否关闭
     std::string recordsTitle;        // 记录
     std::string queueTitle;          // 排队状态
@@ -52,6 +53,8 @@ struct WindowTexts {
     std::string badPortNotice;       // 端口无效（1 到 65535）
     std::string settingsSavedNotice; // 设置已保存
     std::string settingsNotSaved;    // 设置未能保存：
+    std::string checkingAccount;     // 正在验证账号_
+    std::string noServiceReply;      // 服务器无响应，请检查服务器和端口
 };
 
 const WindowTexts& windowTexts();

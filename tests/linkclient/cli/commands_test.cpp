@@ -119,6 +119,81 @@ TEST_F(LinkclientCommands, SubmitReadsAFileAndReportsRowsWithoutReply) {
               std::string::npos);
 }
 
+std::size_t submissionsOf(const sim::ServiceSimulator& simulator, const std::string& goodsId) {
+    std::size_t count = 0;
+    for (const sim::Submission& submission : simulator.submissions()) count += submission.goodsId == goodsId;
+    return count;
+}
+
+TEST_F(LinkclientCommands, SubmitWithBatchSendsOnlyTheGoodsIdsNotYetRecordedUnderIt) {
+    Invocation first = signedIn();
+    first.input = kLink + "111\n" + kLink + "222\n";
+    ASSERT_EQ(first.run({"submit", "-"}), 0) << first.errors;
+    const std::string batch = lines(first.output)[0];
+    // Another batch holding 333 must not count for this one.
+    Invocation other = signedIn();
+    other.input = kLink + "333\n";
+    ASSERT_EQ(other.run({"submit", "-"}), 0) << other.errors;
+
+    Invocation again = signedIn();
+    again.input = kLink + "111\n" + kLink + "333\n" + kLink + "222\n";
+    EXPECT_EQ(again.run({"submit", "-", "--batch", batch}), 0) << again.errors;
+
+    EXPECT_EQ(lines(again.output), (std::vector<std::string>{batch, "333\t提交成功 333"}));
+    EXPECT_EQ(again.errors, "linkclient: 2 of 3 goods ids were recorded under batch " + batch +
+                                " already and were not sent again\n");
+    EXPECT_EQ(submissionsOf(service.simulator, "111"), 1u);
+    EXPECT_EQ(submissionsOf(service.simulator, "222"), 1u);
+    const std::vector<sim::Submission> submissions = service.simulator.submissions();
+    ASSERT_EQ(submissions.size(), 4u);
+    EXPECT_EQ(submissions.back().goodsId, "333");
+    EXPECT_EQ(submissions.back().batchNumber, batch);
+}
+
+TEST_F(LinkclientCommands, SubmitStopsAtARefusedAccountAndBatchNeedsTheRecords) {
+    const struct {
+        const char* what;
+        std::vector<std::string> arguments;
+        const char* password;  // none: the right one
+        sim::Mode mode;
+        std::size_t requests;  // how many reached the service
+        std::vector<std::string> output;  // after the batch number
+        std::string errors;
+    } cases[] = {
+        {"a wrong password stops the run at its first reply", {"submit", "-"}, "wrong", sim::Mode::Normal, 1,
+         {"111\t账号或密码错误"},
+         "linkclient: the service refused the account (wrong account name or password); nothing more was sent\n"},
+        {"a wrong password refuses the records of --batch", {"submit", "-", "--batch", "ABC0123456789"}, "wrong",
+         sim::Mode::Normal, 1, {},
+         "linkclient: the service answered: 账号或密码错误\nlinkclient: without the records nothing was sent\n"},
+        {"--batch without records sends nothing", {"submit", "-", "--batch", "ABC0123456789"}, nullptr,
+         sim::Mode::Refuse, 1, {},
+         "linkclient: the service answered: 服务维护中，请稍后再试\n"
+         "linkclient: without the records nothing was sent\n"},
+    };
+    for (const auto& c : cases) {
+        SimulatedService own;
+        own.simulator.setBehaviour({.mode = c.mode});
+        Invocation invocation = signedIn();
+        invocation.environment["LINKCLIENT_PORT"] = std::to_string(own.simulator.port());
+        if (c.password != nullptr) invocation.environment["LINKCLIENT_PASSWORD"] = c.password;
+        invocation.input = kLink + "111\n" + kLink + "222\n" + kLink + "333\n";
+
+        EXPECT_EQ(invocation.run(c.arguments), 1) << c.what;
+
+        EXPECT_EQ(own.simulator.requests().size(), c.requests) << c.what;
+        EXPECT_TRUE(own.simulator.submissions().empty()) << c.what;
+        const std::vector<std::string> printed = lines(invocation.output);
+        if (c.output.empty()) {
+            EXPECT_TRUE(invocation.output.empty()) << c.what;
+        } else {
+            ASSERT_FALSE(printed.empty()) << c.what;
+            EXPECT_EQ(std::vector<std::string>(printed.begin() + 1, printed.end()), c.output) << c.what;
+        }
+        EXPECT_EQ(invocation.errors, c.errors) << c.what;
+    }
+}
+
 TEST_F(LinkclientCommands, SubmitWithoutLinksShowsTheFormat) {
     Invocation invocation = signedIn();
     invocation.input = "https://elsewhere.example/?id=1\n";

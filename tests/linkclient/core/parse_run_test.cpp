@@ -42,6 +42,16 @@ SubmitLink through(const ServiceClient& client) {
     };
 }
 
+FetchRecords recordsThrough(const ServiceClient& client) {
+    return [&client](std::stop_token stop) { return fetchAccountRecords(client, std::move(stop)); };
+}
+
+std::size_t submissionsOf(const sim::ServiceSimulator& simulator, const std::string& goodsId) {
+    std::size_t count = 0;
+    for (const sim::Submission& submission : simulator.submissions()) count += submission.goodsId == goodsId;
+    return count;
+}
+
 // Answers every request with reply and counts the requests.
 SubmitLink answering(std::string reply, std::atomic<int>& calls) {
     return [reply = std::move(reply), &calls](std::string_view, std::string_view, std::stop_token) {
@@ -64,8 +74,9 @@ struct RunBench {
         return result;
     }
     // Kept by the test after what its submit reads, so that the run's worker is joined first.
-    std::unique_ptr<ParseRun> makeRun(SubmitLink submit, std::chrono::milliseconds pause = kShortPause) {
-        return std::make_unique<ParseRun>(list, window, std::move(submit), pause);
+    std::unique_ptr<ParseRun> makeRun(SubmitLink submit, std::chrono::milliseconds pause = kShortPause,
+                                      FetchRecords fetchRecords = {}) {
+        return std::make_unique<ParseRun>(list, window, std::move(submit), std::move(fetchRecords), pause);
     }
 };
 
@@ -372,44 +383,148 @@ TEST_F(ParseRunTest, ResumeNeedsAnEarlierStartAndRows) {
     EXPECT_EQ(calls, 2);
 }
 
-TEST_F(ParseRunTest, ResumeSubmitsOnlyTheUnansweredRowsUnderTheSameBatchNumber) {
-    appendLinks({"1", "2", "3"});
-    EventGate gate;
-    std::mutex mutex;
-    std::vector<std::pair<std::string, std::string>> requests;  // goods id, batch number
-    bool holdSecond = true;
-    const auto run = makeRun([&](std::string_view goodsId, std::string_view batchNumber, std::stop_token stop) {
-        {
-            std::lock_guard lock(mutex);
-            requests.emplace_back(goodsId, batchNumber);
-        }
-        // The first request for row 2 hangs until the run is stopped.
-        if (goodsId == "2" && std::exchange(holdSecond, false)) {
-            gate.wait(stop);
-            return std::string();
-        }
-        return "r" + std::string(goodsId);
-    });
+TEST(ParseRun, ResumeAsksTheRecordsFirstAndNeverPaysTwice) {
+    const std::string wrongAccount = utf8ToLocal("账号或密码错误");
+    enum class Records { holdTheStoppedRow, holdItUnderAnotherBatch, cannotBeHad, refuseTheAccount };
+    const struct {
+        const char* what;
+        Records records;
+        std::vector<std::string> requested;  // goods ids, each under the start's batch number
+        std::vector<std::string> statuses;
+        std::vector<std::string> notices;
+    } cases[] = {
+        // The stopped request reached the service: the row shows what the records say of it.
+        {"the records hold the stopped row", Records::holdTheStoppedRow, {"1", "2", "3"},
+         {"r1", utf8ToLocal("解析成功"), "r3"}, {}},
+        // Only what was charged under this batch counts.
+        {"the records hold its goods id under another batch", Records::holdItUnderAnotherBatch,
+         {"1", "2", "2", "3"}, {"r1", "r2", "r3"}, {}},
+        // Unknown whether the stopped request was charged: it is not sent again, the row says why;
+        // the row that was never sent is.
+        {"the records cannot be had", Records::cannotBeHad, {"1", "2", "3"},
+         {"r1", utf8ToLocal("未重发：停止时请求已发出，记录查询失败"), "r3"}, {}},
+        {"the records query refuses the account", Records::refuseTheAccount, {"1", "2"}, {"r1", "....._", ""},
+         {utf8ToLocal("账号或密码错误，已停止工作，请切换账号")}},
+    };
+    for (const auto& c : cases) {
+        RunBench bench;
+        bench.appendLinks({"1", "2", "3"});
+        EventGate gate;
+        std::mutex mutex;
+        std::vector<std::pair<std::string, std::string>> requests;  // goods id, batch number
+        bool holdSecond = true;
+        std::string batch;
+        const FetchRecords fetchRecords = [&](std::stop_token) -> RecordsAnswer {
+            switch (c.records) {
+                case Records::holdTheStoppedRow:
+                    return {std::vector<RecordRow>{{"1", utf8ToLocal("解析成功"), "0", "t", batch},
+                                                   {"2", utf8ToLocal("解析成功"), "0", "t", batch},
+                                                   {"3", "other", "0", "t", "OTHER00000000"}},
+                            "[...]"};
+                case Records::holdItUnderAnotherBatch:
+                    return {std::vector<RecordRow>{{"2", "other", "0", "t", "OTHER00000000"}}, "[...]"};
+                case Records::cannotBeHad:
+                    return {std::nullopt, utf8ToLocal("服务维护中，请稍后再试")};
+                case Records::refuseTheAccount:
+                    return {std::nullopt, wrongAccount};
+            }
+            return {};
+        };
+        const auto run = bench.makeRun(
+            [&](std::string_view goodsId, std::string_view batchNumber, std::stop_token stop) {
+                {
+                    std::lock_guard lock(mutex);
+                    requests.emplace_back(goodsId, batchNumber);
+                }
+                // The first request for row 2 hangs until the run is stopped.
+                if (goodsId == "2" && std::exchange(holdSecond, false)) {
+                    gate.wait(stop);
+                    return std::string();
+                }
+                return "r" + std::string(goodsId);
+            },
+            kShortPause, fetchRecords);
+
+        ASSERT_TRUE(run->start()) << c.what;
+        ASSERT_TRUE(gate.waitUntilWaiting()) << c.what;
+        run->stop();
+        run->waitUntilFinished();
+        ASSERT_EQ(bench.statuses(), (std::vector<std::string>{"r1", "....._", ""})) << c.what;
+        batch = run->batchNumber();
+        bench.window.setClipboardText("copied since");
+
+        ASSERT_TRUE(run->resume()) << c.what;
+        run->waitUntilFinished();
+
+        std::vector<std::pair<std::string, std::string>> expected;
+        for (const std::string& id : c.requested) expected.emplace_back(id, batch);
+        EXPECT_EQ(requests, expected) << c.what;
+        EXPECT_EQ(bench.statuses(), c.statuses) << c.what;
+        EXPECT_EQ(run->batchNumber(), batch) << c.what;
+        EXPECT_EQ(bench.window.messages().size(), 1u) << c.what;  // the start's batch message only
+        EXPECT_EQ(bench.window.clipboard(), "copied since") << c.what;
+        EXPECT_EQ(bench.window.notices(), c.notices) << c.what;
+        EXPECT_EQ(bench.window.startEnabled(), (std::vector<bool>{false, true, false, true})) << c.what;
+    }
+}
+
+TEST_F(ParseRunTest, ResumeAfterAStopWhileTheServiceWasChargingSendsNothingTwice) {
+    SimulatedService service;
+    // The second row's request is held, then charged, after the run has already been stopped.
+    service.simulator.setBehaviour({.delay = 300ms, .delayedGoodsIds = {"502"}});
+    const ServiceClient client = service.client();
+    appendLinks({"501", "502", "503"});
+    const auto run = makeRun(through(client), kShortPause, recordsThrough(client));
 
     ASSERT_TRUE(run->start());
-    ASSERT_TRUE(gate.waitUntilWaiting());
+    ASSERT_TRUE(service.simulator.waitForRequests(2));
     run->stop();
     run->waitUntilFinished();
-    ASSERT_EQ(statuses(), (std::vector<std::string>{"r1", "....._", ""}));
-    const std::string batch = run->batchNumber();
-    window.setClipboardText("copied since");
+    ASSERT_EQ(statuses(), (std::vector<std::string>{submitted("501"), "....._", ""}));
+    // The simulator tells nobody when a held request is charged: look until it is.
+    ASSERT_TRUE(test::becomesTrue([&] { return submissionsOf(service.simulator, "502") == 1; }));
 
     ASSERT_TRUE(run->resume());
     run->waitUntilFinished();
 
-    EXPECT_EQ(requests, (std::vector<std::pair<std::string, std::string>>{
-                            {"1", batch}, {"2", batch}, {"2", batch}, {"3", batch}}));
-    EXPECT_EQ(statuses(), (std::vector<std::string>{"r1", "r2", "r3"}));
-    EXPECT_EQ(run->batchNumber(), batch);
-    EXPECT_EQ(window.messages().size(), 1u);  // the start's batch message only
-    EXPECT_EQ(window.clipboard(), "copied since");
-    EXPECT_TRUE(window.notices().empty());
-    EXPECT_EQ(window.startEnabled(), (std::vector<bool>{false, true, false, true}));
+    EXPECT_EQ(submissionsOf(service.simulator, "502"), 1u);
+    EXPECT_EQ(submissionsOf(service.simulator, "501"), 1u);
+    EXPECT_EQ(submissionsOf(service.simulator, "503"), 1u);
+    for (const sim::Submission& submission : service.simulator.submissions()) {
+        EXPECT_EQ(submission.batchNumber, run->batchNumber());
+    }
+    EXPECT_EQ(statuses(), (std::vector<std::string>{submitted("501"), utf8ToLocal("解析成功"), submitted("503")}));
+}
+
+TEST(ParseRun, AWrongAccountEndsTheRunAtItsFirstReplyWithOneNotice) {
+    const struct {
+        const char* what;
+        RunRows rows;
+    } cases[] = {
+        {"a start", RunRows::all},
+        {"a resume whose records query still answered", RunRows::unanswered},
+    };
+    for (const auto& c : cases) {
+        SimulatedService service;
+        const ServiceClient wrong = service.clientWithPassword("wrong");
+        RunBench bench;
+        bench.appendLinks({"601", "602", "603"});
+        // The records query answers a list, so that the refusal comes with the first submit.
+        const FetchRecords records = [](std::stop_token) {
+            return RecordsAnswer{std::vector<RecordRow>{}, "[]"};
+        };
+
+        const RunOutcome outcome = runParse(bench.list, bench.window, through(wrong), "ABC0123456789", kShortPause,
+                                            {}, c.rows, records);
+
+        EXPECT_TRUE(outcome.wrongAccount) << c.what;
+        EXPECT_EQ(service.simulator.requests().size(), 1u) << c.what;
+        EXPECT_EQ(bench.statuses(), (std::vector<std::string>{utf8ToLocal("账号或密码错误"), "", ""})) << c.what;
+        EXPECT_EQ(bench.window.notices(),
+                  (std::vector<std::string>{utf8ToLocal("账号或密码错误，已停止工作，请切换账号")}))
+            << c.what;
+        EXPECT_EQ(bench.window.startEnabled(), (std::vector<bool>{false, true})) << c.what;
+    }
 }
 
 }  // namespace

@@ -62,6 +62,46 @@ TEST(ReadRecords, EveryFieldAsTextMissingKeysEmpty) {
     EXPECT_EQ(readRecords(""), std::nullopt);
 }
 
+TEST(ReadRecordsArray, OnlyAnArrayHoldsRecords) {
+    const struct {
+        const char* replyUtf8;
+        std::optional<std::vector<RecordRow>> rows;
+    } cases[] = {
+        {"[]", std::vector<RecordRow>{}},
+        {"[{\"id\":\"7\",\"type\":\"解析成功\",\"number\":\"ABC0123456789\"}]",
+         std::vector<RecordRow>{{"7", utf8ToLocal("解析成功"), "", "", "ABC0123456789"}}},
+        {"{\"id\":\"7\"}", std::nullopt},
+        {"42", std::nullopt},
+        {"账号或密码错误", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(readRecordsArray(utf8ToLocal(c.replyUtf8)), c.rows) << c.replyUtf8;
+}
+
+TEST(ServiceAnswers, WrongAccountAndPointsNumbersAreToldApart) {
+    const struct {
+        const char* replyUtf8;
+        bool wrongAccount;
+        bool points;
+    } cases[] = {
+        {"账号或密码错误", true, false},
+        {" 账号或密码错误\r\n", true, false},
+        {"账号或密码错误：请重试", false, false},
+        {"提交成功 7", false, false},
+        {"", false, false},
+        {"50", false, true},
+        {" 12.5 ", false, true},
+        {"-3", false, true},
+        {"12.", false, false},
+        {"1e3", false, false},
+    };
+    for (const auto& c : cases) {
+        const std::string reply = utf8ToLocal(c.replyUtf8);
+        EXPECT_EQ(isWrongAccountReply(reply), c.wrongAccount) << c.replyUtf8;
+        EXPECT_EQ(isPointsNumber(reply), c.points) << c.replyUtf8;
+    }
+}
+
 TEST(ExportItemContent, Base64ThenGzipAndWhyItFailed) {
     using Result = GzipOutcome::Result;
     const std::string content("{\"a\":1}\0\xD6\xD0", 10);

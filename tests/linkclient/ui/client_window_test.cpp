@@ -540,7 +540,7 @@ private slots:
         QVERIFY(!fs::exists(records / "2.txt"));
     }
 
-    void signInAsksForWhatIsMissingAndRemembersOnlyTheName() {
+    void signInAsksForWhatIsMissingAndChecksTheAccountBeforeItCloses() {
         TemporaryFolder folder;
         const fs::path settingsFile = folder.path() / "config" / "settings.ini";
         const EnvironmentLookup environment = [&](const char* name) -> std::optional<std::string> {
@@ -548,30 +548,143 @@ private slots:
             return std::nullopt;
         };
         SignInDialog dialog(ClientSettings{}, environment, *desktop_);
+        QSignalSpy checked(&dialog, &SignInDialog::checkFinished);
         auto* host = dialog.findChild<QLineEdit*>(QStringLiteral("hostBox"));
+        auto* port = dialog.findChild<QLineEdit*>(QStringLiteral("portBox"));
         auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("accountBox"));
         auto* password = dialog.findChild<QLineEdit*>(QStringLiteral("passwordBox"));
+        auto* answer = dialog.findChild<QLabel*>(QStringLiteral("signInAnswer"));
         QCOMPARE(password->echoMode(), QLineEdit::Password);
 
         dialog.signIn();  // no host yet
         QCOMPARE(desktop_->notices, (std::vector<std::string>{gbk("服务器地址无效")}));
         host->setText(QStringLiteral("127.0.0.1"));
+        port->setText(QString::number(service_->simulator.port()));
         name->setText(qs("店铺 张三"));
         dialog.signIn();  // no password
         QCOMPARE(desktop_->notices.back(), gbk("请输入账号和密码"));
+        QVERIFY(service_->simulator.requests().empty());
         QCOMPARE(dialog.result(), int(QDialog::Rejected));
 
-        password->setText(qs("secret&中"));
+        // A wrong password: the dialog stays with the service's answer, and nothing is saved.
         dialog.findChild<QCheckBox*>(QStringLiteral("rememberAccount"))->setChecked(true);
+        password->setText(qs("secret&中"));
         dialog.signIn();
+        QVERIFY(dialog.isChecking());
+        QVERIFY(!dialog.findChild<QPushButton*>(QStringLiteral("signInButton"))->isEnabled());
+        QVERIFY(checked.wait(patience));
+        QCOMPARE(dialog.result(), int(QDialog::Rejected));
+        QVERIFY(!dialog.isChecking());
+        QCOMPARE(answer->text(), qs("账号或密码错误"));
+        QVERIFY(dialog.findChild<QPushButton*>(QStringLiteral("signInButton"))->isEnabled());
+        QVERIFY(dialog.accountName().empty());
+        QVERIFY(dialog.password().empty());
+        QVERIFY(!fs::exists(settingsFile));
+
+        password->setText(QString::fromUtf8(goods::test::kAccountPasswordUtf8));
+        dialog.signIn();
+        QVERIFY(checked.wait(patience));
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
         QCOMPARE(dialog.accountName(), gbk("店铺 张三"));
-        QCOMPARE(dialog.password(), gbk("secret&中"));
+        QCOMPARE(dialog.password(), utf8ToLocal(goods::test::kAccountPasswordUtf8));
         QVERIFY(password->text().isEmpty());
         const std::string saved = goods::test::fileBytes(settingsFile);
         QVERIFY(saved.find("host = 127.0.0.1") != std::string::npos);
         QVERIFY(saved.find("account = 店铺 张三") != std::string::npos);
         QVERIFY(saved.find("secret") == std::string::npos);
+        QVERIFY(saved.find("p&w#d") == std::string::npos);
+        const auto requests = service_->simulator.requests();
+        QCOMPARE(requests.size(), std::size_t{2});
+        for (const auto& request : requests) QCOMPARE(request.values.at("type"), std::string("cxjf"));
+    }
+
+    void signInSaysWhyWhenNoAnswerCameAndCancelStopsAHangingCheck() {
+        ClientSettings settings;
+        settings.host = "127.0.0.1";
+        settings.port = service_->simulator.port();
+        settings.accountName = gbk("店铺 张三");
+        {
+            // Nothing listens: the dialog says so and stays.
+            SimulatedService gone;
+            ClientSettings nowhere = settings;
+            nowhere.port = gone.simulator.port();
+            gone.simulator.stop();
+            SignInDialog dialog(nowhere, {}, *desktop_);
+            QSignalSpy checked(&dialog, &SignInDialog::checkFinished);
+            dialog.findChild<QLineEdit*>(QStringLiteral("passwordBox"))->setText(QStringLiteral("x"));
+            dialog.signIn();
+            QVERIFY(checked.wait(patience));
+            QCOMPARE(dialog.result(), int(QDialog::Rejected));
+            QCOMPARE(dialog.findChild<QLabel*>(QStringLiteral("signInAnswer"))->text(),
+                     qs("服务器无响应，请检查服务器和端口"));
+        }
+        service_->simulator.setBehaviour({.delay = 1h});
+        SignInDialog dialog(settings, {}, *desktop_);
+        QSignalSpy checked(&dialog, &SignInDialog::checkFinished);
+        dialog.findChild<QLineEdit*>(QStringLiteral("passwordBox"))
+            ->setText(QString::fromUtf8(goods::test::kAccountPasswordUtf8));
+        dialog.signIn();
+        // The dialog's own event loop keeps running while the check hangs.
+        QVERIFY(QTest::qWaitFor([&] { return !service_->simulator.requests().empty(); }, patience));
+        QVERIFY(dialog.isChecking());
+        dialog.findChild<QPushButton*>(QStringLiteral("cancelButton"))->click();
+        QCOMPARE(dialog.result(), int(QDialog::Rejected));
+        QVERIFY(!dialog.isChecking());
+        QVERIFY(dialog.password().empty());
+        QCoreApplication::processEvents();
+        QCOMPARE(checked.count(), 0);
+        // Leaving the scope destroys the dialog while the request still hangs: it must not wait for it.
+    }
+
+    void aWrongPasswordStopsTheRunAndSwitchAccountSignsInAgain() {
+        ClientSettings settings;
+        settings.host = "127.0.0.1";
+        settings.port = service_->simulator.port();
+        window_ = std::make_unique<ClientWindow>(ClientWindowSettings{
+            .client = service_->clientWithPassword("wrong"),
+            .settings = settings,
+            .environment = [](const char*) -> std::optional<std::string> { return std::nullopt; },
+            .desktop = desktop_.get(),
+            .rowPause = 1ms,
+        });
+        ClientWindow& window = *window_;
+        window.show();
+        pasteAndWait(window, link("701") + "\r\n" + link("702") + "\r\n" + link("703"));
+        QSignalSpy ended(&window, &ClientWindow::runEnded);
+        window.startRun();
+        QVERIFY(ended.wait(patience));
+        QCOMPARE(column(window.links(), kStatusColumn), (std::vector<std::string>{gbk("账号或密码错误"), "", ""}));
+        QCOMPARE(service_->simulator.requests().size(), std::size_t{1});
+        QCOMPARE(desktop_->notices, (std::vector<std::string>{gbk("账号或密码错误，已停止工作，请切换账号")}));
+        QVERIFY(control<QPushButton>(window, "startButton")->isEnabled());
+
+        // "切换账号" sits in the list's menu and opens the sign-in; the right password signs in.
+        bool checkedInDialog = false;
+        connect(&window, &ClientWindow::signInShown, this, [&](QWidget* shown) {
+            auto* dialog = qobject_cast<SignInDialog*>(shown);
+            QVERIFY(dialog != nullptr);
+            // Whatever the check says, the dialog goes: a refused one would otherwise stay open.
+            connect(dialog, &SignInDialog::checkFinished, dialog, [&, dialog] {
+                checkedInDialog = true;
+                if (dialog->isVisible()) dialog->close();
+            });
+            QTimer::singleShot(0, dialog, [dialog] {
+                dialog->findChild<QLineEdit*>(QStringLiteral("accountBox"))->setText(qs("店铺 张三"));
+                dialog->findChild<QLineEdit*>(QStringLiteral("passwordBox"))
+                    ->setText(QString::fromUtf8(goods::test::kAccountPasswordUtf8));
+                dialog->signIn();
+            });
+        });
+        window.switchAccount();
+        QVERIFY(checkedInDialog);
+        QCOMPARE(window.currentClient().accountName(), gbk("店铺 张三"));
+
+        window.startRun();
+        QVERIFY(ended.wait(patience));
+        QCOMPARE(column(window.links(), kStatusColumn),
+                 (std::vector<std::string>{gbk("提交成功 701"), gbk("提交成功 702"), gbk("提交成功 703")}));
+        QCOMPARE(service_->simulator.submissions().size(), std::size_t{3});
+        QCOMPARE(desktop_->notices.size(), std::size_t{1});
     }
 
     void settingsDialogSavesWhatTheCommandsRead() {
