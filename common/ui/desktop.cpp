@@ -19,7 +19,7 @@ public:
 
     bool confirm(QWidget* owner, const std::string& text, const std::string& caption) override {
         CaptionedMessageBox box(QMessageBox::Question, localToQString(caption), localToQString(text),
-                        QMessageBox::Ok | QMessageBox::Cancel, owner);
+                                QMessageBox::Ok | QMessageBox::Cancel, owner);
         box.setDefaultButton(QMessageBox::Ok);
         return box.exec() == QMessageBox::Ok;
     }
@@ -38,7 +38,8 @@ public:
 }  // namespace
 
 void Desktop::message(QWidget* owner, const std::string& text, const std::string& caption) {
-    CaptionedMessageBox box(QMessageBox::Information, localToQString(caption), localToQString(text), QMessageBox::Ok, owner);
+    CaptionedMessageBox box(QMessageBox::Information, localToQString(caption), localToQString(text), QMessageBox::Ok,
+                            owner);
     box.exec();
 }
 

@@ -145,8 +145,8 @@ int widthForCaption(const QString& caption, const QWidget* box) {
     QStyleOptionTitleBar option;
     option.titleBarFlags = Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
     option.rect = QRect(0, 0, 4096, style->pixelMetric(QStyle::PM_TitleBarHeight, &option, box));
-    const int styleExtras =
-        option.rect.width() - style->subControlRect(QStyle::CC_TitleBar, &option, QStyle::SC_TitleBarLabel, box).width();
+    const int styleExtras = option.rect.width() -
+                            style->subControlRect(QStyle::CC_TitleBar, &option, QStyle::SC_TitleBarLabel, box).width();
 
     int needed = captionWidth + std::max(titleBarExtras, styleExtras);
     const QScreen* screen = box != nullptr ? box->screen() : QGuiApplication::primaryScreen();

@@ -9,11 +9,11 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialogButtonBox>
-#include <QStyle>
-#include <QStyleOptionTitleBar>
 #include <QElapsedTimer>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionTitleBar>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
@@ -70,8 +70,10 @@ private slots:
         QCOMPARE(texts, (QStringList{QString::fromUtf8("确定"), QString::fromUtf8("取消")}));
 
         QDialogButtonBox buttons(QDialogButtonBox::Yes | QDialogButtonBox::No | QDialogButtonBox::Close);
-        QCOMPARE(buttons.button(QDialogButtonBox::Yes)->text().remove(QLatin1Char('&')).left(1), QString::fromUtf8("是"));
-        QCOMPARE(buttons.button(QDialogButtonBox::No)->text().remove(QLatin1Char('&')).left(1), QString::fromUtf8("否"));
+        QCOMPARE(buttons.button(QDialogButtonBox::Yes)->text().remove(QLatin1Char('&')).left(1),
+                 QString::fromUtf8("是"));
+        QCOMPARE(buttons.button(QDialogButtonBox::No)->text().remove(QLatin1Char('&')).left(1),
+                 QString::fromUtf8("否"));
         QCOMPARE(buttons.button(QDialogButtonBox::Close)->text().remove(QLatin1Char('&')).left(2),
                  QString::fromUtf8("关闭"));
         // Loaded once: a second call finds it.
@@ -84,8 +86,8 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("caption");  // empty: the default "友情提醒"
         QTest::addRow("short text") << QString::fromUtf8("好") << QString();
-        QTest::addRow("short text, long caption") << QString::fromUtf8("好")
-                                                  << QString::fromUtf8("转换完成将自动保存在软件同个文件夹里面");
+        QTest::addRow("short text, long caption")
+            << QString::fromUtf8("好") << QString::fromUtf8("转换完成将自动保存在软件同个文件夹里面");
         QTest::addRow("long text") << QString::fromUtf8("转换完成将自动保存在软件同个文件夹[转换成功目录]里面")
                                    << QString();
     }
@@ -106,7 +108,8 @@ private slots:
             option.titleBarFlags =
                 Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
             option.rect = QRect(0, 0, width, box.style()->pixelMetric(QStyle::PM_TitleBarHeight, &option, &box));
-            const QRect label = box.style()->subControlRect(QStyle::CC_TitleBar, &option, QStyle::SC_TitleBarLabel, &box);
+            const QRect label =
+                box.style()->subControlRect(QStyle::CC_TitleBar, &option, QStyle::SC_TitleBarLabel, &box);
             labelText = QFontMetrics(QApplication::font("QMdiSubWindowTitleBar"))
                             .elidedText(shownCaption, Qt::ElideRight, label.width());
             box.button(QMessageBox::Ok)->click();
@@ -117,7 +120,8 @@ private slots:
         QCOMPARE(shownCaption, caption.isEmpty() ? QString::fromUtf8("友情提醒") : caption);
         QCOMPARE(labelText, shownCaption);
         // Room beside the caption for a Windows title bar's icon (16) and close button (46).
-        const int captionWidth = QFontMetrics(QApplication::font("QMdiSubWindowTitleBar")).horizontalAdvance(shownCaption);
+        const int captionWidth =
+            QFontMetrics(QApplication::font("QMdiSubWindowTitleBar")).horizontalAdvance(shownCaption);
         QVERIFY2(needed >= captionWidth + 16 + 46, qPrintable(QString::number(needed)));
         QVERIFY2(width >= needed, qPrintable(QStringLiteral("%1 < %2").arg(width).arg(needed)));
     }

@@ -636,8 +636,8 @@ private slots:
     }
 
     void allExamplesSayWhereWhenTheFolderCannotOpen_data() {
-        QTest::addColumn<bool>("writable");  // the program folder takes the files
-        QTest::addColumn<bool>("opens");     // the desktop opens the folder
+        QTest::addColumn<bool>("writable");   // the program folder takes the files
+        QTest::addColumn<bool>("opens");      // the desktop opens the folder
         QTest::addColumn<QString>("notice");  // before the folder, which follows in "[...]"
         QTest::newRow("opened") << true << true << QString();
         QTest::newRow("no file browser") << true << false << qs("十个示例文件已保存在[");
@@ -656,7 +656,8 @@ private slots:
         if (notice.isEmpty()) {
             QVERIFY(desktop_->notices.empty());
         } else {
-            QCOMPARE(desktop_->notices, std::vector<std::string>{ui::qStringToLocal(notice) + pathToLocal(folder) + "]"});
+            QCOMPARE(desktop_->notices,
+                     std::vector<std::string>{ui::qStringToLocal(notice) + pathToLocal(folder) + "]"});
         }
         // A folder that cannot take the files is not offered to the file browser.
         QCOMPARE(desktop_->opened, writable ? std::vector<fs::path>{folder} : std::vector<fs::path>{});
@@ -731,7 +732,8 @@ private slots:
         QStringList texts;
         for (const QAction* action : menu->actions()) texts << action->text();
         QVERIFY2(texts.join(QLatin1Char('|')).contains(qs("粘贴")), qPrintable(texts.join(QLatin1Char('|'))));
-        QVERIFY2(!texts.join(QLatin1Char('|')).contains(QStringLiteral("Paste")), qPrintable(texts.join(QLatin1Char('|'))));
+        QVERIFY2(!texts.join(QLatin1Char('|')).contains(QStringLiteral("Paste")),
+                 qPrintable(texts.join(QLatin1Char('|'))));
     }
 
     void aFolderThatCannotBeMadeIsReported() {
