@@ -18,8 +18,8 @@ public:
     int notice(const std::string& text) override { return NoticeBox(text); }
 
     bool confirm(QWidget* owner, const std::string& text, const std::string& caption) override {
-        QMessageBox box(QMessageBox::Question, localToQString(caption), localToQString(text),
-                        QMessageBox::Ok | QMessageBox::Cancel, owner);
+        CaptionedMessageBox box(QMessageBox::Question, localToQString(caption), localToQString(text),
+                                QMessageBox::Ok | QMessageBox::Cancel, owner);
         box.setDefaultButton(QMessageBox::Ok);
         return box.exec() == QMessageBox::Ok;
     }
@@ -38,7 +38,8 @@ public:
 }  // namespace
 
 void Desktop::message(QWidget* owner, const std::string& text, const std::string& caption) {
-    QMessageBox box(QMessageBox::Information, localToQString(caption), localToQString(text), QMessageBox::Ok, owner);
+    CaptionedMessageBox box(QMessageBox::Information, localToQString(caption), localToQString(text), QMessageBox::Ok,
+                            owner);
     box.exec();
 }
 

@@ -5,10 +5,16 @@
 #include "common/ui/window_calls.h"
 
 #include <QApplication>
+#include <QLayout>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
+#include <QStyle>
+#include <QStyleOptionTitleBar>
 #include <QThread>
 #include <QTimer>
+
+#include <algorithm>
 
 #include <memory>
 #include <mutex>
@@ -17,6 +23,11 @@
 
 namespace goods::ui {
 namespace {
+
+// A title bar's parts besides its caption on the desktops the programs are used on (Windows at
+// 96 dpi, in logical pixels): margin and window icon (32), the close button (46) and the gap
+// before it (18).
+constexpr int titleBarExtras = 96;
 
 // Carries notices from workers to the window thread. Made when the application object is made,
 // closed when its event loop ends or it goes away, so that no worker waits for a box that can no
@@ -95,7 +106,7 @@ std::vector<NoticeButton> buttonsFor(int style) {
 
 int showNotice(const std::string& text, int style, const std::string& caption, QWidget* owner, int timeoutMs) {
     if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) return noticeResult::notShown;
-    QMessageBox box(owner != nullptr ? owner : frontWindow());
+    CaptionedMessageBox box(owner != nullptr ? owner : frontWindow());
     box.setWindowTitle(localToQString(caption));
     box.setText(localToQString(text));
     box.setIcon(iconFor(style));
@@ -123,6 +134,52 @@ int showNotice(const std::string& text, int style, const std::string& caption, Q
 }
 
 }  // namespace
+
+int widthForCaption(const QString& caption, const QWidget* box) {
+    // The font Qt gives title bars; on Windows the system's caption font.
+    const QFontMetrics metrics(QApplication::font("QMdiSubWindowTitleBar"));
+    const int captionWidth = metrics.horizontalAdvance(caption);
+
+    // What the style itself draws around a caption: a wide title bar less its label.
+    const QStyle* style = box != nullptr ? box->style() : QApplication::style();
+    QStyleOptionTitleBar option;
+    option.titleBarFlags = Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    option.rect = QRect(0, 0, 4096, style->pixelMetric(QStyle::PM_TitleBarHeight, &option, box));
+    const int styleExtras = option.rect.width() -
+                            style->subControlRect(QStyle::CC_TitleBar, &option, QStyle::SC_TitleBarLabel, box).width();
+
+    int needed = captionWidth + std::max(titleBarExtras, styleExtras);
+    const QScreen* screen = box != nullptr ? box->screen() : QGuiApplication::primaryScreen();
+    if (screen != nullptr) needed = std::min(needed, screen->availableGeometry().width());
+    return needed;
+}
+
+bool CaptionedMessageBox::event(QEvent* event) {
+    const bool handled = QMessageBox::event(event);
+    // QMessageBox fixes its size on each of these; widen it again afterwards.
+    switch (event->type()) {
+        case QEvent::Show:
+        case QEvent::LayoutRequest:
+        case QEvent::FontChange:
+        case QEvent::StyleChange:
+        case QEvent::WindowTitleChange:
+            widenForCaption();
+            break;
+        default:
+            break;
+    }
+    return handled;
+}
+
+void CaptionedMessageBox::widenForCaption() {
+    if (!isVisible()) return;
+    const int needed = widthForCaption(windowTitle(), this);
+    if (width() >= needed) return;
+    const QLayout* boxLayout = layout();
+    const int newHeight =
+        boxLayout != nullptr && boxLayout->hasHeightForWidth() ? boxLayout->totalHeightForWidth(needed) : height();
+    setFixedSize(needed, std::max(newHeight, minimumHeight()));
+}
 
 std::string defaultNoticeCaption() { return utf8ToLocal("友情提醒"); }
 

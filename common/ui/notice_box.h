@@ -2,9 +2,12 @@
 // front window that closes itself after five seconds.
 #pragma once
 
+#include <QMessageBox>
+
 #include <optional>
 #include <string>
 
+class QString;
 class QWidget;
 
 namespace goods::ui {
@@ -51,6 +54,26 @@ std::string defaultNoticeCaption();
 int NoticeBox(const std::string& text, int style = noticeStyle::ok,
               const std::optional<std::string>& caption = std::nullopt, QWidget* owner = nullptr,
               int timeoutMs = defaultNoticeTimeoutMs);
+
+// The width a box needs for its caption to show whole in its title bar: the caption in the title
+// bar's font, plus the window icon, the margins and the close button as the desktops the
+// programs run on draw them (never less than what the style draws), at most the screen's width.
+int widthForCaption(const QString& caption, const QWidget* box = nullptr);
+
+// A message box at least widthForCaption() wide. Qt sizes a box by its text and leaves only a
+// little room for the caption, so a short text got a caption cut to "…".
+class CaptionedMessageBox final : public QMessageBox {
+    Q_OBJECT
+
+public:
+    using QMessageBox::QMessageBox;
+
+protected:
+    bool event(QEvent* event) override;
+
+private:
+    void widenForCaption();
+};
 
 // The program's front window: the active window, else the first visible window without a parent;
 // nullptr when no window of the program shows. Window thread only.

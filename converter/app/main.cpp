@@ -15,6 +15,7 @@
 #define GOODS_WINDOW_PROGRAM ""
 #endif
 #if GOODS_WITH_WINDOWS
+#include "common/ui/translations.h"
 #include "converter/core/program_folder.h"
 #include "converter/ui/converter_window.h"
 
@@ -40,6 +41,7 @@ int main(int argc, char** argv) {
 #if GOODS_WITH_WINDOWS
     QApplication app(argc, argv);
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    goods::ui::loadQtTranslations();  // without the file Qt's dialogs stay English
     goods::converter::ConverterWindow window({goods::converter::programFolder(outcome.home), nullptr, {}});
     window.show();
     return QApplication::exec();

@@ -59,9 +59,7 @@ std::vector<SourceFile> sourceFiles(const std::vector<std::string>& given, std::
         const fs::path path = pathFromUtf8(text);
         std::error_code error;
         if (fs::is_directory(path, error)) {
-            std::vector<fs::path> names = listImportFiles(path);
-            std::sort(names.begin(), names.end());
-            for (const fs::path& name : names) files.push_back({path / name, name});
+            for (const fs::path& name : listImportFiles(path)) files.push_back({path / name, name});
         } else if (fs::exists(path, error)) {
             files.push_back({path, path.filename()});
         } else {

@@ -2,6 +2,7 @@
 
 #include "common/encoding.h"
 #include "common/file_system.h"
+#include "converter/core/layout_table.h"
 #include "converter/core/source_files.h"
 
 namespace goods::converter {
@@ -30,6 +31,16 @@ bool writeExamples(const std::string& folder) {
         allWritten &= writeFileReplacing(pathFromLocal(folder) / pathFromLocal(exampleFileName(number)), text);
     }
     return allWritten;
+}
+
+ExampleToShow exampleToShow(int layoutIndex, const std::filesystem::path& programFolder) {
+    if (layoutIndex == automaticLayoutIndex) {
+        const bool written = createFolders(programFolder) && writeExamples(pathToLocal(programFolder));
+        return {ExampleToShow::Kind::allExamples, programFolder, written};
+    }
+    const Layout* layout = layoutAt(layoutIndex);
+    if (layout == nullptr || layout->exampleNumber == 0) return {};
+    return {ExampleToShow::Kind::file, programFolder / pathFromLocal(exampleFileName(layout->exampleNumber)), true};
 }
 
 }  // namespace goods::converter

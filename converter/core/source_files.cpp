@@ -42,6 +42,7 @@ std::vector<std::filesystem::path> listImportFiles(const std::filesystem::path& 
         if (!entry->is_regular_file(typeError)) continue;
         names.push_back(name);
     }
+    std::sort(names.begin(), names.end());
     return names;
 }
 

@@ -21,8 +21,8 @@ bool isPlainFileName(const std::filesystem::path& name);
 // Whether a file name matches "*.txt*" (also "a.txt.bak"), letter case ignored as on Windows.
 bool isImportFileName(std::string_view name);
 
-// The names of the folder's regular files that match "*.txt*", in the order the file system lists
-// them; empty when the folder cannot be read.
+// The names of the folder's regular files that match "*.txt*", in name order (the file system's
+// own order differs between machines and file systems); empty when the folder cannot be read.
 std::vector<std::filesystem::path> listImportFiles(const std::filesystem::path& folder);
 
 }  // namespace goods::converter

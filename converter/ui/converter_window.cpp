@@ -207,6 +207,8 @@ void ConverterWindow::buildControls() {
     connect(refreshTimer_, &QTimer::timeout, this, &ConverterWindow::refreshList);
 
     connect(importButton_, &QPushButton::clicked, this, &ConverterWindow::importFolder);
+    // Enter in the folder box imports, as a typed path is usually followed by it.
+    connect(folderBox_, &QLineEdit::returnPressed, this, &ConverterWindow::importFolder);
     connect(exampleButton_, &QPushButton::clicked, this, &ConverterWindow::openExample);
     connect(startButton_, &QPushButton::clicked, this, &ConverterWindow::start);
     connect(stopButton_, &QPushButton::clicked, this, &ConverterWindow::stop);
@@ -251,6 +253,8 @@ void ConverterWindow::importPaths(const std::vector<fs::path>& paths) {
 }
 
 void ConverterWindow::startImport(ImportSources sources) {
+    // The last run's summary does not describe the list any more.
+    clearSummary();
     ImportJob::Handlers handlers;
     handlers.listed = [this](ImportJob& job, std::size_t count) {
         const WindowTexts& texts = windowTexts();
@@ -268,10 +272,22 @@ void ConverterWindow::startImport(ImportSources sources) {
 }
 
 void ConverterWindow::openExample() {
-    const Layout* layout = layoutAt(layoutBox_->currentIndex());
-    // The empty entry and "自动识别" have no example.
-    if (layout == nullptr || layout->exampleNumber == 0) return;
-    desktop_.openPath(programFolder_ / pathFromLocal(exampleFileName(layout->exampleNumber)));
+    const ExampleToShow example = exampleToShow(layoutBox_->currentIndex(), programFolder_);
+    switch (example.kind) {
+        case ExampleToShow::Kind::nothing:
+            return;
+        case ExampleToShow::Kind::file:
+            desktop_.openPath(example.path);
+            return;
+        case ExampleToShow::Kind::allExamples:
+            // The folder opens in the file browser; where it cannot, the notice says where they are.
+            if (!example.written) {
+                desktop_.notice(examplesFailedNotice(pathToLocal(example.path)));
+            } else if (!desktop_.openPath(example.path)) {
+                desktop_.notice(examplesSavedNotice(pathToLocal(example.path)));
+            }
+            return;
+    }
 }
 
 void ConverterWindow::start() {
@@ -292,8 +308,7 @@ void ConverterWindow::startRun() {
     current_ = started;
     runs_.push_back(std::move(run));
     startButton_->setEnabled(false);
-    summaryLine_->clear();
-    summaryLine_->setToolTip({});
+    clearSummary();
 
     ConversionRunSettings settings;
     settings.programFolder = pathToLocal(programFolder_);
@@ -322,6 +337,12 @@ void ConverterWindow::stop() {
 void ConverterWindow::clearList() {
     model_->clear();
     rowToShow_ = -1;
+    clearSummary();
+}
+
+void ConverterWindow::clearSummary() {
+    summaryLine_->clear();
+    summaryLine_->setToolTip({});
 }
 
 void ConverterWindow::writeCellFromRun(int row, int column, const std::string& text) {

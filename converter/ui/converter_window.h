@@ -89,6 +89,7 @@ private:
     void rowFinished(Run& run, int row, const std::string& status);
     void runEnded(Run* run, const ConversionSummary& summary);
     void showSummary(ConversionSummary summary);
+    void clearSummary();
 
     std::filesystem::path programFolder_;
     ui::Desktop& desktop_;

@@ -21,7 +21,7 @@
 namespace goods::converter {
 
 struct ImportSources {
-    std::vector<std::filesystem::path> folders;  // their "*.txt*" files, in file-system order
+    std::vector<std::filesystem::path> folders;  // their "*.txt*" files, in name order
     // Dropped onto the list: folders as above, files when they match "*.txt*". Told apart on the
     // worker, since asking the file system may take a while.
     std::vector<std::filesystem::path> dropped;

@@ -25,6 +25,9 @@ const WindowTexts& windowTexts() {
         .countPrefix = utf8ToLocal("总共有"),
         .countSuffix = utf8ToLocal("条txt 是否导入"),
         .countCaption = utf8ToLocal("信息："),
+        .examplesSavedPrefix = utf8ToLocal("十个示例文件已保存在["),
+        .examplesFailedPrefix = utf8ToLocal("示例文件写入失败，请检查文件夹["),
+        .examplesSuffix = "]",
     };
     return texts;
 }
@@ -32,6 +35,16 @@ const WindowTexts& windowTexts() {
 std::string importQuestion(std::size_t count) {
     const WindowTexts& texts = windowTexts();
     return texts.countPrefix + std::to_string(count) + texts.countSuffix;
+}
+
+std::string examplesSavedNotice(const std::string& folder) {
+    const WindowTexts& texts = windowTexts();
+    return texts.examplesSavedPrefix + folder + texts.examplesSuffix;
+}
+
+std::string examplesFailedNotice(const std::string& folder) {
+    const WindowTexts& texts = windowTexts();
+    return texts.examplesFailedPrefix + folder + texts.examplesSuffix;
 }
 
 }  // namespace goods::converter

@@ -26,11 +26,18 @@ struct WindowTexts {
     std::string countPrefix;           // 总共有
     std::string countSuffix;           // 条txt 是否导入
     std::string countCaption;          // 信息：
+    std::string examplesSavedPrefix;   // 十个示例文件已保存在[
+    std::string examplesFailedPrefix;  // 示例文件写入失败，请检查文件夹[
+    std::string examplesSuffix;        // ]
 };
 
 const WindowTexts& windowTexts();
 
 // "总共有" + count + "条txt 是否导入"
 std::string importQuestion(std::size_t count);
+
+// Where "示例" under "自动识别" put the ten examples (GBK folder), or that it could not.
+std::string examplesSavedNotice(const std::string& folder);
+std::string examplesFailedNotice(const std::string& folder);
 
 }  // namespace goods::converter

@@ -19,6 +19,7 @@
 #if GOODS_WITH_WINDOWS
 #include "common/encoding.h"
 #include "common/ui/desktop.h"
+#include "common/ui/translations.h"
 #include "linkclient/ui/client_window.h"
 #include "linkclient/ui/sign_in_dialog.h"
 
@@ -40,6 +41,7 @@ std::optional<std::string> environmentValue(const char* name) { return goods::en
 int runWindow(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    goods::ui::loadQtTranslations();  // without the file Qt's dialogs stay English
     std::vector<std::string> problems;
     goods::linkclient::ClientSettings settings = goods::linkclient::loadClientSettings(&environmentValue, problems);
 

@@ -15,6 +15,7 @@
 #include "linkclient/ui/sign_in_dialog.h"
 #include "linkclient/ui/window_texts.h"
 
+#include <QAction>
 #include <QCloseEvent>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -249,6 +250,17 @@ void ClientWindow::buildControls() {
     for (int column = 0; column < 3; ++column) list_->setColumnWidth(column, widths[column]);
     list_->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(list_, &QWidget::customContextMenuRequested, this, &ClientWindow::showLinksMenu);
+    // The menu's paste and delete also answer the keys a desktop user tries first, in the list.
+    pasteAction_ = new QAction(localToQString(texts.pasteEntry), list_);
+    pasteAction_->setShortcut(QKeySequence::Paste);
+    deleteAction_ = new QAction(localToQString(texts.deleteEntry), list_);
+    deleteAction_->setShortcut(QKeySequence::Delete);
+    for (QAction* action : {pasteAction_, deleteAction_}) {
+        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        list_->addAction(action);
+    }
+    connect(pasteAction_, &QAction::triggered, this, &ClientWindow::paste);
+    connect(deleteAction_, &QAction::triggered, this, &ClientWindow::deleteSelectedLink);
 
     startButton_ = new QPushButton(localToQString(texts.startButton), this);
     startButton_->setObjectName(QStringLiteral("startButton"));
@@ -269,9 +281,9 @@ void ClientWindow::showLinksMenu(const QPoint& at) {
     const WindowTexts& texts = windowTexts();
     QMenu menu(localToQString(texts.linksMenu), this);
     menu.setObjectName(QStringLiteral("linksMenu"));
-    menu.addAction(localToQString(texts.pasteEntry), this, &ClientWindow::paste);
+    menu.addAction(pasteAction_);
     menu.addAction(localToQString(texts.clearEntry), this, &ClientWindow::clearLinks);
-    menu.addAction(localToQString(texts.deleteEntry), this, &ClientWindow::deleteSelectedLink);
+    menu.addAction(deleteAction_);
     menu.addSeparator();
     menu.addAction(localToQString(texts.resumeEntry), this, &ClientWindow::resumeRun);
     menu.addSeparator();

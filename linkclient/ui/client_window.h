@@ -19,6 +19,7 @@
 #include <memory>
 #include <mutex>
 
+class QAction;
 class QMenu;
 class QPushButton;
 class QTableView;
@@ -115,6 +116,8 @@ private:
     QPushButton* exportButton_ = nullptr;
     QPushButton* startButton_ = nullptr;
     QPushButton* stopButton_ = nullptr;
+    QAction* pasteAction_ = nullptr;   // "粘贴链接", also Ctrl+V in the list
+    QAction* deleteAction_ = nullptr;  // "删除本行", also Delete in the list
     QPointer<ExportWindow> exportWindow_;
     struct {
         std::size_t maximum = 0;

@@ -62,6 +62,8 @@ ExportWindow::ExportWindow(ClientWindow& mainWindow, QWidget* parent) : QDialog(
     connect(exportButton_, &QPushButton::clicked, this, [this] {
         mainWindow_.startExport(ui::qStringToLocal(batchBox_->text()), convertBox_->isChecked());
     });
+    // Enter after a pasted batch number exports, as "导出" does (a disabled button ignores it).
+    connect(batchBox_, &QLineEdit::returnPressed, exportButton_, &QPushButton::click);
 }
 
 void ExportWindow::enableExport(bool enabled) { exportButton_->setEnabled(enabled); }

@@ -29,6 +29,7 @@ public:
     bool clipboardWritten = false;
 
     bool answer = true;                                // OK to every question
+    bool opens = true;                                 // what openPath answers
     std::optional<std::filesystem::path> folder;       // what the folder browser returns
     std::function<void(const std::string&)> onNotice;  // runs while a notice "shows"
 
@@ -47,7 +48,7 @@ public:
     }
     bool openPath(const std::filesystem::path& path) override {
         opened.push_back(path);
-        return true;
+        return opens;
     }
     void message(QWidget*, const std::string& text, const std::string& caption) override {
         messages.push_back({text, caption});

@@ -4,12 +4,16 @@
 #include "common/ui/notice_box.h"
 #include "common/encoding.h"
 #include "common/ui/qt_text.h"
+#include "common/ui/translations.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QElapsedTimer>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionTitleBar>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
@@ -50,6 +54,78 @@ class NoticeBoxTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase() {
+        // scripts/install-deps installs the file; a machine without it must not pass for Chinese.
+        QVERIFY2(loadQtTranslations(), qPrintable(QStringLiteral("no qtbase_zh_CN.qm in ") +
+                                                  qtTranslationFolders().join(QStringLiteral(", "))));
+    }
+
+    void standardButtonsSpeakChinese() {
+        QStringList texts;
+        whenNoticeShows([&](QMessageBox& box) {
+            texts = {box.button(QMessageBox::Ok)->text(), box.button(QMessageBox::Cancel)->text()};
+            box.button(QMessageBox::Ok)->click();
+        });
+        QCOMPARE(NoticeBox("x", noticeStyle::okCancel, std::nullopt, nullptr, 60000), noticeResult::ok);
+        QCOMPARE(texts, (QStringList{QString::fromUtf8("确定"), QString::fromUtf8("取消")}));
+
+        QDialogButtonBox buttons(QDialogButtonBox::Yes | QDialogButtonBox::No | QDialogButtonBox::Close);
+        QCOMPARE(buttons.button(QDialogButtonBox::Yes)->text().remove(QLatin1Char('&')).left(1),
+                 QString::fromUtf8("是"));
+        QCOMPARE(buttons.button(QDialogButtonBox::No)->text().remove(QLatin1Char('&')).left(1),
+                 QString::fromUtf8("否"));
+        QCOMPARE(buttons.button(QDialogButtonBox::Close)->text().remove(QLatin1Char('&')).left(2),
+                 QString::fromUtf8("关闭"));
+        // Loaded once: a second call finds it.
+        QVERIFY(loadQtTranslations());
+        QCOMPARE(qtTranslationFolders().size(), 2);
+        QVERIFY(qtTranslationFolders().last().endsWith(QStringLiteral("/translations")));
+    }
+
+    void theCaptionShowsWhole_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("caption");  // empty: the default "友情提醒"
+        QTest::addRow("short text") << QString::fromUtf8("好") << QString();
+        QTest::addRow("short text, long caption")
+            << QString::fromUtf8("好") << QString::fromUtf8("转换完成将自动保存在软件同个文件夹里面");
+        QTest::addRow("long text") << QString::fromUtf8("转换完成将自动保存在软件同个文件夹[转换成功目录]里面")
+                                   << QString();
+    }
+    void theCaptionShowsWhole() {
+        QFETCH(QString, text);
+        QFETCH(QString, caption);
+        int width = 0;
+        int needed = 0;
+        QString shownCaption;
+        QString labelText;
+        whenNoticeShows([&](QMessageBox& box) {
+            width = box.width();
+            shownCaption = box.windowTitle();
+            needed = widthForCaption(shownCaption, &box);
+            // The caption as the style draws a title bar of the box's width.
+            QStyleOptionTitleBar option;
+            option.initFrom(&box);
+            option.titleBarFlags =
+                Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+            option.rect = QRect(0, 0, width, box.style()->pixelMetric(QStyle::PM_TitleBarHeight, &option, &box));
+            const QRect label =
+                box.style()->subControlRect(QStyle::CC_TitleBar, &option, QStyle::SC_TitleBarLabel, &box);
+            labelText = QFontMetrics(QApplication::font("QMdiSubWindowTitleBar"))
+                            .elidedText(shownCaption, Qt::ElideRight, label.width());
+            box.button(QMessageBox::Ok)->click();
+        });
+        const std::optional<std::string> given =
+            caption.isEmpty() ? std::nullopt : std::optional<std::string>(qStringToLocal(caption));
+        QCOMPARE(NoticeBox(qStringToLocal(text), noticeStyle::ok, given, nullptr, 60000), noticeResult::ok);
+        QCOMPARE(shownCaption, caption.isEmpty() ? QString::fromUtf8("友情提醒") : caption);
+        QCOMPARE(labelText, shownCaption);
+        // Room beside the caption for a Windows title bar's icon (16) and close button (46).
+        const int captionWidth =
+            QFontMetrics(QApplication::font("QMdiSubWindowTitleBar")).horizontalAdvance(shownCaption);
+        QVERIFY2(needed >= captionWidth + 16 + 46, qPrintable(QString::number(needed)));
+        QVERIFY2(width >= needed, qPrintable(QStringLiteral("%1 < %2").arg(width).arg(needed)));
+    }
+
     void resultTellsHowItClosed_data() {
         QTest::addColumn<int>("style");
         QTest::addColumn<Close>("close");

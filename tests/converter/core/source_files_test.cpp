@@ -73,15 +73,13 @@ TEST(RecordName, OnlyNamesThatStayInTheFolderArePlain) {
     for (const auto& [name, plain] : cases) EXPECT_EQ(isPlainFileName(name), plain) << name;
 }
 
-TEST(ImportFiles, OnlyRegularFilesWithImportNamesAreListed) {
+TEST(ImportFiles, OnlyRegularFilesWithImportNamesAreListedInNameOrder) {
     const TemporaryFolder folder;
-    writeBytes(folder.path() / "a.txt", "a");
-    writeBytes(folder.path() / "b.TXT.bak", "b");
-    writeBytes(folder.path() / "c.json", "c");
+    // Made out of name order, so that neither creation order nor its reverse is the name order.
+    for (const char* name : {"m.txt", "b.TXT.bak", "z.txt", "a.txt", "c.json", "k.txt"})
+        writeBytes(folder.path() / name, name);
     fs::create_directory(folder.path() / "folder.txt");
-    std::vector<fs::path> names = listImportFiles(folder.path());
-    std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<fs::path>{"a.txt", "b.TXT.bak"}));
+    EXPECT_EQ(listImportFiles(folder.path()), (std::vector<fs::path>{"a.txt", "b.TXT.bak", "k.txt", "m.txt", "z.txt"}));
     EXPECT_TRUE(listImportFiles(folder.path() / "missing").empty());
 }
 

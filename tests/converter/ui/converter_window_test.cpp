@@ -6,6 +6,7 @@
 #include "common/file_system.h"
 #include "common/text.h"
 #include "common/ui/qt_text.h"
+#include "common/ui/translations.h"
 #include "converter/core/converter_texts.h"
 #include "converter/core/examples.h"
 #include "converter/core/layout_table.h"
@@ -24,6 +25,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -32,6 +34,7 @@
 #include <QTest>
 #include <QUrl>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -185,6 +188,11 @@ private:
     }
 
 private slots:
+    void initTestCase() {
+        // scripts/install-deps installs Qt's Chinese texts; without them this must not pass.
+        QVERIFY2(ui::loadQtTranslations(), qPrintable(ui::qtTranslationFolders().join(QStringLiteral(", "))));
+    }
+
     void init() {
         scratch_ = std::make_unique<TemporaryFolder>();
         desktop_ = std::make_unique<FakeDesktop>();
@@ -592,12 +600,12 @@ private slots:
 
     void exampleOpensTheChosenLayoutsFile_data() {
         QTest::addColumn<int>("index");
-        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("file");  // opened in the program folder; "." the folder itself
         QTest::newRow("first") << 0 << qs("格式1示例.txt");
         QTest::newRow("tb格式9") << 8 << qs("格式9示例.txt");
         QTest::newRow("last") << 9 << qs("格式10示例.txt");
         QTest::newRow("empty entry") << emptyLayoutIndex << QString();
-        QTest::newRow("自动识别") << automaticLayoutIndex << QString();
+        QTest::newRow("自动识别") << automaticLayoutIndex << qs(".");
     }
     void exampleOpensTheChosenLayoutsFile() {
         QFETCH(int, index);
@@ -605,13 +613,127 @@ private slots:
         // A folder with a blank in its name: the path goes to the desktop as one path.
         const fs::path folder = scratch_->path() / "my program";
         makeWindow(folder);
+        // Changed and removed since the start: "自动识别" writes all ten anew, one layout none.
+        writeBytes(folder / pathFromLocal(exampleFileName(3)), "changed");
+        fs::remove(folder / pathFromLocal(exampleFileName(7)));
         control<QComboBox>("layoutBox")->setCurrentIndex(index);
         button("exampleButton")->click();
+        QVERIFY(desktop_->notices.empty());
+        const bool all = file == qs(".");
         if (file.isEmpty()) {
             QVERIFY(desktop_->opened.empty());
+        } else if (all) {
+            QCOMPARE(desktop_->opened, std::vector<fs::path>{folder});
         } else {
             QCOMPARE(desktop_->opened, std::vector<fs::path>{folder / ui::pathFromQString(file)});
         }
+        QCOMPARE(fileBytes(folder / pathFromLocal(exampleFileName(3))), all ? exampleText(3) : std::string("changed"));
+        QCOMPARE(fs::exists(folder / pathFromLocal(exampleFileName(7))), all);
+        if (all) {
+            for (int number = 1; number <= 10; ++number)
+                QCOMPARE(fileBytes(folder / pathFromLocal(exampleFileName(number))), exampleText(number));
+        }
+    }
+
+    void allExamplesSayWhereWhenTheFolderCannotOpen_data() {
+        QTest::addColumn<bool>("writable");   // the program folder takes the files
+        QTest::addColumn<bool>("opens");      // the desktop opens the folder
+        QTest::addColumn<QString>("notice");  // before the folder, which follows in "[...]"
+        QTest::newRow("opened") << true << true << QString();
+        QTest::newRow("no file browser") << true << false << qs("十个示例文件已保存在[");
+        QTest::newRow("not writable") << false << true << qs("示例文件写入失败，请检查文件夹[");
+    }
+    void allExamplesSayWhereWhenTheFolderCannotOpen() {
+        QFETCH(bool, writable);
+        QFETCH(bool, opens);
+        QFETCH(QString, notice);
+        writeBytes(scratch_->path() / "a-file", "x");
+        const fs::path folder = writable ? home() : scratch_->path() / "a-file" / "program";
+        makeWindow(folder);
+        desktop_->opens = opens;
+        control<QComboBox>("layoutBox")->setCurrentIndex(automaticLayoutIndex);
+        button("exampleButton")->click();
+        if (notice.isEmpty()) {
+            QVERIFY(desktop_->notices.empty());
+        } else {
+            QCOMPARE(desktop_->notices,
+                     std::vector<std::string>{ui::qStringToLocal(notice) + pathToLocal(folder) + "]"});
+        }
+        // A folder that cannot take the files is not offered to the file browser.
+        QCOMPARE(desktop_->opened, writable ? std::vector<fs::path>{folder} : std::vector<fs::path>{});
+        if (writable) QCOMPARE(fileBytes(folder / pathFromLocal(exampleFileName(10))), exampleText(10));
+    }
+
+    void enterInTheFolderBoxImports_data() {
+        QTest::addColumn<int>("key");
+        QTest::newRow("Return") << int(Qt::Key_Return);
+        QTest::newRow("Enter on the keypad") << int(Qt::Key_Enter);
+    }
+    void enterInTheFolderBoxImports() {
+        QFETCH(int, key);
+        makeWindow();
+        const fs::path folder = writeSources("inputs", 3, "{}");
+        auto* box = control<QLineEdit>("folderBox");
+        box->setText(ui::pathToQString(folder));
+        QSignalSpy imported(window_.get(), &ConverterWindow::importFinished);
+        QTest::keyClick(box, static_cast<Qt::Key>(key));
+        QVERIFY(imported.wait(patience));
+        QCOMPARE(desktop_->questions.size(), std::size_t(1));
+        QCOMPARE(desktop_->questions[0].text, gbk("总共有3条txt 是否导入"));
+        QCOMPARE(column(nameColumn), (std::vector<std::string>{"row-000.txt", "row-001.txt", "row-002.txt"}));
+        // Other keys only type.
+        QTest::keyClick(box, Qt::Key_A);
+        QCOMPARE(desktop_->questions.size(), std::size_t(1));
+    }
+
+    void importTakesTheFilesInNameOrder() {
+        makeWindow();
+        const fs::path folder = scratch_->path() / "unordered";
+        fs::create_directories(folder);
+        // Made out of name order, so that neither creation order nor its reverse is the name order.
+        const std::vector<std::string> made = {"m.txt", "B.txt", "z.txt", "a.txt", "10.txt", "k.txt.bak", "2.txt"};
+        for (const std::string& name : made) writeBytes(folder / name, name);
+        QVERIFY(importFolder(folder));
+        std::vector<std::string> sorted = made;
+        std::sort(sorted.begin(), sorted.end());
+        QCOMPARE(column(nameColumn), sorted);
+        QCOMPARE(column(dataColumn), sorted);  // each row holds its own file's text
+        QCOMPARE(column(numberColumn), (std::vector<std::string>{"1", "2", "3", "4", "5", "6", "7"}));
+    }
+
+    void theSummaryGoesWithTheListItDescribed_data() {
+        QTest::addColumn<bool>("byImport");  // else by clearing the list
+        QTest::newRow("list cleared") << false;
+        QTest::newRow("new import") << true;
+    }
+    void theSummaryGoesWithTheListItDescribed() {
+        QFETCH(bool, byImport);
+        makeWindow();
+        QVERIFY(importFolder(writeSources("inputs", 2, exampleText(1))));
+        QVERIFY(runToEnd());
+        auto* summary = control<QLabel>("summaryLine");
+        QCOMPARE(summary->text(), qs("转换成功 2 条，失败 0 条"));
+        QVERIFY(!summary->toolTip().isEmpty());
+        if (byImport) {
+            QVERIFY(importFolder(writeSources("more", 1, "{}")));
+            QCOMPARE(window_->fileList().rowCount(), 3);
+        } else {
+            QTest::mouseDClick(control<QTableView>("fileList")->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+            QCOMPARE(window_->fileList().rowCount(), 0);
+        }
+        QCOMPARE(summary->text(), QString());
+        QCOMPARE(summary->toolTip(), QString());
+    }
+
+    void theFolderBoxMenuIsChinese() {
+        // Qt's own texts: the edit menu a user opens on the folder box to paste a path.
+        makeWindow();
+        std::unique_ptr<QMenu> menu(control<QLineEdit>("folderBox")->createStandardContextMenu());
+        QStringList texts;
+        for (const QAction* action : menu->actions()) texts << action->text();
+        QVERIFY2(texts.join(QLatin1Char('|')).contains(qs("粘贴")), qPrintable(texts.join(QLatin1Char('|'))));
+        QVERIFY2(!texts.join(QLatin1Char('|')).contains(QStringLiteral("Paste")),
+                 qPrintable(texts.join(QLatin1Char('|'))));
     }
 
     void aFolderThatCannotBeMadeIsReported() {

@@ -6,6 +6,7 @@
 
 #include "common/encoding.h"
 #include "common/ui/qt_text.h"
+#include "common/ui/translations.h"
 #include "linkclient/core/link_list.h"
 #include "linkclient/core/link_paste.h"
 #include "linkclient/core/parse_run.h"
@@ -121,6 +122,11 @@ private:
     }
 
 private slots:
+    void initTestCase() {
+        // scripts/install-deps installs Qt's Chinese texts; without them this must not pass.
+        QVERIFY2(ui::loadQtTranslations(), qPrintable(ui::qtTranslationFolders().join(QStringLiteral(", "))));
+    }
+
     void init() {
         service_ = std::make_unique<SimulatedService>(50);
         desktop_ = std::make_unique<FakeDesktop>();
@@ -239,6 +245,36 @@ private slots:
         QCOMPARE(window.links().size(), std::size_t{3});
         window.clearLinks();
         QCOMPARE(window.links().size(), std::size_t{0});
+    }
+
+    void ctrlVPastesAndDeleteRemovesTheSelectedRow() {
+        ClientWindow& window = open();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        auto* list = control<QTableView>(window, "linkList");
+        list->setFocus();
+
+        desktop_->clipboard = link("11") + "\r\n" + link("22") + "\r\n" + link("33") + "\r\n" + link("44");
+        QSignalSpy pasted(&window, &ClientWindow::pasteFinished);
+        QTest::keyClick(list, Qt::Key_V, Qt::ControlModifier);
+        QVERIFY(pasted.wait(patience));
+        QCOMPARE(column(window.links(), kGoodsIdColumn), (std::vector<std::string>{"11", "22", "33", "44"}));
+
+        // Delete: the selected row goes and the rest are numbered on, as "删除本行" does.
+        selectRow(window, 1);
+        QTest::keyClick(list, Qt::Key_Delete);
+        QCOMPARE(column(window.links(), kGoodsIdColumn), (std::vector<std::string>{"11", "33", "44"}));
+        QCOMPARE(column(window.links(), kSerialColumn), (std::vector<std::string>{"1", "2", "3"}));
+        list->clearSelection();
+        QTest::keyClick(list, Qt::Key_Delete);
+        QCOMPARE(window.links().size(), std::size_t{3});
+
+        // The menu's entries name their keys.
+        QStringList shortcuts;
+        for (const QAction* action : list->actions()) shortcuts << action->shortcut().toString();
+        QCOMPARE(shortcuts, (QStringList{QKeySequence(QKeySequence::Paste).toString(),
+                                         QKeySequence(QKeySequence::Delete).toString()}));
+        QCOMPARE(pasted.count(), 1);
     }
 
     void closingDuringALargePasteStopsItAtTheNextBatch() {
@@ -439,7 +475,14 @@ private slots:
         QVERIFY(checked);
     }
 
+    void exportWindowWritesEveryItemAndSaysWhere_data() {
+        QTest::addColumn<int>("key");  // 0: "导出" clicked; else this key in the batch box
+        QTest::newRow("导出 clicked") << 0;
+        QTest::newRow("Return in the batch box") << int(Qt::Key_Return);
+        QTest::newRow("Enter on the keypad") << int(Qt::Key_Enter);
+    }
     void exportWindowWritesEveryItemAndSaysWhere() {
+        QFETCH(int, key);
         TemporaryFolder folder;
         service_->simulator.setExportItems("ABC0123456789", {{"1", "one"}, {"2", "two"}, {"3", "three"}});
         desktop_->folder = folder.path();
@@ -452,8 +495,15 @@ private slots:
             dialog.findChild<QLineEdit*>(QStringLiteral("batchBox"))->setText(QStringLiteral("ABC0123456789"));
             QSignalSpy finished(&window, &ClientWindow::exportFinished);
             auto* button = dialog.findChild<QPushButton*>(QStringLiteral("exportButton"));
-            button->click();
+            if (key == 0) {
+                button->click();
+            } else {
+                QTest::keyClick(dialog.findChild<QLineEdit*>(QStringLiteral("batchBox")), static_cast<Qt::Key>(key));
+            }
             QVERIFY(finished.wait(patience));
+            // One export, and the dialog stays open for the next batch.
+            QCOMPARE(finished.count(), 1);
+            QVERIFY(dialog.isVisible());
             auto* progress = dialog.findChild<QProgressBar*>(QStringLiteral("exportProgress"));
             QCOMPARE(progress->maximum(), 3);
             QCOMPARE(progress->value(), 3);
