@@ -22,6 +22,7 @@ using ui::localToQString;
 
 namespace {
 constexpr int timeColumn = 4;
+constexpr int batchColumn = 5;
 // A whole time as the service writes it; digits take one width in the fonts desktops use.
 constexpr char fullTime[] = "2026-12-15 01:23:45";
 }  // namespace
@@ -78,8 +79,11 @@ RecordsWindow::RecordsWindow(ServiceClient client, ui::Desktop& desktop, QWidget
     list_->verticalHeader()->setDefaultSectionSize(18);
     const int widths[] = {80, 120, 100, 70, 130, 130};
     for (int column = 0; column < 6; ++column) list_->setColumnWidth(column, widths[column]);
-    // A time is read whole; cut short it loses the minutes.
-    list_->setColumnWidth(timeColumn, std::max(widths[timeColumn], ui::columnWidthToShow(*list_, QString::fromLatin1(fullTime))));
+    // A time is read whole; cut short it loses the minutes. The batch numbers, shorter than their
+    // column, give up what it takes, so that the columns still fit the list without a scroll bar.
+    const int timeWidth = std::max(widths[timeColumn], ui::columnWidthToShow(*list_, QString::fromLatin1(fullTime)));
+    list_->setColumnWidth(batchColumn, widths[batchColumn] - (timeWidth - widths[timeColumn]));
+    list_->setColumnWidth(timeColumn, timeWidth);
     list_->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(list_, &QWidget::customContextMenuRequested, this, &RecordsWindow::showMenu);
     connect(filter_, &QLineEdit::textChanged, this,

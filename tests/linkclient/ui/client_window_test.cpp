@@ -29,6 +29,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QScrollBar>
 #include <QPushButton>
 #include <QTableView>
 #include <QSignalSpy>
@@ -509,20 +510,28 @@ private slots:
             const char* titles[] = {"序号", "商品id", "状态", "排队状态", "时间", "批次编号"};
             const int widths[] = {80, 120, 100, 70, 130, 130};
             const int timeColumn = 4;
+            const int batchColumn = 5;
             for (int i = 0; i < 6; ++i) {
                 QCOMPARE(list->model()->headerData(i, Qt::Horizontal).toString(), qs(titles[i]));
-                if (i != timeColumn) QCOMPARE(list->columnWidth(i), widths[i]);
+                if (i != timeColumn && i != batchColumn) QCOMPARE(list->columnWidth(i), widths[i]);
             }
-            // "时间" shows each time whole: the text, the style's margins on both sides of a cell's
-            // text and the grid line fit the column, so the delegate does not cut it short.
+            // "时间" takes the width it needs from "批次编号": the columns still fit the list.
             QVERIFY(list->columnWidth(timeColumn) >= widths[timeColumn]);
+            QCOMPARE(list->columnWidth(timeColumn) + list->columnWidth(batchColumn),
+                     widths[timeColumn] + widths[batchColumn]);
+            QVERIFY(!list->horizontalScrollBar()->isVisible());
+            // Both show their texts whole: the text, the style's margins on both sides of a cell's
+            // text and the grid line fit the column, so the delegate does not cut it short.
             const int textMargin = list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1;
             for (int row = 0; row < list->model()->rowCount(); ++row) {
-                const QString time = list->model()->index(row, timeColumn).data().toString();
-                QCOMPARE(time.size(), qsizetype(19));  // a whole "yyyy-MM-dd hh:mm:ss"
-                const int needed = list->fontMetrics().horizontalAdvance(time) + 2 * textMargin + 1;
-                QVERIFY2(list->columnWidth(timeColumn) >= needed,
-                         qPrintable(QStringLiteral("%1 < %2").arg(list->columnWidth(timeColumn)).arg(needed)));
+                QCOMPARE(list->model()->index(row, timeColumn).data().toString().size(),
+                         qsizetype(19));  // a whole "yyyy-MM-dd hh:mm:ss"
+                for (const int column : {timeColumn, batchColumn}) {
+                    const QString text = list->model()->index(row, column).data().toString();
+                    const int needed = list->fontMetrics().horizontalAdvance(text) + 2 * textMargin + 1;
+                    QVERIFY2(list->columnWidth(column) >= needed,
+                             qPrintable(QStringLiteral("%1: %2 < %3").arg(text).arg(list->columnWidth(column)).arg(needed)));
+                }
             }
             QCOMPARE(list->model()->index(0, 0).data().toString(), QStringLiteral("1"));
             QCOMPARE(list->model()->index(1, 1).data().toString(), QStringLiteral("82222222222"));
