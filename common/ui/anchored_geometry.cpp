@@ -27,8 +27,8 @@ std::pair<int, int> along(int start, int length, int growth, bool nearEdge, bool
 AnchoredGeometry::AnchoredGeometry(QWidget& window, std::initializer_list<Anchor> anchors)
     : QObject(&window), window_(window) {
     for (const Anchor& anchor : anchors) {
-        placed_.push_back({anchor.control, anchor.edges, anchor.control->geometry(),
-                           anchor.control->parentWidget()->size()});
+        placed_.push_back(
+            {anchor.control, anchor.edges, anchor.control->geometry(), anchor.control->parentWidget()->size()});
     }
     // A group box is sized before the controls inside it are placed by its new size.
     std::stable_sort(placed_.begin(), placed_.end(), [&](const Placed& a, const Placed& b) {

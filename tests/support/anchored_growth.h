@@ -28,7 +28,8 @@ inline void verifyAnchored(const QRect& before, const QRect& after, const QSize&
     QCOMPARE(after.width(), before.width() + (left && right ? growth.width() : 0));
     QCOMPARE(after.height(), before.height() + (top && bottom ? growth.height() : 0));
     if (right) {
-        QCOMPARE(windowAfter.width() - (after.x() + after.width()), windowBefore.width() - (before.x() + before.width()));
+        QCOMPARE(windowAfter.width() - (after.x() + after.width()),
+                 windowBefore.width() - (before.x() + before.width()));
     }
     if (left || !right) QCOMPARE(after.x(), before.x());
     if (bottom) {

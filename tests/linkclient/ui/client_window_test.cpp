@@ -29,11 +29,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
-#include <QScrollBar>
 #include <QPushButton>
-#include <QTableView>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QStyle>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
 
@@ -529,8 +529,9 @@ private slots:
                 for (const int column : {timeColumn, batchColumn}) {
                     const QString text = list->model()->index(row, column).data().toString();
                     const int needed = list->fontMetrics().horizontalAdvance(text) + 2 * textMargin + 1;
-                    QVERIFY2(list->columnWidth(column) >= needed,
-                             qPrintable(QStringLiteral("%1: %2 < %3").arg(text).arg(list->columnWidth(column)).arg(needed)));
+                    QVERIFY2(
+                        list->columnWidth(column) >= needed,
+                        qPrintable(QStringLiteral("%1: %2 < %3").arg(text).arg(list->columnWidth(column)).arg(needed)));
                 }
             }
             QCOMPARE(list->model()->index(0, 0).data().toString(), QStringLiteral("1"));
