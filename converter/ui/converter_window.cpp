@@ -1,6 +1,7 @@
 #include "converter/ui/converter_window.h"
 
 #include "common/file_system.h"
+#include "common/ui/anchored_geometry.h"
 #include "common/ui/desktop.h"
 #include "common/ui/qt_text.h"
 #include "converter/core/converter_texts.h"
@@ -200,6 +201,18 @@ void ConverterWindow::buildControls() {
     auto* unusedBox = new QLineEdit(localToQString(texts.unusedBoxText), group);
     unusedBox->setObjectName(QStringLiteral("unusedBox"));
     unusedBox->setGeometry(638, 560, 56, 16);
+
+    // Grown, the list takes the room; the run's buttons stay at the right, the row under the
+    // list at the bottom, the folder controls where they are.
+    new ui::AnchoredGeometry(*this, {
+                                        {group, ui::allEdges},
+                                        {list_, ui::allEdges},
+                                        {startButton_, ui::topRight},
+                                        {stopButton_, ui::topRight},
+                                        {clearHint, ui::bottomLeft},
+                                        {summaryLine_, ui::bottomWide},
+                                        {unusedBox, ui::bottomRight},
+                                    });
 
     refreshTimer_ = new QTimer(this);
     refreshTimer_->setSingleShot(true);

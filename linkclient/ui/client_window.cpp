@@ -1,5 +1,6 @@
 #include "linkclient/ui/client_window.h"
 
+#include "common/ui/anchored_geometry.h"
 #include "common/ui/desktop.h"
 #include "common/ui/qt_text.h"
 #include "linkclient/core/account_queries.h"
@@ -268,6 +269,15 @@ void ClientWindow::buildControls() {
     stopButton_ = new QPushButton(localToQString(texts.stopButton), this);
     stopButton_->setObjectName(QStringLiteral("stopButton"));
     stopButton_->setGeometry(368, 589, 88, 38);
+
+    // Grown, the links take the room; the account's buttons stay above them, the run's buttons
+    // below them, "暂停工作" at the right.
+    new ui::AnchoredGeometry(*this, {
+                                        {linksGroup, ui::allEdges},
+                                        {list_, ui::allEdges},
+                                        {startButton_, ui::bottomLeft},
+                                        {stopButton_, ui::bottomRight},
+                                    });
 
     connect(pointsButton_, &QPushButton::clicked, this, &ClientWindow::queryPoints);
     connect(recordsButton_, &QPushButton::clicked, this, &ClientWindow::openRecords);

@@ -1,5 +1,6 @@
 #include "linkclient/ui/export_window.h"
 
+#include "common/ui/anchored_geometry.h"
 #include "common/ui/qt_text.h"
 #include "linkclient/ui/client_window.h"
 #include "linkclient/ui/window_texts.h"
@@ -33,7 +34,6 @@ ExportWindow::ExportWindow(ClientWindow& mainWindow, QWidget* parent) : QDialog(
     setWindowTitle(localToQString(texts.exportTitle));
     setModal(true);
     setGeometry(50, 50, 387, 96);
-    setFixedSize(387, 96);
     QFont small = font();
     small.setPixelSize(12);
     setFont(small);
@@ -57,6 +57,15 @@ ExportWindow::ExportWindow(ClientWindow& mainWindow, QWidget* parent) : QDialog(
     convertBox_ = new QCheckBox(localToQString(texts.convertAfterExport), this);
     convertBox_->setObjectName(QStringLiteral("convertAfterExport"));
     convertBox_->setGeometry(280, 68, 96, 24);
+
+    // Grown, the batch box and the progress bar take the width; the button and the check box stay
+    // flush right with them.
+    new ui::AnchoredGeometry(*this, {
+                                        {batchBox_, ui::topWide},
+                                        {exportButton_, ui::topRight},
+                                        {progress_, ui::topWide},
+                                        {convertBox_, ui::topRight},
+                                    });
 
     // The batch number exactly as typed: no trimming.
     connect(exportButton_, &QPushButton::clicked, this, [this] {

@@ -1,5 +1,7 @@
 #include "linkclient/ui/records_window.h"
 
+#include "common/ui/anchored_geometry.h"
+#include "common/ui/column_width.h"
 #include "common/ui/desktop.h"
 #include "common/ui/qt_text.h"
 #include "linkclient/ui/records_model.h"
@@ -12,9 +14,18 @@
 #include <QMenu>
 #include <QTableView>
 
+#include <algorithm>
+
 namespace goods::linkclient {
 
 using ui::localToQString;
+
+namespace {
+constexpr int timeColumn = 4;
+constexpr int batchColumn = 5;
+// A whole time as the service writes it; digits take one width in the fonts desktops use.
+constexpr char fullTime[] = "2026-12-15 01:23:45";
+}  // namespace
 
 class RecordsWindow::ViewAccess final : public RecordsView {
 public:
@@ -40,7 +51,6 @@ RecordsWindow::RecordsWindow(ServiceClient client, ui::Desktop& desktop, QWidget
     setWindowTitle(localToQString(texts.recordsTitle));
     setModal(true);
     setGeometry(50, 50, 648, 656);
-    setFixedSize(648, 656);
     QFont small = font();
     small.setPixelSize(12);
     setFont(small);
@@ -69,12 +79,24 @@ RecordsWindow::RecordsWindow(ServiceClient client, ui::Desktop& desktop, QWidget
     list_->verticalHeader()->setDefaultSectionSize(18);
     const int widths[] = {80, 120, 100, 70, 130, 130};
     for (int column = 0; column < 6; ++column) list_->setColumnWidth(column, widths[column]);
+    // A time is read whole; cut short it loses the minutes. The batch numbers, shorter than their
+    // column, give up what it takes, so that the columns still fit the list without a scroll bar.
+    const int timeWidth = std::max(widths[timeColumn], ui::columnWidthToShow(*list_, QString::fromLatin1(fullTime)));
+    list_->setColumnWidth(batchColumn, widths[batchColumn] - (timeWidth - widths[timeColumn]));
+    list_->setColumnWidth(timeColumn, timeWidth);
     list_->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(list_, &QWidget::customContextMenuRequested, this, &RecordsWindow::showMenu);
     connect(filter_, &QLineEdit::textChanged, this,
             [this](const QString& text) { model_->setFilter(ui::qStringToLocal(text)); });
     // Drawn over the label, which shows through while the list is hidden.
     list_->raise();
+
+    // Grown, the list takes the room, the filter the width; the label stays in the list's middle.
+    new ui::AnchoredGeometry(*this, {
+                                        {loadingLabel_, ui::allEdges},
+                                        {filter_, ui::topWide},
+                                        {list_, ui::allEdges},
+                                    });
 
     access_ = std::make_unique<ViewAccess>(*this);
     query_.markStarting();

@@ -12,6 +12,7 @@
 #include "converter/core/layout_table.h"
 #include "converter/core/row_conversion.h"
 #include "converter/ui/file_list_model.h"
+#include "tests/support/anchored_growth.h"
 #include "tests/support/fake_desktop.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/folder_listing.h"
@@ -234,6 +235,65 @@ private slots:
         QCOMPARE(widget->geometry(), place);
         // Every control sits in the group box, which fills the window.
         if (name != qs("groupBox")) QCOMPARE(widget->parentWidget(), control<QGroupBox>("groupBox"));
+    }
+
+    void grownWindowMovesEachControlWithItsEdges_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<Qt::Edges>("edges");  // the window's edges the control keeps its distance to
+        const Qt::Edges all = Qt::LeftEdge | Qt::TopEdge | Qt::RightEdge | Qt::BottomEdge;
+        const Qt::Edges topLeft = Qt::LeftEdge | Qt::TopEdge;
+        const Qt::Edges topRight = Qt::RightEdge | Qt::TopEdge;
+        const struct {
+            const char* name;
+            Qt::Edges edges;
+        } controls[] = {
+            {"groupBox", all},
+            {"fileList", all},
+            {"folderLabel", topLeft},
+            {"folderBox", topLeft},
+            {"importButton", topLeft},
+            {"layoutBox", topLeft},
+            {"exampleButton", topLeft},
+            {"startButton", topRight},
+            {"stopButton", topRight},
+            {"clearHint", Qt::LeftEdge | Qt::BottomEdge},
+            {"summaryLine", Qt::LeftEdge | Qt::RightEdge | Qt::BottomEdge},
+            {"unusedBox", Qt::RightEdge | Qt::BottomEdge},
+        };
+        for (const auto& control : controls) QTest::newRow(control.name) << qs(control.name) << control.edges;
+    }
+    void grownWindowMovesEachControlWithItsEdges() {
+        QFETCH(QString, name);
+        QFETCH(Qt::Edges, edges);
+        const QSize growth(300, 200);
+        makeWindow();
+        window_->show();
+        const QSize described = window_->size();
+        auto* widget = window_->findChild<QWidget*>(name);
+        QVERIFY(widget != nullptr);
+        const QRect before = test::placeInWindow(*window_, *widget);
+
+        window_->resize(described + growth);
+        QCOMPARE(window_->size(), described + growth);
+        test::verifyAnchored(before, test::placeInWindow(*window_, *widget), described, edges, growth);
+        if (QTest::currentTestFailed()) return;
+
+        // Back at the size it was laid out for, the control is where it started.
+        window_->resize(described);
+        QCOMPARE(test::placeInWindow(*window_, *widget), before);
+    }
+
+    void windowIsNeverSmallerThanItsLayout() {
+        makeWindow();
+        window_->show();
+        const QSize described(748, 631);
+        QCOMPARE(window_->minimumSize(), described);
+        window_->resize(described - QSize(200, 150));
+        QCOMPARE(window_->size(), described);
+        // Nothing was cut off on the way: the run's buttons are still inside the window.
+        for (const char* name : {"startButton", "stopButton"}) {
+            QVERIFY(QRect(QPoint(0, 0), window_->size()).contains(test::placeInWindow(*window_, *button(name))));
+        }
     }
 
     void windowTitleDropDownAndColumns() {

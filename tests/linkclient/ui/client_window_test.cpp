@@ -16,6 +16,7 @@
 #include "linkclient/ui/records_window.h"
 #include "linkclient/ui/settings_dialog.h"
 #include "linkclient/ui/sign_in_dialog.h"
+#include "tests/support/anchored_growth.h"
 #include "tests/support/fake_desktop.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/simulated_service.h"
@@ -29,8 +30,10 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QTableView>
+#include <QScrollBar>
 #include <QSignalSpy>
+#include <QStyle>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
 
@@ -114,6 +117,19 @@ private:
         QSignalSpy finished(&window, &ClientWindow::pasteFinished);
         window.paste();
         QVERIFY(finished.wait(patience));
+    }
+
+    // "main", or the main window's "records" or "export" window, shown; the dialog is held by `dialog`.
+    QWidget& openShown(const QString& window, std::unique_ptr<QWidget>& dialog) {
+        ClientWindow& mainWindow = open();
+        if (window == qs("records")) {
+            dialog = std::make_unique<RecordsWindow>(service_->client(), *desktop_, &mainWindow);
+        } else if (window == qs("export")) {
+            dialog = std::make_unique<ExportWindow>(mainWindow, &mainWindow);
+        }
+        if (!dialog) return mainWindow;
+        dialog->show();
+        return *dialog;
     }
 
     void selectRow(ClientWindow& window, int row) {
@@ -201,6 +217,80 @@ private slots:
         QWidget* expectedParent = &shown;
         if (!group.isEmpty()) expectedParent = control<QGroupBox>(shown, group.toLatin1().constData());
         QCOMPARE(widget->parentWidget(), expectedParent);
+    }
+
+    void grownWindowMovesEachControlWithItsEdges_data() {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<Qt::Edges>("edges");  // the window's edges the control keeps its distance to
+        const Qt::Edges all = Qt::LeftEdge | Qt::TopEdge | Qt::RightEdge | Qt::BottomEdge;
+        const Qt::Edges topLeft = Qt::LeftEdge | Qt::TopEdge;
+        const Qt::Edges topRight = Qt::RightEdge | Qt::TopEdge;
+        const Qt::Edges topWide = Qt::LeftEdge | Qt::RightEdge | Qt::TopEdge;
+        const struct {
+            const char* window;
+            const char* name;
+            Qt::Edges edges;
+        } controls[] = {
+            {"main", "accountGroup", topLeft},
+            {"main", "pointsButton", topLeft},
+            {"main", "exportButton", topLeft},
+            {"main", "linksGroup", all},
+            {"main", "linkList", all},
+            {"main", "startButton", Qt::LeftEdge | Qt::BottomEdge},
+            {"main", "stopButton", Qt::RightEdge | Qt::BottomEdge},
+            {"records", "loadingLabel", all},
+            {"records", "recordsFilter", topWide},
+            {"records", "recordsList", all},
+            {"export", "batchPrompt", topLeft},
+            {"export", "batchBox", topWide},
+            {"export", "exportButton", topRight},
+            {"export", "exportProgress", topWide},
+            {"export", "convertAfterExport", topRight},
+        };
+        for (const auto& control : controls) {
+            QTest::addRow("%s: %s", control.window, control.name)
+                << qs(control.window) << qs(control.name) << control.edges;
+        }
+    }
+    void grownWindowMovesEachControlWithItsEdges() {
+        QFETCH(QString, window);
+        QFETCH(QString, name);
+        QFETCH(Qt::Edges, edges);
+        const QSize growth(300, 200);
+        std::unique_ptr<QWidget> dialog;
+        QWidget& shown = openShown(window, dialog);
+        const QSize described = shown.size();
+        auto* widget = shown.findChild<QWidget*>(name);
+        QVERIFY(widget != nullptr);
+        const QRect before = test::placeInWindow(shown, *widget);
+
+        shown.resize(described + growth);
+        QCOMPARE(shown.size(), described + growth);
+        test::verifyAnchored(before, test::placeInWindow(shown, *widget), described, edges, growth);
+        if (QTest::currentTestFailed()) return;
+
+        // Back at the size it was laid out for, the control is where it started.
+        shown.resize(described);
+        QCOMPARE(test::placeInWindow(shown, *widget), before);
+    }
+
+    void windowIsNeverSmallerThanItsLayout_data() {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QSize>("described");
+        QTest::newRow("main") << qs("main") << QSize(542, 659);
+        QTest::newRow("records") << qs("records") << QSize(648, 656);
+        QTest::newRow("export") << qs("export") << QSize(387, 96);
+    }
+    void windowIsNeverSmallerThanItsLayout() {
+        QFETCH(QString, window);
+        QFETCH(QSize, described);
+        std::unique_ptr<QWidget> dialog;
+        QWidget& shown = openShown(window, dialog);
+        QCOMPARE(shown.size(), described);
+        QCOMPARE(shown.minimumSize(), described);
+        shown.resize(described / 2);
+        QCOMPARE(shown.size(), described);
     }
 
     void windowTitlePlaceAndColumns() {
@@ -419,9 +509,30 @@ private slots:
             QCOMPARE(records.records().rowCount(), 2);
             const char* titles[] = {"序号", "商品id", "状态", "排队状态", "时间", "批次编号"};
             const int widths[] = {80, 120, 100, 70, 130, 130};
+            const int timeColumn = 4;
+            const int batchColumn = 5;
             for (int i = 0; i < 6; ++i) {
                 QCOMPARE(list->model()->headerData(i, Qt::Horizontal).toString(), qs(titles[i]));
-                QCOMPARE(list->columnWidth(i), widths[i]);
+                if (i != timeColumn && i != batchColumn) QCOMPARE(list->columnWidth(i), widths[i]);
+            }
+            // "时间" takes the width it needs from "批次编号": the columns still fit the list.
+            QVERIFY(list->columnWidth(timeColumn) >= widths[timeColumn]);
+            QCOMPARE(list->columnWidth(timeColumn) + list->columnWidth(batchColumn),
+                     widths[timeColumn] + widths[batchColumn]);
+            QVERIFY(!list->horizontalScrollBar()->isVisible());
+            // Both show their texts whole: the text, the style's margins on both sides of a cell's
+            // text and the grid line fit the column, so the delegate does not cut it short.
+            const int textMargin = list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1;
+            for (int row = 0; row < list->model()->rowCount(); ++row) {
+                QCOMPARE(list->model()->index(row, timeColumn).data().toString().size(),
+                         qsizetype(19));  // a whole "yyyy-MM-dd hh:mm:ss"
+                for (const int column : {timeColumn, batchColumn}) {
+                    const QString text = list->model()->index(row, column).data().toString();
+                    const int needed = list->fontMetrics().horizontalAdvance(text) + 2 * textMargin + 1;
+                    QVERIFY2(
+                        list->columnWidth(column) >= needed,
+                        qPrintable(QStringLiteral("%1: %2 < %3").arg(text).arg(list->columnWidth(column)).arg(needed)));
+                }
             }
             QCOMPARE(list->model()->index(0, 0).data().toString(), QStringLiteral("1"));
             QCOMPARE(list->model()->index(1, 1).data().toString(), QStringLiteral("82222222222"));
