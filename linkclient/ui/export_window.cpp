@@ -2,6 +2,7 @@
 
 #include "common/ui/qt_text.h"
 #include "linkclient/ui/client_window.h"
+#include "linkclient/ui/status_line.h"
 #include "linkclient/ui/window_texts.h"
 
 #include <QCheckBox>
@@ -57,6 +58,10 @@ ExportWindow::ExportWindow(ClientWindow& mainWindow, QWidget* parent) : QDialog(
     convertBox_ = new QCheckBox(localToQString(texts.convertAfterExport), this);
     convertBox_->setObjectName(QStringLiteral("convertAfterExport"));
     convertBox_->setGeometry(280, 68, 96, 24);
+    // Left of "导出后转换", under the bar: the result stays after the notices have closed.
+    result_ = new StatusLine(this);
+    result_->setObjectName(QStringLiteral("exportResult"));
+    result_->setGeometry(6, 68, 270, 24);
 
     // The batch number exactly as typed: no trimming.
     connect(exportButton_, &QPushButton::clicked, this, [this] {
@@ -67,6 +72,8 @@ ExportWindow::ExportWindow(ClientWindow& mainWindow, QWidget* parent) : QDialog(
 }
 
 void ExportWindow::enableExport(bool enabled) { exportButton_->setEnabled(enabled); }
+
+void ExportWindow::showResult(const std::string& lineGbk) { result_->setFullText(localToQString(lineGbk)); }
 
 void ExportWindow::showProgress(std::size_t maximum, std::size_t position) {
     position = std::min(position, maximum);
