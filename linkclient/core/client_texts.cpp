@@ -115,7 +115,8 @@ std::string runProgressText(std::size_t submitted, std::size_t total, std::chron
     const std::uint64_t seconds = (leftMs + 999) / 1000;
     if (seconds < 60) return text + std::to_string(seconds) + texts.secondsUnit;
     const std::uint64_t minutes = (seconds + 30) / 60;
-    if (minutes < 60) return text + std::to_string(minutes) + texts.minutesUnit;
+    // "82 分钟" reads quicker than "1 小时 22 分钟"; hours only from two on.
+    if (minutes < 120) return text + std::to_string(minutes) + texts.minutesUnit;
     text += std::to_string(minutes / 60) + texts.hoursUnit;
     if (minutes % 60 != 0) text += " " + std::to_string(minutes % 60) + texts.minutesUnit;
     return text;

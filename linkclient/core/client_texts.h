@@ -81,7 +81,7 @@ std::string replyTooLargeNotice(std::size_t budgetBytes);
 std::string exportWrittenLine(std::size_t items, std::size_t unwritten, std::size_t damaged);
 // A run's progress for the status line: "已提交 n/m，剩余约 …" with the time the rows not yet
 // submitted take at one pause each (requests themselves are not counted): whole seconds (rounded
-// up) below a minute, minutes (rounded) below an hour, else hours and minutes. "已提交 n/m" alone
+// up) below a minute, minutes (rounded) below two hours, else hours and minutes. "已提交 n/m" alone
 // when nothing is left.
 std::string runProgressText(std::size_t submitted, std::size_t total, std::chrono::milliseconds pause);
 // A paste that skipped link lines: "已加入 N 行，跳过 M 行（id 后不是纯数字）：" + the first skipped

@@ -70,9 +70,13 @@ std::string exportConversionNotice(const ExportConversion& conversion) {
 }
 
 std::string exportConversionLine(const ExportConversion& conversion) {
-    converter::ConversionSummary counts = conversion.summary;
-    counts.failures.clear();
-    return converter::runSummaryText(counts);
+    const converter::ConversionSummary& summary = conversion.summary;
+    if (!summary.folderCreated) return converter::runSummaryText(summary);
+    // The converter's own words, without its list of failure kinds.
+    const converter::ConverterTexts& texts = converter::converterTexts();
+    const auto count = [&](int n) { return " " + std::to_string(n) + " " + texts.summaryRowsUnit; };
+    return texts.summaryConverted + count(summary.converted) + texts.summarySeparator + texts.summaryFailed +
+           count(summary.failed());
 }
 
 ExportThenConversion exportAndConvert(const ServiceClient& client, std::string_view batchNumber, ExportView& view,

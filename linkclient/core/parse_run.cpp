@@ -95,8 +95,8 @@ RunOutcome runParse(LinkList& list, ClientWindowView& window, const SubmitLink& 
         if (isWrongAccountReply(reply)) return endForWrongAccount(window, outcome);
         if (!pauseUnlessStopped(pause, stop)) return outcome;
     }
-    // The rows it came to: fewer than counted when rows were deleted under it.
-    if (!stop.stop_requested()) window.showStatus(runProgressText(row, count, pause));
+    // The rows it came to (fewer than counted when rows were deleted under it), and no time left.
+    if (!stop.stop_requested()) window.showStatus(runProgressText(row, count, std::chrono::milliseconds(0)));
     window.enableStart(true);
     return outcome;
 }
