@@ -273,19 +273,23 @@ TEST(ExportWorker, ItemsWhoseDataDoesNotDecodeAreFailures) {
         std::size_t damaged;
         std::vector<std::string> emptyFiles;
         std::string noticeEndUtf8;  // after the folder
+        std::string lineUtf8;       // the result line
     } cases[] = {
-        {"every item decodes", {itemJson("\"1\"", gzipData("one")), itemJson("\"2\"", gzipData(""))}, 0, {"2.txt"}, ""},
+        {"every item decodes", {itemJson("\"1\"", gzipData("one")), itemJson("\"2\"", gzipData(""))}, 0, {"2.txt"}, "",
+         "导出成功 2 个文件"},
         {"only broken items",
          {itemJson("\"b64\"", "\"!!!\""), itemJson("\"plain\"", "\"" + base64Encode("plain") + "\""),
           itemJson("\"cut\"", cutShort), itemJson("\"nodata\"", ""), itemJson("\"null\"", "null")},
          5,
          {"b64.txt", "plain.txt", "cut.txt", "nodata.txt", "null.txt"},
-         "]，有 5 个文件数据损坏"},
+         "]，有 5 个文件数据损坏",
+         "导出 5 个文件，5 个数据损坏"},
         {"one broken among good ones",
          {itemJson("\"1\"", gzipData("one")), itemJson("\"b64\"", "\"@@@@\""), itemJson("\"3\"", gzipData("three"))},
          1,
          {"b64.txt"},
-         "]，有 1 个文件数据损坏"},
+         "]，有 1 个文件数据损坏",
+         "导出 3 个文件，1 个数据损坏"},
     };
     for (const auto& c : cases) {
         SimulatedService service;
@@ -305,6 +309,7 @@ TEST(ExportWorker, ItemsWhoseDataDoesNotDecodeAreFailures) {
         const std::string expected = c.damaged == 0 ? successNotice(folder.localPath())
                                                     : partly + folder.localPath() + utf8ToLocal(c.noticeEndUtf8);
         EXPECT_EQ(view.notices, (std::vector<std::string>{expected})) << c.what;
+        EXPECT_EQ(view.results, (std::vector<std::string>{"", utf8ToLocal(c.lineUtf8)})) << c.what;
     }
 }
 
