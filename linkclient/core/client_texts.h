@@ -39,23 +39,23 @@ struct ClientTexts {
     // After the converter's summary of converting an export: where the records went.
     std::string conversionSavedStart;  // \r\n已保存至[
     // The export window's result line.
-    std::string exportResultSaved;      // 导出成功 
-    std::string exportResultDone;       // 导出 
-    std::string exportResultFiles;      //  个文件
-    std::string exportResultUnwritten;  //  个未能写入
-    std::string exportResultDamaged;    //  个数据损坏
-    std::string resultSeparator;        // ，
-    std::string conversionRunning;      // 转换中_
+    std::string exportResultSaved;      // "导出成功 "
+    std::string exportResultDone;       // "导出 "
+    std::string exportResultFiles;      // " 个文件"
+    std::string exportResultUnwritten;  // " 个未能写入"
+    std::string exportResultDamaged;    // " 个数据损坏"
+    std::string resultSeparator;        // "，"
+    std::string conversionRunning;      // "转换中_"
     // The main window's status line.
-    std::string runSubmitted;           // 已提交 
-    std::string runTimeLeft;            // ，剩余约 
-    std::string secondsUnit;            //  秒
-    std::string minutesUnit;            //  分钟
-    std::string hoursUnit;              //  小时
-    std::string pasteAdded;             // 已加入 
-    std::string pasteRows;              //  行
-    std::string pasteSkipped;           // ，跳过 
-    std::string pasteSkippedReason;     //  行（id 后不是纯数字）：
+    std::string runSubmitted;           // "已提交 "
+    std::string runTimeLeft;            // "，剩余约 "
+    std::string secondsUnit;            // " 秒"
+    std::string minutesUnit;            // " 分钟"
+    std::string hoursUnit;              // " 小时"
+    std::string pasteAdded;             // "已加入 "
+    std::string pasteRows;              // " 行"
+    std::string pasteSkipped;           // "，跳过 "
+    std::string pasteSkippedReason;     // " 行（id 后不是纯数字）："
 };
 
 const ClientTexts& clientTexts();

@@ -95,10 +95,11 @@ std::string exportResultLine(const ExportOutcome& outcome);
 
 // Writes the items of a decompressed export reply (GBK text, taken over so its memory goes as soon
 // as it is parsed) the way the export window does:
-// a reply whose "code" is not "200" is shown by its "msg", or whole when it has none; otherwise the folder is asked for and one file
-// per item written, and the final notice tells where they went and how many could not be written or
-// held damaged data. When the reply and the items decompressed so far would pass the budget, writing
-// stops there and the notice says so (TooLarge).
+// a reply whose "code" is not "200" is shown by its "msg", or whole when it has none; otherwise
+// the folder is asked for and one file per item written, and the final notice tells where they
+// went and how many could not be written or held damaged data. When the reply and the items
+// decompressed so far would pass the budget, writing stops there and the notice says so
+// (TooLarge).
 // A stop ends it at once, between files or in a pause: no further file, no notice (Stopped).
 ExportOutcome writeExportReply(std::string replyText, ExportView& view, const ExportSettings& settings = {},
                                std::stop_token stop = {});
@@ -113,8 +114,8 @@ ExportOutcome fetchAndWriteExport(const ServiceClient& client, std::string_view 
 void beginExport(ExportView& view);
 
 // The whole export: disables the button, clears the result line and resets the progress bar to
-// 0/0, fetches the batch (a stop cancels the request in
-// flight), writes it, shows its result line (exportResultLine), enables the button. A reply past the client's size budget is abandoned and
+// 0/0, fetches the batch (a stop cancels the request in flight), writes it, shows its result line
+// (exportResultLine), enables the button. A reply past the client's size budget is abandoned and
 // said so in the notice (TooLarge) instead of showing as an empty reply.
 ExportOutcome exportWorker(const ServiceClient& client, std::string_view batchNumber, ExportView& view,
                            const ExportSettings& settings = {}, std::stop_token stop = {});
