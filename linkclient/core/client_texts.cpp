@@ -97,7 +97,8 @@ std::string replyTooLargeNotice(std::size_t budgetBytes) {
 
 std::string exportWrittenLine(std::size_t items, std::size_t unwritten, std::size_t damaged) {
     const ClientTexts& texts = clientTexts();
-    if (unwritten == 0 && damaged == 0) return texts.exportResultSaved + std::to_string(items) + texts.exportResultFiles;
+    if (unwritten == 0 && damaged == 0)
+        return texts.exportResultSaved + std::to_string(items) + texts.exportResultFiles;
     std::string line = texts.exportResultDone + std::to_string(items) + texts.exportResultFiles;
     if (unwritten > 0) line += texts.resultSeparator + std::to_string(unwritten) + texts.exportResultUnwritten;
     if (damaged > 0) line += texts.resultSeparator + std::to_string(damaged) + texts.exportResultDamaged;

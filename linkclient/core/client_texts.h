@@ -47,15 +47,15 @@ struct ClientTexts {
     std::string resultSeparator;        // "，"
     std::string conversionRunning;      // "转换中_"
     // The main window's status line.
-    std::string runSubmitted;           // "已提交 "
-    std::string runTimeLeft;            // "，剩余约 "
-    std::string secondsUnit;            // " 秒"
-    std::string minutesUnit;            // " 分钟"
-    std::string hoursUnit;              // " 小时"
-    std::string pasteAdded;             // "已加入 "
-    std::string pasteRows;              // " 行"
-    std::string pasteSkipped;           // "，跳过 "
-    std::string pasteSkippedReason;     // " 行（id 后不是纯数字）："
+    std::string runSubmitted;        // "已提交 "
+    std::string runTimeLeft;         // "，剩余约 "
+    std::string secondsUnit;         // " 秒"
+    std::string minutesUnit;         // " 分钟"
+    std::string hoursUnit;           // " 小时"
+    std::string pasteAdded;          // "已加入 "
+    std::string pasteRows;           // " 行"
+    std::string pasteSkipped;        // "，跳过 "
+    std::string pasteSkippedReason;  // " 行（id 后不是纯数字）："
 };
 
 const ClientTexts& clientTexts();

@@ -12,8 +12,8 @@
 #include "linkclient/ui/link_list_model.h"
 #include "linkclient/ui/records_window.h"
 #include "linkclient/ui/settings_dialog.h"
-#include "linkclient/ui/status_line.h"
 #include "linkclient/ui/sign_in_dialog.h"
+#include "linkclient/ui/status_line.h"
 #include "linkclient/ui/window_texts.h"
 
 #include <QAction>

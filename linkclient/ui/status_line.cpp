@@ -20,8 +20,6 @@ void StatusLine::resizeEvent(QResizeEvent* event) {
     showFitted();
 }
 
-void StatusLine::showFitted() {
-    setText(fontMetrics().elidedText(fullText_, Qt::ElideRight, contentsRect().width()));
-}
+void StatusLine::showFitted() { setText(fontMetrics().elidedText(fullText_, Qt::ElideRight, contentsRect().width())); }
 
 }  // namespace goods::linkclient

@@ -57,7 +57,7 @@ TEST(RunProgressText, TimeLeftAtOnePausePerRowInSecondsMinutesOrHours) {
         const char* expectedUtf8;
     } cases[] = {
         {120, 10000, milliseconds(500), "已提交 120/10000，剩余约 82 分钟"},  // 4940 s
-        {0, 10000, milliseconds(500), "已提交 0/10000，剩余约 83 分钟"},  // 5000 s
+        {0, 10000, milliseconds(500), "已提交 0/10000，剩余约 83 分钟"},      // 5000 s
         {0, 0, milliseconds(500), "已提交 0/0"},
         {3, 3, milliseconds(500), "已提交 3/3"},
         {5, 3, milliseconds(500), "已提交 5/3"},  // rows deleted meanwhile: nothing left, never negative
@@ -69,9 +69,9 @@ TEST(RunProgressText, TimeLeftAtOnePausePerRowInSecondsMinutesOrHours) {
         {0, 3, milliseconds(500), "已提交 0/3，剩余约 2 秒"},
         {0, 118, milliseconds(500), "已提交 0/118，剩余约 59 秒"},
         // Minutes from a whole minute on, rounded to the nearest.
-        {0, 120, milliseconds(500), "已提交 0/120，剩余约 1 分钟"},   // 60 s
-        {0, 178, milliseconds(500), "已提交 0/178，剩余约 1 分钟"},   // 89 s
-        {0, 180, milliseconds(500), "已提交 0/180，剩余约 2 分钟"},   // 90 s
+        {0, 120, milliseconds(500), "已提交 0/120，剩余约 1 分钟"},  // 60 s
+        {0, 178, milliseconds(500), "已提交 0/178，剩余约 1 分钟"},  // 89 s
+        {0, 180, milliseconds(500), "已提交 0/180，剩余约 2 分钟"},  // 90 s
         {0, 7200, milliseconds(500), "已提交 0/7200，剩余约 60 分钟"},
         {0, 14278, milliseconds(500), "已提交 0/14278，剩余约 119 分钟"},  // 7139 s
         // Hours from 119.5 minutes on, with the minutes beside them unless there are none.
@@ -104,7 +104,8 @@ TEST(PasteNote, CountsAddedAndSkippedAndShowsTheFirstSkippedLineWhole) {
         {0, 1, std::string(kShownLineLimit - 1, 'a') + utf8ToLocal("中"),
          utf8ToLocal("已加入 0 行，跳过 1 行（id 后不是纯数字）：") + std::string(kShownLineLimit - 1, 'a') + "..."},
     };
-    for (const auto& c : cases) EXPECT_EQ(pasteNote(c.added, c.skipped, c.first), c.expected) << localToUtf8(c.expected);
+    for (const auto& c : cases)
+        EXPECT_EQ(pasteNote(c.added, c.skipped, c.first), c.expected) << localToUtf8(c.expected);
 }
 
 }  // namespace

@@ -80,9 +80,8 @@ TEST(ExportAndConvert, OnlyThisExportsFilesBecomeTheConvertersRecords) {
                   pathToLocal(records) + "]");
     EXPECT_EQ(view.exportEnabled, (std::vector<bool>{false, true}));
     // The line: cleared at the start, the export's result while converting, then both results.
-    EXPECT_EQ(view.results, (std::vector<std::string>{
-                                "", utf8ToLocal("导出成功 5 个文件，转换中_"),
-                                utf8ToLocal("导出成功 5 个文件，转换成功 2 条，失败 3 条")}));
+    EXPECT_EQ(view.results, (std::vector<std::string>{"", utf8ToLocal("导出成功 5 个文件，转换中_"),
+                                                      utf8ToLocal("导出成功 5 个文件，转换成功 2 条，失败 3 条")}));
     EXPECT_EQ(view.maximums, (std::vector<std::size_t>{0, 5}));
 }
 

@@ -275,7 +275,11 @@ TEST(ExportWorker, ItemsWhoseDataDoesNotDecodeAreFailures) {
         std::string noticeEndUtf8;  // after the folder
         std::string lineUtf8;       // the result line
     } cases[] = {
-        {"every item decodes", {itemJson("\"1\"", gzipData("one")), itemJson("\"2\"", gzipData(""))}, 0, {"2.txt"}, "",
+        {"every item decodes",
+         {itemJson("\"1\"", gzipData("one")), itemJson("\"2\"", gzipData(""))},
+         0,
+         {"2.txt"},
+         "",
          "导出成功 2 个文件"},
         {"only broken items",
          {itemJson("\"b64\"", "\"!!!\""), itemJson("\"plain\"", "\"" + base64Encode("plain") + "\""),

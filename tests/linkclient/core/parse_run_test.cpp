@@ -331,7 +331,8 @@ TEST(RunParse, StatusLineCountsTheRowsSubmittedAndTheTimeLeft) {
         std::chrono::milliseconds pause;
         std::vector<std::string> expectedUtf8;  // at the start, after each row, at the end
     } cases[] = {
-        {"the product's pause", kRowPause,
+        {"the product's pause",
+         kRowPause,
          {"已提交 0/3，剩余约 2 秒", "已提交 1/3，剩余约 1 秒", "已提交 2/3，剩余约 1 秒", "已提交 3/3"}},
         {"no pause", 0ms, {"已提交 0/3", "已提交 1/3", "已提交 2/3", "已提交 3/3"}},
     };

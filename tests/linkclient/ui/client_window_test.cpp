@@ -240,7 +240,8 @@ private slots:
         pasteAndWait(window, link("44") + "\r\n" + link("123456&from=share") + "\r\n" + link("7&from=share"));
         QCOMPARE(column(window.links(), kGoodsIdColumn), (std::vector<std::string>{"1", "22", "333", "44"}));
         QVERIFY(desktop_->messages.empty());
-        const QString note = qs("已加入 1 行，跳过 2 行（id 后不是纯数字）：") + QString::fromStdString(link("123456&from=share"));
+        const QString note =
+            qs("已加入 1 行，跳过 2 行（id 后不是纯数字）：") + QString::fromStdString(link("123456&from=share"));
         QCOMPARE(status->fullText(), note);
         QCOMPARE(status->toolTip(), note);
         // The line is too long for the label: it shows cut, and whole in the tooltip.
@@ -671,8 +672,8 @@ private slots:
         });
         window.openExport();
         QVERIFY(checked);
-        QCOMPARE(desktop_->notices, (std::vector<std::string>{gbk("导出成功，已保存至[") + folder.localPath() + "]",
-                                                              gbk("批次不存在")}));
+        QCOMPARE(desktop_->notices,
+                 (std::vector<std::string>{gbk("导出成功，已保存至[") + folder.localPath() + "]", gbk("批次不存在")}));
     }
 
     void signInAsksForWhatIsMissingAndChecksTheAccountBeforeItCloses() {
