@@ -59,6 +59,26 @@ bool WindowCalls::call(const std::function<void()>& operation) {
     return ran;
 }
 
+bool WindowCalls::post(std::function<void()> operation) {
+    // Counted like a call, so close() either sees this worker or this worker sees the close, and
+    // nothing queued outlives close().
+    waiting_.fetch_add(1);
+    if (closed_.load()) {
+        waiting_.fetch_sub(1);
+        return false;
+    }
+    QMetaObject::invokeMethod(
+        &receiver_,
+        [this, operation = std::move(operation)] {
+            if (closed_.load()) return;
+            const RunningScope scope(running_);
+            operation();
+        },
+        Qt::QueuedConnection);
+    waiting_.fetch_sub(1);
+    return true;
+}
+
 void WindowCalls::close() {
     closed_.store(true);
     QCoreApplication::removePostedEvents(&receiver_, QEvent::MetaCall);

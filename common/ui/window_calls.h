@@ -30,6 +30,11 @@ public:
     // window thread). False, with operation not run, once closed or when the call was withdrawn.
     bool call(const std::function<void()>& operation);
 
+    // Queues operation to the window thread and returns at once, for what a worker need not wait
+    // for (a notice that stays up until the user closes it). False, with operation not queued, once
+    // closed; close() withdraws it unrun while it waits in the queue.
+    bool post(std::function<void()> operation);
+
     // Window thread only. Refuses later calls and releases every worker waiting in a call. Returns
     // when no worker is inside a call any more, unless it is called from inside a call (from a
     // nested event loop that an operation runs): that call's worker is waiting for this thread,

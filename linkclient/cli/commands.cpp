@@ -421,7 +421,10 @@ int exportCommand(const Arguments& arguments, const ServiceClient& client, Comma
         return kFailed;
     }
     if (outcome.result != ExportOutcome::Result::Written) {
-        context.errors << "linkclient: the service answered: " << forTerminal(view.notice()) << "\n";
+        // A refusal is printed whole, as the service sent it, for scripts that read it.
+        const std::string& answer =
+            outcome.result == ExportOutcome::Result::Refused ? outcome.refusedReply : view.notice();
+        context.errors << "linkclient: the service answered: " << forTerminal(answer) << "\n";
         return kFailed;
     }
     context.output << forTerminal(view.notice()) << "\n";

@@ -1,6 +1,10 @@
 #include "linkclient/core/client_texts.h"
 
 #include "common/encoding.h"
+#include "common/gbk.h"
+
+#include <algorithm>
+#include <cstdint>
 
 namespace goods::linkclient {
 
@@ -33,6 +37,22 @@ const ClientTexts& clientTexts() {
         .replyTooLargeStart = utf8ToLocal("服务器回复超过 "),
         .replyTooLargeEnd = utf8ToLocal("，已停止接收"),
         .conversionSavedStart = utf8ToLocal("\r\n已保存至["),
+        .exportResultSaved = utf8ToLocal("导出成功 "),
+        .exportResultDone = utf8ToLocal("导出 "),
+        .exportResultFiles = utf8ToLocal(" 个文件"),
+        .exportResultUnwritten = utf8ToLocal(" 个未能写入"),
+        .exportResultDamaged = utf8ToLocal(" 个数据损坏"),
+        .resultSeparator = utf8ToLocal("，"),
+        .conversionRunning = utf8ToLocal("转换中_"),
+        .runSubmitted = utf8ToLocal("已提交 "),
+        .runTimeLeft = utf8ToLocal("，剩余约 "),
+        .secondsUnit = utf8ToLocal(" 秒"),
+        .minutesUnit = utf8ToLocal(" 分钟"),
+        .hoursUnit = utf8ToLocal(" 小时"),
+        .pasteAdded = utf8ToLocal("已加入 "),
+        .pasteRows = utf8ToLocal(" 行"),
+        .pasteSkipped = utf8ToLocal("，跳过 "),
+        .pasteSkippedReason = utf8ToLocal(" 行（id 后不是纯数字）："),
     };
     return texts;
 }
@@ -73,6 +93,51 @@ std::string exportBudgetNotice(std::string_view folder, std::size_t budgetBytes)
 std::string replyTooLargeNotice(std::size_t budgetBytes) {
     const ClientTexts& texts = clientTexts();
     return texts.replyTooLargeStart + budgetText(budgetBytes) + texts.replyTooLargeEnd;
+}
+
+std::string exportWrittenLine(std::size_t items, std::size_t unwritten, std::size_t damaged) {
+    const ClientTexts& texts = clientTexts();
+    if (unwritten == 0 && damaged == 0)
+        return texts.exportResultSaved + std::to_string(items) + texts.exportResultFiles;
+    std::string line = texts.exportResultDone + std::to_string(items) + texts.exportResultFiles;
+    if (unwritten > 0) line += texts.resultSeparator + std::to_string(unwritten) + texts.exportResultUnwritten;
+    if (damaged > 0) line += texts.resultSeparator + std::to_string(damaged) + texts.exportResultDamaged;
+    return line;
+}
+
+std::string runProgressText(std::size_t submitted, std::size_t total, std::chrono::milliseconds pause) {
+    const ClientTexts& texts = clientTexts();
+    std::string text = texts.runSubmitted + std::to_string(submitted) + "/" + std::to_string(total);
+    const std::size_t rowsLeft = total > submitted ? total - submitted : 0;
+    const auto pauseMs = static_cast<std::uint64_t>(std::max<std::chrono::milliseconds::rep>(pause.count(), 0));
+    const std::uint64_t leftMs = rowsLeft * pauseMs;
+    if (leftMs == 0) return text;
+    text += texts.runTimeLeft;
+    const std::uint64_t seconds = (leftMs + 999) / 1000;
+    if (seconds < 60) return text + std::to_string(seconds) + texts.secondsUnit;
+    const std::uint64_t minutes = (seconds + 30) / 60;
+    // "82 分钟" reads quicker than "1 小时 22 分钟"; hours only from two on.
+    if (minutes < 120) return text + std::to_string(minutes) + texts.minutesUnit;
+    text += std::to_string(minutes / 60) + texts.hoursUnit;
+    if (minutes % 60 != 0) text += " " + std::to_string(minutes % 60) + texts.minutesUnit;
+    return text;
+}
+
+std::string pasteNote(std::size_t added, std::size_t skipped, std::string_view firstSkipped) {
+    const ClientTexts& texts = clientTexts();
+    std::string note = texts.pasteAdded + std::to_string(added) + texts.pasteRows;
+    if (skipped == 0) return note;
+    note += texts.pasteSkipped + std::to_string(skipped) + texts.pasteSkippedReason;
+    // A pasted line may be as long as the clipboard: cut at a character's end.
+    std::size_t cut = 0;
+    while (cut < firstSkipped.size()) {
+        const std::size_t next = cut + gbk::characterLength(firstSkipped, cut);
+        if (next > kShownLineLimit) break;
+        cut = next;
+    }
+    note += firstSkipped.substr(0, cut);
+    if (cut < firstSkipped.size()) note += "...";
+    return note;
 }
 
 }  // namespace goods::linkclient

@@ -1,6 +1,7 @@
 #pragma once
 // The link client's own texts (captions, notices, messages), as the GBK bytes it shows.
 
+#include <chrono>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -37,6 +38,24 @@ struct ClientTexts {
     std::string replyTooLargeEnd;       // ，已停止接收
     // After the converter's summary of converting an export: where the records went.
     std::string conversionSavedStart;  // \r\n已保存至[
+    // The export window's result line.
+    std::string exportResultSaved;      // "导出成功 "
+    std::string exportResultDone;       // "导出 "
+    std::string exportResultFiles;      // " 个文件"
+    std::string exportResultUnwritten;  // " 个未能写入"
+    std::string exportResultDamaged;    // " 个数据损坏"
+    std::string resultSeparator;        // "，"
+    std::string conversionRunning;      // "转换中_"
+    // The main window's status line.
+    std::string runSubmitted;        // "已提交 "
+    std::string runTimeLeft;         // "，剩余约 "
+    std::string secondsUnit;         // " 秒"
+    std::string minutesUnit;         // " 分钟"
+    std::string hoursUnit;           // " 小时"
+    std::string pasteAdded;          // "已加入 "
+    std::string pasteRows;           // " 行"
+    std::string pasteSkipped;        // "，跳过 "
+    std::string pasteSkippedReason;  // " 行（id 后不是纯数字）："
 };
 
 const ClientTexts& clientTexts();
@@ -57,5 +76,17 @@ std::string exportBudgetNotice(std::string_view folder, std::size_t budgetBytes)
 std::string budgetText(std::size_t budgetBytes);
 // "服务器回复超过 N MB，已停止接收": a reply abandoned at the size budget.
 std::string replyTooLargeNotice(std::size_t budgetBytes);
+// The export window's line for a written export: "导出成功 N 个文件", or with failures
+// "导出 N 个文件，X 个未能写入，Y 个数据损坏" (N the items of the reply).
+std::string exportWrittenLine(std::size_t items, std::size_t unwritten, std::size_t damaged);
+// A run's progress for the status line: "已提交 n/m，剩余约 …" with the time the rows not yet
+// submitted take at one pause each (requests themselves are not counted): whole seconds (rounded
+// up) below a minute, minutes (rounded) below two hours, else hours and minutes. "已提交 n/m" alone
+// when nothing is left.
+std::string runProgressText(std::size_t submitted, std::size_t total, std::chrono::milliseconds pause);
+// A paste that skipped link lines: "已加入 N 行，跳过 M 行（id 后不是纯数字）：" + the first skipped
+// line, cut to kShownLineLimit bytes (whole characters) with "..." after it; "已加入 N 行" when none.
+inline constexpr std::size_t kShownLineLimit = 160;
+std::string pasteNote(std::size_t added, std::size_t skipped, std::string_view firstSkipped);
 
 }  // namespace goods::linkclient

@@ -18,6 +18,9 @@ public:
     virtual void showNotice(std::string_view text) = 0;
     virtual void enableStart(bool enabled) = 0;  // "开始工作"
     virtual void enableStop(bool enabled) = 0;   // "暂停工作"
+    // The window's status line: the run's progress, what a paste added and skipped. It stays until
+    // the next text replaces it; a view without one leaves it out.
+    virtual void showStatus(std::string_view /*text*/) {}
 };
 
 }  // namespace goods::linkclient

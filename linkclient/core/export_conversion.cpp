@@ -69,17 +69,35 @@ std::string exportConversionNotice(const ExportConversion& conversion) {
     return notice;
 }
 
+std::string exportConversionLine(const ExportConversion& conversion) {
+    const converter::ConversionSummary& summary = conversion.summary;
+    if (!summary.folderCreated) return converter::runSummaryText(summary);
+    // The converter's own words, without its list of failure kinds.
+    const converter::ConverterTexts& texts = converter::converterTexts();
+    const auto count = [&](int n) { return " " + std::to_string(n) + " " + texts.summaryRowsUnit; };
+    return texts.summaryConverted + count(summary.converted) + texts.summarySeparator + texts.summaryFailed +
+           count(summary.failed());
+}
+
 ExportThenConversion exportAndConvert(const ServiceClient& client, std::string_view batchNumber, ExportView& view,
                                       const ExportSettings& settings, std::stop_token stop) {
     ExportThenConversion result;
-    view.enableExport(false);
+    beginExport(view);
     result.exported = fetchAndWriteExport(client, batchNumber, view, settings, stop);
-    if (result.exported.result == ExportOutcome::Result::Written && !stop.stop_requested()) {
+    if (stop.stop_requested()) return result;
+    const std::string exportLine = exportResultLine(result.exported);
+    if (result.exported.result == ExportOutcome::Result::Written) {
+        const std::string separator = clientTexts().resultSeparator;
+        view.showResult(exportLine + separator + clientTexts().conversionRunning);
         result.conversionRan = true;
         result.conversion = convertExportedFiles(result.exported.folder, result.exported.writtenFiles, stop);
-        if (!result.conversion.summary.stopped) view.showNotice(exportConversionNotice(result.conversion));
+        if (result.conversion.summary.stopped) return result;
+        view.showNotice(exportConversionNotice(result.conversion));
+        view.showResult(exportLine + separator + exportConversionLine(result.conversion));
+    } else {
+        view.showResult(exportLine);
     }
-    if (!stop.stop_requested()) view.enableExport(true);
+    view.enableExport(true);
     return result;
 }
 

@@ -53,9 +53,15 @@ struct ExportThenConversion {
     ExportConversion conversion;
 };
 
+// The converter's counts as the result line shows them: "转换成功 N 条，失败 M 条" (the kinds of
+// failure are in the notice), or the converter's text for a records folder it could not make.
+std::string exportConversionLine(const ExportConversion& conversion);
+
 // The export window's job with "导出后转换": the export as exportWorker does it, then the
-// conversion of the files it wrote, whose notice follows the export's. The button stays disabled
-// until both are done; a stop ends either at once, without a further notice.
+// conversion of the files it wrote, whose notice follows the export's. The result line shows the
+// export's result with "，转换中_" while the conversion runs, then with the conversion's counts.
+// The button stays disabled until both are done; a stop ends either at once, without a further
+// notice or line.
 ExportThenConversion exportAndConvert(const ServiceClient& client, std::string_view batchNumber, ExportView& view,
                                       const ExportSettings& settings = {}, std::stop_token stop = {});
 

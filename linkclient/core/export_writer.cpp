@@ -37,6 +37,16 @@ bool isDeviceName(std::string_view name) {
 // folded, so that two ids never share a file on any of them. Double-byte characters stay whole.
 std::string foldedName(std::string_view nameGbk) { return lowerAscii(nameGbk); }
 
+// A refusal says why in its "msg" ({"code":404,"msg":"批次不存在"}); a reply without one is shown
+// whole, as it came.
+std::string refusalNotice(const JsonDoc& doc, const std::string& replyText) {
+    if (doc.typeAt("msg") == JsonValueType::String) {
+        std::string message = doc.textAt("msg");
+        if (!message.empty()) return message;
+    }
+    return replyText;
+}
+
 }  // namespace
 
 std::string exportFileName(std::string_view idGbk) {
@@ -89,7 +99,9 @@ ExportOutcome writeExportReply(std::string replyText, ExportView& view, const Ex
     JsonDoc doc;
     doc.parse(replyText, JSON_ANSI_TEXT);
     if (doc.textAt("code") != "200") {
-        view.showNotice(replyText);
+        outcome.notice = refusalNotice(doc, replyText);
+        outcome.refusedReply = std::move(replyText);
+        view.showNotice(outcome.notice);
         return outcome;
     }
     // The decompressed reply and every decompressed item share one budget.
@@ -104,7 +116,8 @@ ExportOutcome writeExportReply(std::string replyText, ExportView& view, const Ex
     }
     if (!folder) {
         outcome.result = ExportOutcome::Result::NoFolder;
-        view.showNotice(clientTexts().exportNoFolderNotice);
+        outcome.notice = clientTexts().exportNoFolderNotice;
+        view.showNotice(outcome.notice);
         return outcome;
     }
     outcome.result = ExportOutcome::Result::Written;
@@ -127,7 +140,8 @@ ExportOutcome writeExportReply(std::string replyText, ExportView& view, const Ex
         }
         if (content.result == GzipOutcome::Result::TooLarge) {
             outcome.result = ExportOutcome::Result::TooLarge;
-            view.showNotice(exportBudgetNotice(pathToLocal(*folder), settings.budgetBytes));
+            outcome.notice = exportBudgetNotice(pathToLocal(*folder), settings.budgetBytes);
+            view.showNotice(outcome.notice);
             return outcome;
         }
         // The empty file still marks which item's data was broken; the notice counts it.
@@ -145,8 +159,9 @@ ExportOutcome writeExportReply(std::string replyText, ExportView& view, const Ex
         }
     }
     // The notice shows the folder as GBK text; a name GBK cannot hold shows "?" there only.
-    view.showNotice(
-        exportSavedNotice(pathToLocal(*folder), outcome.itemCount - outcome.filesWritten, outcome.damagedItems));
+    outcome.notice =
+        exportSavedNotice(pathToLocal(*folder), outcome.itemCount - outcome.filesWritten, outcome.damagedItems);
+    view.showNotice(outcome.notice);
     return outcome;
 }
 
@@ -154,10 +169,11 @@ ExportOutcome fetchAndWriteExport(const ServiceClient& client, std::string_view 
                                   const ExportSettings& settings, std::stop_token stop) {
     ServiceReply reply = client.exportBatchReply(batchNumber, stop);
     if (reply.failure == WebFailure::TooLarge && !stop.stop_requested()) {
-        view.showNotice(replyTooLargeNotice(client.replyBudgetBytes()));
         ExportOutcome outcome;
         outcome.result = ExportOutcome::Result::TooLarge;
         outcome.httpStatus = reply.httpStatus;
+        outcome.notice = replyTooLargeNotice(client.replyBudgetBytes());
+        view.showNotice(outcome.notice);
         return outcome;
     }
     ExportSettings withinBudget = settings;
@@ -167,11 +183,29 @@ ExportOutcome fetchAndWriteExport(const ServiceClient& client, std::string_view 
     return outcome;
 }
 
+std::string exportResultLine(const ExportOutcome& outcome) {
+    if (outcome.result == ExportOutcome::Result::Written) {
+        return exportWrittenLine(outcome.itemCount, outcome.itemCount - outcome.filesWritten, outcome.damagedItems);
+    }
+    // A line of its own: the notice's line breaks become spaces.
+    return replaceAll(replaceAll(outcome.notice, "\r\n", " ", true), "\n", " ", true);
+}
+
+void beginExport(ExportView& view) {
+    view.enableExport(false);
+    // Nothing of the export before stays: its line and its bar would read as this export's.
+    view.showResult("");
+    view.setProgressMaximum(0);
+}
+
 ExportOutcome exportWorker(const ServiceClient& client, std::string_view batchNumber, ExportView& view,
                            const ExportSettings& settings, std::stop_token stop) {
-    view.enableExport(false);
+    beginExport(view);
     ExportOutcome outcome = fetchAndWriteExport(client, batchNumber, view, settings, stop);
-    if (!stop.stop_requested()) view.enableExport(true);
+    if (!stop.stop_requested()) {
+        view.showResult(exportResultLine(outcome));
+        view.enableExport(true);
+    }
     return outcome;
 }
 

@@ -28,8 +28,12 @@ public:
     virtual std::optional<std::filesystem::path> chooseFolder(std::string_view prompt) = 0;
     virtual void setProgressMaximum(std::size_t maximum) = 0;
     virtual void setProgressPosition(std::size_t position) = 0;
+    // The notice needs no answer: a window shows it without holding the export until it closes.
     virtual void showNotice(std::string_view text) = 0;
     virtual void enableExport(bool enabled) = 0;
+    // The export's result as one line that stays until the next export ("" clears it); a view
+    // without such a line leaves it out.
+    virtual void showResult(std::string_view /*line*/) {}
 };
 
 struct ExportSettings {
@@ -51,6 +55,10 @@ struct ExportOutcome {
     // content rule says, but counts as a failure.
     std::size_t damagedItems = 0;
     int httpStatus = 0;  // of the export reply, when exportWorker fetched one
+    // Refused: the reply as it came (the notice shows its "msg" when it has one).
+    std::string refusedReply;
+    // The text of the notice the export showed; empty when it showed none (stopped).
+    std::string notice;
     std::filesystem::path folder;  // the chosen folder, once one was chosen
     // The files this export wrote, each once (an id that occurs twice is one file), in the order
     // of the reply: what a later step may take as this export's files, whatever else the folder
@@ -81,12 +89,17 @@ private:
     std::map<std::string, std::size_t> nextNumber_;
 };
 
+// The line the export window keeps for an export that ended with this outcome: for written files
+// their count and failures (exportWrittenLine), otherwise the notice it showed.
+std::string exportResultLine(const ExportOutcome& outcome);
+
 // Writes the items of a decompressed export reply (GBK text, taken over so its memory goes as soon
 // as it is parsed) the way the export window does:
-// a reply whose "code" is not "200" is shown whole; otherwise the folder is asked for and one file
-// per item written, and the final notice tells where they went and how many could not be written or
-// held damaged data. When the reply and the items decompressed so far would pass the budget, writing
-// stops there and the notice says so (TooLarge).
+// a reply whose "code" is not "200" is shown by its "msg", or whole when it has none; otherwise
+// the folder is asked for and one file per item written, and the final notice tells where they
+// went and how many could not be written or held damaged data. When the reply and the items
+// decompressed so far would pass the budget, writing stops there and the notice says so
+// (TooLarge).
 // A stop ends it at once, between files or in a pause: no further file, no notice (Stopped).
 ExportOutcome writeExportReply(std::string replyText, ExportView& view, const ExportSettings& settings = {},
                                std::stop_token stop = {});
@@ -96,8 +109,13 @@ ExportOutcome writeExportReply(std::string replyText, ExportView& view, const Ex
 ExportOutcome fetchAndWriteExport(const ServiceClient& client, std::string_view batchNumber, ExportView& view,
                                   const ExportSettings& settings = {}, std::stop_token stop = {});
 
-// The whole export: disables the button, fetches the batch (a stop cancels the request in
-// flight), writes it, enables the button. A reply past the client's size budget is abandoned and
+// What every start of an export does first: "导出" disabled, the result line cleared, the progress
+// bar back to 0/0.
+void beginExport(ExportView& view);
+
+// The whole export: disables the button, clears the result line and resets the progress bar to
+// 0/0, fetches the batch (a stop cancels the request in flight), writes it, shows its result line
+// (exportResultLine), enables the button. A reply past the client's size budget is abandoned and
 // said so in the notice (TooLarge) instead of showing as an empty reply.
 ExportOutcome exportWorker(const ServiceClient& client, std::string_view batchNumber, ExportView& view,
                            const ExportSettings& settings = {}, std::stop_token stop = {});

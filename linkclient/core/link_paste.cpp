@@ -56,6 +56,9 @@ PasteOutcome pasteLinks(std::string_view clipboardText, std::string_view linkPre
         if (std::optional<std::string> goodsId = goodsIdFromLine(line)) {
             pending.push_back(std::move(*goodsId));
             if (pending.size() == kPasteBatchRows && !appendPending()) return outcome;
+        } else {
+            if (outcome.linesSkipped == 0) outcome.firstSkipped = line;
+            ++outcome.linesSkipped;
         }
     }
     if (!pending.empty() && !appendPending()) return outcome;
@@ -72,6 +75,10 @@ PasteOutcome pasteFromClipboard(ClientWindowView& window, LinkList& list, std::s
         const std::string link = exampleLink(linkPrefix);
         window.setClipboardText(clientTexts().formatLabel + link);
         window.showMessage(clientTexts().pasteCaption, formatMessage(link));
+    }
+    // Skipped links stay skipped, but not unseen.
+    if ((outcome.rowsAdded > 0 || outcome.linesSkipped > 0) && !stop.stop_requested()) {
+        window.showStatus(pasteNote(outcome.rowsAdded, outcome.linesSkipped, outcome.firstSkipped));
     }
     window.enableStart(true);
     window.enableStop(true);

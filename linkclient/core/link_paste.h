@@ -23,6 +23,10 @@ struct PasteOutcome {
     std::size_t rowsAdded = 0;
     // No line held linkPrefix, or the last line that did had nothing after its "?id=".
     bool formatMessageDue = false;
+    // Lines that held linkPrefix but no goods id (such as "...detail?id=123456&from=share"), and
+    // the first of them as it was pasted.
+    std::size_t linesSkipped = 0;
+    std::string firstSkipped;
 };
 
 // How many rows a paste appends to the list in one call.
@@ -35,8 +39,9 @@ PasteOutcome pasteLinks(std::string_view clipboardText, std::string_view linkPre
                         const std::stop_token& stop = {});
 
 // The whole command: the buttons are disabled, the clipboard pasted, the format message shown (with
-// the example copied to the clipboard) when due, and the buttons enabled again. A stopped paste
-// shows no message.
+// the example copied to the clipboard) when due, and the buttons enabled again. A paste that held
+// links says in the status line how many rows it added and, when it skipped link lines, how many
+// and the first of them (pasteNote). A stopped paste shows no message and no note.
 PasteOutcome pasteFromClipboard(ClientWindowView& window, LinkList& list, std::string_view linkPrefix,
                                 const std::stop_token& stop = {});
 

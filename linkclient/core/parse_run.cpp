@@ -59,8 +59,12 @@ RunOutcome runParse(LinkList& list, ClientWindowView& window, const SubmitLink& 
         }
     }
     const std::size_t count = list.rowCount();
-    for (std::size_t row = 0; row < count; ++row) {
+    window.showStatus(runProgressText(0, count, pause));
+    std::size_t row = 0;
+    for (; row < count; ++row) {
         if (stop.stop_requested()) return outcome;
+        // Each row ends with its pause, so the rows after it take one pause each at the least.
+        if (row > 0) window.showStatus(runProgressText(row, count, pause));
         if (row >= list.rowCount()) break;
         std::string status;
         if (rows == RunRows::unanswered) {
@@ -91,6 +95,8 @@ RunOutcome runParse(LinkList& list, ClientWindowView& window, const SubmitLink& 
         if (isWrongAccountReply(reply)) return endForWrongAccount(window, outcome);
         if (!pauseUnlessStopped(pause, stop)) return outcome;
     }
+    // The rows it came to (fewer than counted when rows were deleted under it), and no time left.
+    if (!stop.stop_requested()) window.showStatus(runProgressText(row, count, std::chrono::milliseconds(0)));
     window.enableStart(true);
     return outcome;
 }

@@ -14,6 +14,7 @@
 #include "linkclient/ui/records_window.h"
 #include "linkclient/ui/settings_dialog.h"
 #include "linkclient/ui/sign_in_dialog.h"
+#include "linkclient/ui/status_line.h"
 #include "linkclient/ui/window_texts.h"
 
 #include <QAction>
@@ -106,6 +107,9 @@ public:
     void enableStop(bool enabled) override {
         window_.calls_.call([&] { window_.stopButton_->setEnabled(enabled); });
     }
+    void showStatus(std::string_view text) override {
+        window_.calls_.call([&] { window_.statusLine_->setFullText(localToQString(text)); });
+    }
 
 private:
     ClientWindow& window_;
@@ -153,12 +157,20 @@ public:
             if (window_.exportWindow_) window_.exportWindow_->showProgress(window_.exportProgress_.maximum, position);
         });
     }
+    // Posted, not waited for: the notice stays up to 5 s, and the conversion after the export and
+    // the enabled "导出" need not wait for the user to read it; the result line keeps it anyway.
     void showNotice(std::string_view text) override {
-        window_.calls_.call([&] { window_.desktop_.notice(std::string(text)); });
+        window_.calls_.post([&desktop = window_.desktop_, notice = std::string(text)] { desktop.notice(notice); });
     }
     void enableExport(bool enabled) override {
         window_.calls_.call([&] {
             if (window_.exportWindow_) window_.exportWindow_->enableExport(enabled);
+        });
+    }
+    void showResult(std::string_view line) override {
+        window_.calls_.call([&] {
+            window_.exportResult_ = std::string(line);
+            if (window_.exportWindow_) window_.exportWindow_->showResult(window_.exportResult_);
         });
     }
 
@@ -269,14 +281,19 @@ void ClientWindow::buildControls() {
     stopButton_ = new QPushButton(localToQString(texts.stopButton), this);
     stopButton_->setObjectName(QStringLiteral("stopButton"));
     stopButton_->setGeometry(368, 589, 88, 38);
+    // Under the buttons, the width of the window: how far a run has come, what a paste skipped.
+    statusLine_ = new StatusLine(this);
+    statusLine_->setObjectName(QStringLiteral("statusLine"));
+    statusLine_->setGeometry(6, 634, 530, 20);
 
     // Grown, the links take the room; the account's buttons stay above them, the run's buttons
-    // below them, "暂停工作" at the right.
+    // below them, "暂停工作" at the right, and the status line under them the whole width.
     new ui::AnchoredGeometry(*this, {
                                         {linksGroup, ui::allEdges},
                                         {list_, ui::allEdges},
                                         {startButton_, ui::bottomLeft},
                                         {stopButton_, ui::bottomRight},
+                                        {statusLine_, ui::bottomWide},
                                     });
 
     connect(pointsButton_, &QPushButton::clicked, this, &ClientWindow::queryPoints);
@@ -352,6 +369,7 @@ void ClientWindow::openExport() {
     ExportWindow window(*this, this);
     exportWindow_ = &window;
     window.enableExport(!isExporting());
+    window.showResult(exportResult_);
     if (isExporting()) window.showProgress(exportProgress_.maximum, exportProgress_.position);
     emit exportWindowShown(&window);
     window.exec();

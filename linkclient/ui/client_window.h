@@ -32,6 +32,7 @@ namespace goods::linkclient {
 
 class ExportWindow;
 class LinkListModel;
+class StatusLine;
 
 struct ClientWindowSettings {
     ServiceClient client;              // signed in
@@ -116,6 +117,7 @@ private:
     QPushButton* exportButton_ = nullptr;
     QPushButton* startButton_ = nullptr;
     QPushButton* stopButton_ = nullptr;
+    StatusLine* statusLine_ = nullptr;  // the run's progress, the paste's note
     QAction* pasteAction_ = nullptr;   // "粘贴链接", also Ctrl+V in the list
     QAction* deleteAction_ = nullptr;  // "删除本行", also Delete in the list
     QPointer<ExportWindow> exportWindow_;
@@ -123,6 +125,7 @@ private:
         std::size_t maximum = 0;
         std::size_t position = 0;
     } exportProgress_;  // kept for an export window opened again while the export runs
+    std::string exportResult_;  // the latest export's result line, for an export window opened again
 
     std::unique_ptr<ListAccess> listAccess_;
     std::unique_ptr<ViewAccess> viewAccess_;

@@ -3,6 +3,7 @@
 #include "common/ui/anchored_geometry.h"
 #include "common/ui/qt_text.h"
 #include "linkclient/ui/client_window.h"
+#include "linkclient/ui/status_line.h"
 #include "linkclient/ui/window_texts.h"
 
 #include <QCheckBox>
@@ -57,14 +58,19 @@ ExportWindow::ExportWindow(ClientWindow& mainWindow, QWidget* parent) : QDialog(
     convertBox_ = new QCheckBox(localToQString(texts.convertAfterExport), this);
     convertBox_->setObjectName(QStringLiteral("convertAfterExport"));
     convertBox_->setGeometry(280, 68, 96, 24);
+    // Left of "导出后转换", under the bar: the result stays after the notices have closed.
+    result_ = new StatusLine(this);
+    result_->setObjectName(QStringLiteral("exportResult"));
+    result_->setGeometry(6, 68, 270, 24);
 
-    // Grown, the batch box and the progress bar take the width; the button and the check box stay
-    // flush right with them.
+    // Grown, the batch box, the progress bar and the result line take the width; the button and the
+    // check box stay flush right with them.
     new ui::AnchoredGeometry(*this, {
                                         {batchBox_, ui::topWide},
                                         {exportButton_, ui::topRight},
                                         {progress_, ui::topWide},
                                         {convertBox_, ui::topRight},
+                                        {result_, ui::topWide},
                                     });
 
     // The batch number exactly as typed: no trimming.
@@ -76,6 +82,8 @@ ExportWindow::ExportWindow(ClientWindow& mainWindow, QWidget* parent) : QDialog(
 }
 
 void ExportWindow::enableExport(bool enabled) { exportButton_->setEnabled(enabled); }
+
+void ExportWindow::showResult(const std::string& lineGbk) { result_->setFullText(localToQString(lineGbk)); }
 
 void ExportWindow::showProgress(std::size_t maximum, std::size_t position) {
     position = std::min(position, maximum);

@@ -1,12 +1,14 @@
 #pragma once
 // The export window, "导出数据(在记录 可查看批次编号)": the batch number as typed, "导出", the
-// progress bar, and "导出后转换", which has the exported files converted into records. The export
+// progress bar, "导出后转换", which has the exported files converted into records, and the line
+// with the latest export's result. The export
 // itself belongs to the main window, so closing this window does not stop it; the window shows its
 // progress while it is open.
 
 #include <QDialog>
 
 #include <cstddef>
+#include <string>
 
 class QCheckBox;
 class QLineEdit;
@@ -16,6 +18,7 @@ class QPushButton;
 namespace goods::linkclient {
 
 class ClientWindow;
+class StatusLine;
 
 class ExportWindow final : public QDialog {
     Q_OBJECT
@@ -25,6 +28,8 @@ public:
 
     void enableExport(bool enabled);
     void showProgress(std::size_t maximum, std::size_t position);
+    // The latest export's result (GBK), kept until the next export starts.
+    void showResult(const std::string& lineGbk);
 
 private:
     ClientWindow& mainWindow_;
@@ -32,6 +37,7 @@ private:
     QPushButton* exportButton_ = nullptr;
     QProgressBar* progress_ = nullptr;
     QCheckBox* convertBox_ = nullptr;
+    StatusLine* result_ = nullptr;
 };
 
 }  // namespace goods::linkclient

@@ -1,5 +1,6 @@
 // Saves pictures of the link client's windows, as a user sees them, for the README: the main window
-// after a run over pasted links, the records window and the export window after an export. The
+// after a run over pasted links, the records window and the export window after an export and its
+// conversion. The
 // service is the local simulator. Runs on the offscreen platform unless told otherwise.
 //   linkclient_screenshots [FOLDER]     PNG files into FOLDER (default docs/screenshots)
 
@@ -12,6 +13,7 @@
 #include "tools/service-sim/service_simulator.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QEventLoop>
 #include <QLineEdit>
 #include <QPushButton>
@@ -83,6 +85,7 @@ int main(int argc, char** argv) {
         QObject::connect(&window, &goods::linkclient::ClientWindow::exportWindowShown, &window, [&](QWidget* shown) {
             QTimer::singleShot(0, shown, [&, shown] {
                 shown->findChild<QLineEdit*>(QStringLiteral("batchBox"))->setText(QString::fromStdString(batch));
+                shown->findChild<QCheckBox*>(QStringLiteral("convertAfterExport"))->setChecked(true);
                 shown->findChild<QPushButton*>(QStringLiteral("exportButton"))->click();
                 if (!goods::ui::waitForSignal(&window, &goods::linkclient::ClientWindow::exportFinished) ||
                     !goods::ui::saveWindowPicture(*shown, output / "linkclient-export.png")) {

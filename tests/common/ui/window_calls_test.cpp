@@ -87,6 +87,36 @@ private slots:
         QVERIFY(calls.isClosed());
     }
 
+    void aPostedCallRunsLaterOnTheWindowThreadUnlessClosedFirst() {
+        QObject receiver;
+        WindowCalls calls(receiver);
+        QThread* ranOn = nullptr;
+        int runs = 0;
+        bool posted = false;
+        // The worker returns while this thread has not yet been back to its event loop: nothing
+        // waits for the operation.
+        std::thread worker([&] {
+            posted = calls.post([&] {
+                ranOn = QThread::currentThread();
+                ++runs;
+            });
+        });
+        worker.join();
+        QVERIFY(posted);
+        QCOMPARE(runs, 0);
+        QTRY_COMPARE_WITH_TIMEOUT(runs, 1, 30000);
+        QCOMPARE(ranOn, QThread::currentThread());
+
+        // Still queued at the close: withdrawn unrun; after the close: refused.
+        std::thread queued([&] { posted = calls.post([&] { ++runs; }); });
+        queued.join();
+        QVERIFY(posted);
+        calls.close();
+        QVERIFY(!calls.post([&] { ++runs; }));
+        QCoreApplication::processEvents();
+        QCOMPARE(runs, 1);
+    }
+
     void manyWorkersAgainstAClose() {
         // Workers calling in a loop while the window thread closes: every worker ends.
         QObject receiver;

@@ -79,6 +79,10 @@ TEST(ExportAndConvert, OnlyThisExportsFilesBecomeTheConvertersRecords) {
               utf8ToLocal("转换成功 2 条，失败 3 条：json分析失败 2 条；未识别格式|请手动选择转换格式 1 条\r\n已保存至[") +
                   pathToLocal(records) + "]");
     EXPECT_EQ(view.exportEnabled, (std::vector<bool>{false, true}));
+    // The line: cleared at the start, the export's result while converting, then both results.
+    EXPECT_EQ(view.results, (std::vector<std::string>{"", utf8ToLocal("导出成功 5 个文件，转换中_"),
+                                                      utf8ToLocal("导出成功 5 个文件，转换成功 2 条，失败 3 条")}));
+    EXPECT_EQ(view.maximums, (std::vector<std::size_t>{0, 5}));
 }
 
 TEST(ExportAndConvert, NothingIsConvertedUnlessTheExportWroteItsFiles) {
@@ -88,7 +92,9 @@ TEST(ExportAndConvert, NothingIsConvertedUnlessTheExportWroteItsFiles) {
 
     RecordingExportView refused(folder.path());
     EXPECT_FALSE(exportAndConvert(service.client(), "NOPE", refused, kNoPause).conversionRan);
-    EXPECT_EQ(refused.notices, (std::vector<std::string>{utf8ToLocal("{\"code\":404,\"msg\":\"批次不存在\"}")}));
+    EXPECT_EQ(refused.notices, (std::vector<std::string>{utf8ToLocal("批次不存在")}));
+    EXPECT_EQ(refused.results, (std::vector<std::string>{"", utf8ToLocal("批次不存在")}));
+    EXPECT_EQ(refused.exportEnabled, (std::vector<bool>{false, true}));
 
     // Items past the client's reply budget: the export stops writing, says so, and converts nothing.
     {
@@ -101,12 +107,14 @@ TEST(ExportAndConvert, NothingIsConvertedUnlessTheExportWroteItsFiles) {
         EXPECT_FALSE(result.conversionRan);
         EXPECT_EQ(result.exported.result, ExportOutcome::Result::TooLarge);
         EXPECT_EQ(tooLarge.notices, (std::vector<std::string>{exportBudgetNotice(small.localPath(), 1024)}));
+        EXPECT_EQ(tooLarge.results, (std::vector<std::string>{"", exportBudgetNotice(small.localPath(), 1024)}));
         EXPECT_FALSE(fs::exists(recordsFolderOf(small.path())));
     }
 
     RecordingExportView cancelled(std::nullopt);
     EXPECT_FALSE(exportAndConvert(service.client(), kBatch, cancelled, kNoPause).conversionRan);
     EXPECT_EQ(cancelled.notices, (std::vector<std::string>{utf8ToLocal("请选择保存的文件夹")}));
+    EXPECT_EQ(cancelled.results, (std::vector<std::string>{"", utf8ToLocal("请选择保存的文件夹")}));
     EXPECT_FALSE(fs::exists(recordsFolderOf(folder.path())));
 
     // The window closes while the export's notice shows: the conversion never starts.
@@ -126,6 +134,7 @@ TEST(ExportAndConvert, NothingIsConvertedUnlessTheExportWroteItsFiles) {
     EXPECT_FALSE(exportAndConvert(service.client(), kBatch, closing, kNoPause, stop.get_token()).conversionRan);
     EXPECT_EQ(closing.notices.size(), 1u);
     EXPECT_EQ(closing.exportEnabled, (std::vector<bool>{false}));
+    EXPECT_EQ(closing.results, (std::vector<std::string>{""}));  // stopped: no line either
     EXPECT_TRUE(fs::exists(folder.path() / "1.txt"));
     EXPECT_FALSE(fs::exists(recordsFolderOf(folder.path())));
 }

@@ -62,9 +62,11 @@ TEST(ExportWorker, WritesEveryItemByteForByte) {
     EXPECT_EQ(outcome.writtenFiles,
               (std::vector<fs::path>{folder.path() / "1.txt", folder.path() / "2.txt", folder.path() / "3.txt"}));
     EXPECT_EQ(view.prompts, (std::vector<std::string>{utf8ToLocal("请选择储存数据的文件夹")}));
-    EXPECT_EQ(view.progressMaximum, 3u);
+    // The bar starts again from 0/0, then counts this export's items.
+    EXPECT_EQ(view.maximums, (std::vector<std::size_t>{0, 3}));
     EXPECT_EQ(view.positions, (std::vector<std::size_t>{1, 2, 3}));
     EXPECT_EQ(view.notices, (std::vector<std::string>{successNotice(folder.localPath())}));
+    EXPECT_EQ(view.results, (std::vector<std::string>{"", utf8ToLocal("导出成功 3 个文件")}));
     EXPECT_EQ(view.exportEnabled, (std::vector<bool>{false, true}));
 }
 
@@ -74,13 +76,20 @@ TEST(ExportWorker, CodeTwoHundredAsNumberOrStringOnly) {
     const struct {
         std::string json;
         bool accepted;
+        std::string shown;  // the notice of a refusal: its "msg", else the whole reply
     } cases[] = {
-        {"{\"code\":200,\"data\":[" + item + "]}", true},
-        {"{\"code\":\"200\",\"data\":[" + item + "]}", true},
-        {"{\"code\":\"0\",\"data\":[" + item + "]}", false},
-        {"{\"code\":200.5,\"data\":[" + item + "]}", false},
-        {"{\"data\":[" + item + "]}", false},
-        {utf8ToLocal("{\"code\":404,\"msg\":\"批次不存在\"}"), false},
+        {"{\"code\":200,\"data\":[" + item + "]}", true, ""},
+        {"{\"code\":\"200\",\"data\":[" + item + "]}", true, ""},
+        {"{\"code\":\"0\",\"data\":[" + item + "]}", false, "{\"code\":\"0\",\"data\":[" + item + "]}"},
+        {"{\"code\":200.5,\"data\":[" + item + "]}", false, "{\"code\":200.5,\"data\":[" + item + "]}"},
+        {"{\"data\":[" + item + "]}", false, "{\"data\":[" + item + "]}"},
+        {utf8ToLocal("{\"code\":404,\"msg\":\"批次不存在\"}"), false, utf8ToLocal("批次不存在")},
+        // A "msg" that says nothing, or is no text, leaves the reply whole.
+        {"{\"code\":500,\"msg\":\"\"}", false, "{\"code\":500,\"msg\":\"\"}"},
+        {"{\"code\":500,\"msg\":7}", false, "{\"code\":500,\"msg\":7}"},
+        {"{\"code\":500,\"msg\":{\"text\":\"x\"}}", false, "{\"code\":500,\"msg\":{\"text\":\"x\"}}"},
+        // Not JSON at all: shown as it came.
+        {utf8ToLocal("服务器维护中"), false, utf8ToLocal("服务器维护中")},
     };
     for (const auto& c : cases) {
         service.simulator.setExportReplyJson(kBatch, c.json);
@@ -91,9 +100,12 @@ TEST(ExportWorker, CodeTwoHundredAsNumberOrStringOnly) {
             EXPECT_EQ(outcome.result, ExportOutcome::Result::Written) << c.json;
             EXPECT_EQ(fileBytes(folder.path() / "9.txt"), "nine");
         } else {
-            // The whole reply is shown; the folder browser never opens and nothing is written.
+            // The notice and the result line say why; the folder browser never opens and nothing
+            // is written. The reply itself stays whole for callers that print it.
             EXPECT_EQ(outcome.result, ExportOutcome::Result::Refused) << c.json;
-            EXPECT_EQ(view.notices, (std::vector<std::string>{c.json}));
+            EXPECT_EQ(view.notices, (std::vector<std::string>{c.shown}));
+            EXPECT_EQ(view.results, (std::vector<std::string>{"", c.shown}));
+            EXPECT_EQ(outcome.refusedReply, c.json);
             EXPECT_TRUE(view.prompts.empty());
             EXPECT_TRUE(entriesUnder(folder.path()).empty());
         }
@@ -104,12 +116,12 @@ TEST(ExportWorker, UnknownBatchWrongAccountAndNoServerShowTheReply) {
     SimulatedService service;
     RecordingExportView unknown(fs::path("/unused"));
     EXPECT_EQ(exportWorker(service.client(), "", unknown, kNoPause).result, ExportOutcome::Result::Refused);
-    EXPECT_EQ(unknown.notices, (std::vector<std::string>{utf8ToLocal("{\"code\":404,\"msg\":\"批次不存在\"}")}));
+    EXPECT_EQ(unknown.notices, (std::vector<std::string>{utf8ToLocal("批次不存在")}));
     EXPECT_EQ(service.simulator.requests().back().values.at("number"), "");
 
     RecordingExportView wrong(fs::path("/unused"));
     exportWorker(service.clientWithPassword("x"), kBatch, wrong, kNoPause);
-    EXPECT_EQ(wrong.notices, (std::vector<std::string>{utf8ToLocal("{\"code\":401,\"msg\":\"账号或密码错误\"}")}));
+    EXPECT_EQ(wrong.notices, (std::vector<std::string>{utf8ToLocal("账号或密码错误")}));
 
     const ServiceClient nowhere({"127.0.0.1", service.simulator.port()}, "a", "b");
     service.simulator.stop();
@@ -126,7 +138,9 @@ TEST(ExportWorker, CancelledFolderWritesNothing) {
     const ExportOutcome outcome = exportWorker(service.client(), kBatch, view, kNoPause);
     EXPECT_EQ(outcome.result, ExportOutcome::Result::NoFolder);
     EXPECT_EQ(view.notices, (std::vector<std::string>{utf8ToLocal("请选择保存的文件夹")}));
-    EXPECT_EQ(view.progressMaximum, std::nullopt);
+    EXPECT_EQ(view.results, (std::vector<std::string>{"", utf8ToLocal("请选择保存的文件夹")}));
+    // Only the reset at the start: no items were counted.
+    EXPECT_EQ(view.maximums, (std::vector<std::size_t>{0}));
     EXPECT_TRUE(outcome.writtenFiles.empty());
 }
 
@@ -137,7 +151,7 @@ TEST(ExportWorker, EmptyDataStillSucceeds) {
     RecordingExportView view(folder.path());
     const ExportOutcome outcome = exportWorker(service.client(), kBatch, view, kNoPause);
     EXPECT_EQ(outcome.result, ExportOutcome::Result::Written);
-    EXPECT_EQ(view.progressMaximum, 0u);
+    EXPECT_EQ(view.maximums, (std::vector<std::size_t>{0, 0}));
     EXPECT_TRUE(view.positions.empty());
     EXPECT_EQ(view.notices, (std::vector<std::string>{successNotice(folder.localPath())}));
 }
@@ -259,19 +273,27 @@ TEST(ExportWorker, ItemsWhoseDataDoesNotDecodeAreFailures) {
         std::size_t damaged;
         std::vector<std::string> emptyFiles;
         std::string noticeEndUtf8;  // after the folder
+        std::string lineUtf8;       // the result line
     } cases[] = {
-        {"every item decodes", {itemJson("\"1\"", gzipData("one")), itemJson("\"2\"", gzipData(""))}, 0, {"2.txt"}, ""},
+        {"every item decodes",
+         {itemJson("\"1\"", gzipData("one")), itemJson("\"2\"", gzipData(""))},
+         0,
+         {"2.txt"},
+         "",
+         "导出成功 2 个文件"},
         {"only broken items",
          {itemJson("\"b64\"", "\"!!!\""), itemJson("\"plain\"", "\"" + base64Encode("plain") + "\""),
           itemJson("\"cut\"", cutShort), itemJson("\"nodata\"", ""), itemJson("\"null\"", "null")},
          5,
          {"b64.txt", "plain.txt", "cut.txt", "nodata.txt", "null.txt"},
-         "]，有 5 个文件数据损坏"},
+         "]，有 5 个文件数据损坏",
+         "导出 5 个文件，5 个数据损坏"},
         {"one broken among good ones",
          {itemJson("\"1\"", gzipData("one")), itemJson("\"b64\"", "\"@@@@\""), itemJson("\"3\"", gzipData("three"))},
          1,
          {"b64.txt"},
-         "]，有 1 个文件数据损坏"},
+         "]，有 1 个文件数据损坏",
+         "导出 3 个文件，1 个数据损坏"},
     };
     for (const auto& c : cases) {
         SimulatedService service;
@@ -291,6 +313,7 @@ TEST(ExportWorker, ItemsWhoseDataDoesNotDecodeAreFailures) {
         const std::string expected = c.damaged == 0 ? successNotice(folder.localPath())
                                                     : partly + folder.localPath() + utf8ToLocal(c.noticeEndUtf8);
         EXPECT_EQ(view.notices, (std::vector<std::string>{expected})) << c.what;
+        EXPECT_EQ(view.results, (std::vector<std::string>{"", utf8ToLocal(c.lineUtf8)})) << c.what;
     }
 }
 

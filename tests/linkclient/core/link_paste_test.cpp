@@ -49,23 +49,44 @@ TEST(PasteLinks, AcceptsLinesOneByOneAndJudgesTheMessageByTheLastLink) {
         std::string clipboard;
         std::vector<std::string> ids;
         bool messageDue;
+        std::size_t skipped;  // lines with the prefix but no goods id
+        std::string firstSkipped;
     } cases[] = {
-        {"one link", kLink + "123456", {"123456"}, false},
+        {"one link", kLink + "123456", {"123456"}, false, 0, ""},
         {"three links then a line without the prefix",
          kLink + "1\r\n" + kLink + "2\r\n" + kLink + "3\r\nsomething else",
          {"1", "2", "3"},
-         false},
-        {"the same link twice", kLink + "5\r\n" + kLink + "5", {"5", "5"}, false},
-        {"last link with nothing after ?id=", kLink + "1\r\n" + kLink + "2\r\n" + kLink, {"1", "2"}, true},
-        {"last link with non-digits: no row, no message", kLink + "1\r\n" + kLink + "12a", {"1"}, false},
-        {"last link without any ?id=", kLink + "1\r\n" + kPrefix + "/somewhere", {"1"}, true},
-        {"empty clipboard", "", {}, true},
-        {"no line with the prefix", "https://elsewhere.example/detail?id=1\r\nhello", {}, true},
-        {"the prefix is matched with case", "HTTPS://APP.KWAIXIAODIAN.COM/detail?id=1", {}, true},
+         false,
+         0,
+         ""},
+        {"the same link twice", kLink + "5\r\n" + kLink + "5", {"5", "5"}, false, 0, ""},
+        {"last link with nothing after ?id=", kLink + "1\r\n" + kLink + "2\r\n" + kLink, {"1", "2"}, true, 1, kLink},
+        {"last link with non-digits: no row, no message",
+         kLink + "1\r\n" + kLink + "12a",
+         {"1"},
+         false,
+         1,
+         kLink + "12a"},
+        {"last link without any ?id=",
+         kLink + "1\r\n" + kPrefix + "/somewhere",
+         {"1"},
+         true,
+         1,
+         kPrefix + "/somewhere"},
+        {"empty clipboard", "", {}, true, 0, ""},
+        {"no line with the prefix", "https://elsewhere.example/detail?id=1\r\nhello", {}, true, 0, ""},
+        {"the prefix is matched with case", "HTTPS://APP.KWAIXIAODIAN.COM/detail?id=1", {}, true, 0, ""},
+        // Shared links carry parameters after the id: skipped, counted, the first one kept.
+        {"links copied with extra parameters",
+         kLink + "1\r\n" + kLink + "123456&from=share\r\nhello\r\n" + kLink + "2\r\n" + kLink + "9&x=1",
+         {"1", "2"},
+         false,
+         2,
+         kLink + "123456&from=share"},
         // Line ends of every platform, also mixed and with empty lines between.
-        {"bare line feeds", kLink + "1\n" + kLink + "2\n", {"1", "2"}, false},
-        {"bare carriage returns", kLink + "1\r" + kLink + "2", {"1", "2"}, false},
-        {"mixed line ends", kLink + "1\r\n\r\n" + kLink + "2\n\n" + kLink + "3\r", {"1", "2", "3"}, false},
+        {"bare line feeds", kLink + "1\n" + kLink + "2\n", {"1", "2"}, false, 0, ""},
+        {"bare carriage returns", kLink + "1\r" + kLink + "2", {"1", "2"}, false, 0, ""},
+        {"mixed line ends", kLink + "1\r\n\r\n" + kLink + "2\n\n" + kLink + "3\r", {"1", "2", "3"}, false, 0, ""},
     };
     for (const auto& c : cases) {
         MemoryLinkList list;
@@ -76,7 +97,35 @@ TEST(PasteLinks, AcceptsLinesOneByOneAndJudgesTheMessageByTheLastLink) {
         EXPECT_EQ(goodsIds(list), expected) << c.what;
         EXPECT_EQ(outcome.rowsAdded, c.ids.size()) << c.what;
         EXPECT_EQ(outcome.formatMessageDue, c.messageDue) << c.what;
+        EXPECT_EQ(outcome.linesSkipped, c.skipped) << c.what;
+        EXPECT_EQ(outcome.firstSkipped, c.firstSkipped) << c.what;
         EXPECT_EQ(list.rows().back().serial, std::to_string(list.rowCount())) << c.what;
+    }
+}
+
+TEST(PasteFromClipboard, SaysInTheStatusLineWhatItAddedAndSkipped) {
+    const std::string share = kLink + "123456&from=share";
+    const struct {
+        const char* what;
+        std::string clipboard;
+        std::vector<std::string> statuses;
+        std::size_t messages;  // the format message only: skipped links get none
+    } cases[] = {
+        {"links with extra parameters",
+         kLink + "1\r\n" + share + "\r\n" + kLink + "2&from=share",
+         {utf8ToLocal("已加入 1 行，跳过 2 行（id 后不是纯数字）：") + share},
+         0},
+        {"only good links", kLink + "1\r\n" + kLink + "2", {utf8ToLocal("已加入 2 行")}, 0},
+        // The format message tells what is wrong; the status line is left as it was.
+        {"no link at all", "hello", {}, 1},
+    };
+    for (const auto& c : cases) {
+        test::RecordingWindow window;
+        MemoryLinkList list;
+        window.setClipboardText(c.clipboard);
+        pasteFromClipboard(window, list, kPrefix);
+        EXPECT_EQ(window.statuses(), c.statuses) << c.what;
+        EXPECT_EQ(window.messages().size(), c.messages) << c.what;
     }
 }
 

@@ -319,6 +319,37 @@ TEST(RunParse, StopsAtARowDeletedUnderItAndNeverSendsAnEmptyId) {
         EXPECT_EQ(requested, (std::vector<std::string>{"1"})) << c.what;
         EXPECT_EQ(bench.statuses(), (std::vector<std::string>{"r1"})) << c.what;
         EXPECT_EQ(bench.window.startEnabled(), (std::vector<bool>{false, true})) << c.what;
+        // The status line ends with the one row the run came to, not the three it counted.
+        ASSERT_FALSE(bench.window.statuses().empty()) << c.what;
+        EXPECT_EQ(bench.window.statuses().back(), utf8ToLocal("已提交 1/3")) << c.what;
+    }
+}
+
+TEST(RunParse, StatusLineCountsTheRowsSubmittedAndTheTimeLeft) {
+    const struct {
+        const char* what;
+        std::chrono::milliseconds pause;
+        std::vector<std::string> expectedUtf8;  // at the start, after each row, at the end
+    } cases[] = {
+        {"the product's pause",
+         kRowPause,
+         {"已提交 0/3，剩余约 2 秒", "已提交 1/3，剩余约 1 秒", "已提交 2/3，剩余约 1 秒", "已提交 3/3"}},
+        {"no pause", 0ms, {"已提交 0/3", "已提交 1/3", "已提交 2/3", "已提交 3/3"}},
+    };
+    for (const auto& c : cases) {
+        RunBench bench;
+        bench.appendLinks({"1", "2", "3"});
+        // What the status line said while each request was under way.
+        std::vector<std::string> seen;
+        const SubmitLink submit = [&](std::string_view goodsId, std::string_view, std::stop_token) {
+            seen.push_back(bench.window.statuses().back());
+            return "r" + std::string(goodsId);
+        };
+        runParse(bench.list, bench.window, submit, "ABC0123456789", c.pause, {});
+        std::vector<std::string> expected;
+        for (const std::string& text : c.expectedUtf8) expected.push_back(utf8ToLocal(text));
+        EXPECT_EQ(bench.window.statuses(), expected) << c.what;
+        EXPECT_EQ(seen, std::vector<std::string>(expected.begin(), expected.end() - 1)) << c.what;
     }
 }
 

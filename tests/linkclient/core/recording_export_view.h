@@ -21,16 +21,22 @@ public:
         prompts.emplace_back(prompt);
         return folder_;
     }
-    void setProgressMaximum(std::size_t maximum) override { progressMaximum = maximum; }
+    void setProgressMaximum(std::size_t maximum) override {
+        progressMaximum = maximum;
+        maximums.push_back(maximum);
+    }
     void setProgressPosition(std::size_t position) override { positions.push_back(position); }
     void showNotice(std::string_view text) override { notices.emplace_back(text); }
     void enableExport(bool enabled) override { exportEnabled.push_back(enabled); }
+    void showResult(std::string_view line) override { results.emplace_back(line); }
 
     std::vector<std::string> prompts;
-    std::optional<std::size_t> progressMaximum;
+    std::optional<std::size_t> progressMaximum;  // the latest
+    std::vector<std::size_t> maximums;           // every maximum set, in order
     std::vector<std::size_t> positions;
     std::vector<std::string> notices;
     std::vector<bool> exportEnabled;
+    std::vector<std::string> results;  // every result line shown, in order
 
 private:
     std::optional<std::filesystem::path> folder_;

@@ -39,6 +39,11 @@ public:
         stopEnabled_.push_back(enabled);
     }
 
+    void showStatus(std::string_view text) override {
+        std::lock_guard lock(mutex_);
+        statuses_.emplace_back(text);
+    }
+
     std::optional<std::string> clipboard() const {
         std::lock_guard lock(mutex_);
         return clipboard_;
@@ -56,6 +61,11 @@ public:
         std::lock_guard lock(mutex_);
         return startEnabled_;
     }
+    // Every status line text, in order.
+    std::vector<std::string> statuses() const {
+        std::lock_guard lock(mutex_);
+        return statuses_;
+    }
     std::vector<bool> stopEnabled() const {
         std::lock_guard lock(mutex_);
         return stopEnabled_;
@@ -68,6 +78,7 @@ private:
     std::vector<std::string> notices_;
     std::vector<bool> startEnabled_;
     std::vector<bool> stopEnabled_;
+    std::vector<std::string> statuses_;
 };
 
 }  // namespace goods::test

@@ -16,6 +16,7 @@
 #include "linkclient/ui/records_window.h"
 #include "linkclient/ui/settings_dialog.h"
 #include "linkclient/ui/sign_in_dialog.h"
+#include "linkclient/ui/status_line.h"
 #include "tests/support/anchored_growth.h"
 #include "tests/support/fake_desktop.h"
 #include "tests/support/file_bytes.h"
@@ -41,6 +42,7 @@
 #include <functional>
 #include <memory>
 #include <set>
+#include <utility>
 
 namespace goods::linkclient {
 
@@ -177,6 +179,8 @@ private slots:
         QTest::newRow("list") << main << qs("linkList") << QString() << links << QRect(8, 16, 520, 488);
         QTest::newRow("start") << main << qs("startButton") << qs("开始工作") << QString() << QRect(65, 589, 88, 38);
         QTest::newRow("stop") << main << qs("stopButton") << qs("暂停工作") << QString() << QRect(368, 589, 88, 38);
+        // Under the buttons, empty until a run or a paste has something to say.
+        QTest::newRow("status line") << main << qs("statusLine") << QString() << QString() << QRect(6, 634, 530, 20);
         QTest::newRow("records: loading label") << records << qs("loadingLabel") << qs("数据加载中_") << QString()
                                                 << QRect(61, 216, 504, 128);
         // Above the list, which gives up the height it takes.
@@ -195,6 +199,9 @@ private slots:
         // Under the progress bar, flush right with it and the button.
         QTest::newRow("export: convert") << exporting << qs("convertAfterExport") << qs("导出后转换") << QString()
                                          << QRect(280, 68, 96, 24);
+        // Left of "导出后转换", empty before the first export.
+        QTest::newRow("export: result") << exporting << qs("exportResult") << QString() << QString()
+                                        << QRect(6, 68, 270, 24);
     }
     void controlsSitAtTheirPlaces() {
         QFETCH(QString, window);
@@ -239,6 +246,7 @@ private slots:
             {"main", "linkList", all},
             {"main", "startButton", Qt::LeftEdge | Qt::BottomEdge},
             {"main", "stopButton", Qt::RightEdge | Qt::BottomEdge},
+            {"main", "statusLine", Qt::LeftEdge | Qt::RightEdge | Qt::BottomEdge},
             {"records", "loadingLabel", all},
             {"records", "recordsFilter", topWide},
             {"records", "recordsList", all},
@@ -247,6 +255,7 @@ private slots:
             {"export", "exportButton", topRight},
             {"export", "exportProgress", topWide},
             {"export", "convertAfterExport", topRight},
+            {"export", "exportResult", topWide},
         };
         for (const auto& control : controls) {
             QTest::addRow("%s: %s", control.window, control.name)
@@ -315,6 +324,23 @@ private slots:
         QVERIFY(desktop_->messages.empty());
         QVERIFY(control<QPushButton>(window, "startButton")->isEnabled());
         QVERIFY(control<QPushButton>(window, "stopButton")->isEnabled());
+        auto* status = control<StatusLine>(window, "statusLine");
+        QCOMPARE(status->fullText(), qs("已加入 3 行"));
+
+        // Links copied with parameters after the id stay out, but the status line says how many
+        // and shows the first, without a message box.
+        pasteAndWait(window, link("44") + "\r\n" + link("123456&from=share") + "\r\n" + link("7&from=share"));
+        QCOMPARE(column(window.links(), kGoodsIdColumn), (std::vector<std::string>{"1", "22", "333", "44"}));
+        QVERIFY(desktop_->messages.empty());
+        const QString note =
+            qs("已加入 1 行，跳过 2 行（id 后不是纯数字）：") + QString::fromStdString(link("123456&from=share"));
+        QCOMPARE(status->fullText(), note);
+        QCOMPARE(status->toolTip(), note);
+        // The line is too long for the label: it shows cut, and whole in the tooltip.
+        QVERIFY(status->text().endsWith(QChar(0x2026)));
+        QVERIFY(status->fontMetrics().horizontalAdvance(status->text()) <= status->contentsRect().width());
+        window.clearLinks();
+        pasteAndWait(window, link("1") + "\r\n" + link("22") + "\r\n" + link("333"));
 
         // The same link again adds a row; a last link line with nothing after "?id=" shows the message.
         pasteAndWait(window, link("1") + "\r\n" + link(""));
@@ -419,12 +445,16 @@ private slots:
         QVERIFY(desktop_->messages[0].text.find(batch) != std::string::npos);
         QVERIFY(QTest::qWaitFor([&] { return window.links().cell(1, kStatusColumn) == "....._"; }, patience));
         QVERIFY(!control<QPushButton>(window, "startButton")->isEnabled());
+        // One row done, two to go at the run's pause (1 ms here).
+        auto* status = control<StatusLine>(window, "statusLine");
+        QCOMPARE(status->fullText(), qs("已提交 1/3，剩余约 1 秒"));
 
         control<QPushButton>(window, "stopButton")->click();
         QVERIFY(ended.wait(patience));
         QCOMPARE(column(window.links(), kStatusColumn),
                  (std::vector<std::string>{gbk("提交成功 101"), "....._", ""}));
         QVERIFY(control<QPushButton>(window, "startButton")->isEnabled());
+        QCOMPARE(status->fullText(), qs("已提交 1/3，剩余约 1 秒"));  // where the stop found it
         const auto submissions = service_->simulator.submissions();
         QVERIFY(submissions.size() >= 1);
         for (const auto& submission : submissions) QCOMPARE(submission.batchNumber, batch);
@@ -436,6 +466,7 @@ private slots:
         QVERIFY(ended.wait(patience));
         QCOMPARE(column(window.links(), kStatusColumn),
                  (std::vector<std::string>{gbk("提交成功 101"), gbk("提交成功 102"), gbk("提交成功 103")}));
+        QCOMPARE(status->fullText(), qs("已提交 3/3"));
         const auto after = service_->simulator.submissions();
         QCOMPARE(after.size(), before + 2);
         QCOMPARE(after[before].goodsId, std::string("102"));
@@ -619,6 +650,7 @@ private slots:
             QCOMPARE(progress->maximum(), 3);
             QCOMPARE(progress->value(), 3);
             QVERIFY(button->isEnabled());
+            QCOMPARE(control<StatusLine>(dialog, "exportResult")->fullText(), qs("导出成功 3 个文件"));
             checked = true;
         });
         window.openExport();
@@ -685,8 +717,20 @@ private slots:
             control<QLineEdit>(dialog, "batchBox")->setText(QStringLiteral("ABC0123456789"));
             QSignalSpy finished(&window, &ClientWindow::exportFinished);
             auto* button = control<QPushButton>(dialog, "exportButton");
+            auto* result = control<StatusLine>(dialog, "exportResult");
+            // The export's notice stays up (as a real one does for 5 s) until the conversion has
+            // ended: its notice comes and "导出" is enabled meanwhile, with the line saying both.
+            bool held = false;
+            desktop_->onNotice = [&](const std::string&) {
+                if (std::exchange(held, true)) return;
+                QVERIFY(!button->isEnabled());
+                QVERIFY(QTest::qWaitFor([&] { return button->isEnabled(); }, patience));
+                QCOMPARE(desktop_->notices.size(), std::size_t{2});
+                QCOMPARE(result->fullText(), qs("导出成功 2 个文件，转换成功 1 条，失败 1 条"));
+            };
             button->click();
             QVERIFY(finished.wait(patience));
+            QVERIFY(held);
             QVERIFY(button->isEnabled());
             checked = true;
         });
@@ -699,6 +743,50 @@ private slots:
                                                folder.localPath() + gbk("/转换成功目录]")}));
         QVERIFY(goods::test::fileBytes(records / "1.txt").starts_with("{\"store\":{\"initDataObj\":{\"goods\":"));
         QVERIFY(!fs::exists(records / "2.txt"));
+
+        // The notices are gone; the line stays, also in the export window opened again.
+        bool reopened = false;
+        whenShown(window, &ClientWindow::exportWindowShown, [&](QWidget& dialog) {
+            QCOMPARE(control<StatusLine>(dialog, "exportResult")->fullText(),
+                     qs("导出成功 2 个文件，转换成功 1 条，失败 1 条"));
+            reopened = true;
+        });
+        window.openExport();
+        QVERIFY(reopened);
+    }
+
+    void exportWindowShowsARefusalsMsgAndStartsTheProgressAgain() {
+        TemporaryFolder folder;
+        service_->simulator.setExportItems("ABC0123456789", {{"1", "one"}, {"2", "two"}, {"3", "three"}});
+        desktop_->folder = folder.path();
+        ClientWindow& window = open();
+        bool checked = false;
+        whenShown(window, &ClientWindow::exportWindowShown, [&](QWidget& dialog) {
+            auto* batch = control<QLineEdit>(dialog, "batchBox");
+            auto* button = control<QPushButton>(dialog, "exportButton");
+            auto* progress = control<QProgressBar>(dialog, "exportProgress");
+            auto* result = control<StatusLine>(dialog, "exportResult");
+            QSignalSpy finished(&window, &ClientWindow::exportFinished);
+            batch->setText(QStringLiteral("ABC0123456789"));
+            button->click();
+            QVERIFY(finished.wait(patience));
+            QCOMPARE(progress->format(), qs("3/3"));
+
+            // A batch the service does not know: its "msg" in the notice and the line, not the
+            // raw reply, and the bar starts from nothing instead of keeping 3/3.
+            batch->setText(QStringLiteral("NOPE"));
+            button->click();
+            QVERIFY(finished.wait(patience));
+            QCOMPARE(progress->format(), qs("0/0"));
+            QCOMPARE(progress->value(), 0);
+            QCOMPARE(result->fullText(), qs("批次不存在"));
+            QVERIFY(button->isEnabled());
+            checked = true;
+        });
+        window.openExport();
+        QVERIFY(checked);
+        QCOMPARE(desktop_->notices,
+                 (std::vector<std::string>{gbk("导出成功，已保存至[") + folder.localPath() + "]", gbk("批次不存在")}));
     }
 
     void signInAsksForWhatIsMissingAndChecksTheAccountBeforeItCloses() {
