@@ -83,6 +83,8 @@ int main(int argc, char** argv) {
     simulator.start();
     goods::ui::AnsweringDesktop desktop(work);
     std::unique_ptr<ClientWindow> window = openWindow(simulator, desktop);
+    // The window's first layout and paint are its own cost, not a job's.
+    QCoreApplication::processEvents();
     // The probes go to an object of their own on the window thread, which outlives the window.
     QObject probeTarget;
     EventLoopProbe probe(probeTarget);

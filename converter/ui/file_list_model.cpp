@@ -58,7 +58,6 @@ void FileListModel::appendFiles(std::vector<ImportedFile>&& files) {
     if (files.empty()) return;
     const int first = rowCount();
     beginInsertRows({}, first, first + static_cast<int>(files.size()) - 1);
-    rows_.reserve(rows_.size() + files.size());
     for (ImportedFile& file : files) {
         rows_.push_back({std::to_string(rows_.size() + 1), std::move(file.name), std::move(file.data), {}});
     }

@@ -4,6 +4,7 @@
 
 #include <QAbstractTableModel>
 
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -51,7 +52,9 @@ public:
 private:
     bool storeCell(int row, int column, std::string text);
 
-    std::vector<FileRow> rows_;
+    // A deque: an import's batches never move the rows already held, so the window thread's time
+    // per batch stays the same however long the list grows.
+    std::deque<FileRow> rows_;
     // Cells set quietly and not yet announced: rows and columns from first to last.
     int changedFirstRow_ = -1;
     int changedLastRow_ = -1;

@@ -42,7 +42,6 @@ void LinkListModel::appendLinks(std::span<const std::string> goodsIds) {
     if (goodsIds.empty()) return;
     const int first = static_cast<int>(rows_.size());
     beginInsertRows({}, first, first + static_cast<int>(goodsIds.size()) - 1);
-    rows_.reserve(rows_.size() + goodsIds.size());
     for (const std::string& goodsId : goodsIds) rows_.push_back({std::to_string(rows_.size() + 1), goodsId, ""});
     endInsertRows();
 }

@@ -8,6 +8,7 @@
 
 #include <span>
 #include <string>
+#include <deque>
 #include <vector>
 
 namespace goods::linkclient {
@@ -34,10 +35,11 @@ public:
     void clearRows();
     // Writes every row's serial as its position again (after a deletion).
     void renumber();
-    const std::vector<LinkRow>& rows() const { return rows_; }
 
 private:
-    std::vector<LinkRow> rows_;
+    // A deque: appending a batch never moves the rows already held, so the window thread's time
+    // per batch stays the same however long the list grows.
+    std::deque<LinkRow> rows_;
 };
 
 }  // namespace goods::linkclient

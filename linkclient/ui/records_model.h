@@ -9,6 +9,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <deque>
 #include <vector>
 
 namespace goods::linkclient {
@@ -36,8 +37,9 @@ private:
         std::size_t serial;
         RecordRow record;
     };
-    std::vector<Numbered> records_;
-    std::vector<std::size_t> shown_;  // indexes into records_, in order
+    // Deques: a batch of records arriving never moves those already held.
+    std::deque<Numbered> records_;
+    std::deque<std::size_t> shown_;  // indexes into records_, in order
     std::string filter_;
 };
 
