@@ -92,11 +92,16 @@ private:
     std::unique_ptr<ClientWindow> window_;
 
     ClientWindow& open(std::chrono::milliseconds rowPause = 1ms, std::chrono::milliseconds exportPause = 0ms) {
+        return openSignedInAs(service_->client(), rowPause, exportPause);
+    }
+    // The window as it opens after a sign-in with this client (its account and password).
+    ClientWindow& openSignedInAs(ServiceClient client, std::chrono::milliseconds rowPause = 1ms,
+                                 std::chrono::milliseconds exportPause = 0ms) {
         ClientSettings settings;
         settings.host = "127.0.0.1";
         settings.port = service_->simulator.port();
         window_ = std::make_unique<ClientWindow>(ClientWindowSettings{
-            .client = service_->client(),
+            .client = std::move(client),
             .settings = settings,
             .environment = [](const char*) -> std::optional<std::string> { return std::nullopt; },
             .desktop = desktop_.get(),
@@ -591,15 +596,7 @@ private slots:
         // Every reply is held back a moment, and the account's password is wrong: the refusal
         // text is no JSON.
         service_->simulator.setBehaviour({.delay = 300ms});
-        ClientSettings settings;
-        settings.host = "127.0.0.1";
-        settings.port = service_->simulator.port();
-        window_ = std::make_unique<ClientWindow>(ClientWindowSettings{
-            .client = service_->clientWithPassword("wrong"),
-            .settings = settings,
-            .environment = [](const char*) -> std::optional<std::string> { return std::nullopt; },
-            .desktop = desktop_.get(),
-        });
+        openSignedInAs(service_->clientWithPassword("wrong"));
         bool checked = false;
         whenShown(*window_, &ClientWindow::recordsWindowShown, [&](QWidget& dialog) {
             auto& records = static_cast<RecordsWindow&>(dialog);
@@ -886,18 +883,7 @@ private slots:
     }
 
     void aWrongPasswordStopsTheRunAndSwitchAccountSignsInAgain() {
-        ClientSettings settings;
-        settings.host = "127.0.0.1";
-        settings.port = service_->simulator.port();
-        window_ = std::make_unique<ClientWindow>(ClientWindowSettings{
-            .client = service_->clientWithPassword("wrong"),
-            .settings = settings,
-            .environment = [](const char*) -> std::optional<std::string> { return std::nullopt; },
-            .desktop = desktop_.get(),
-            .rowPause = 1ms,
-        });
-        ClientWindow& window = *window_;
-        window.show();
+        ClientWindow& window = openSignedInAs(service_->clientWithPassword("wrong"));
         pasteAndWait(window, link("701") + "\r\n" + link("702") + "\r\n" + link("703"));
         QSignalSpy ended(&window, &ClientWindow::runEnded);
         window.startRun();
