@@ -91,10 +91,12 @@ int main(int argc, char** argv) {
     std::printf("linkclient window, offscreen: %ld links, %ld records, %ld export items\n", links, recordCount, items);
 
     // The paste.
+    std::string clipboard;
     for (long i = 0; i < links; ++i) {
-        desktop.clipboard += "https://app.kwaixiaodian.com/page/kwaishop-goods-detail-h5-vue/detail?id=" +
-                             std::to_string(30000000000 + i) + "\r\n";
+        clipboard += "https://app.kwaixiaodian.com/page/kwaishop-goods-detail-h5-vue/detail?id=" +
+                     std::to_string(30000000000 + i) + "\r\n";
     }
+    desktop.setClipboard(std::move(clipboard));
     probe.reset();
     Clock::time_point start = Clock::now();
     window->paste();
