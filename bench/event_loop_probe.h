@@ -43,6 +43,9 @@ public:
         longest_ = 0;
         resetAt_ = Clock::now();
     }
+    // Window thread only: the probes queued until now waited for the benchmark's own work (a
+    // snapshot of the list taken to check the job), so they do not count; the longest so far stays.
+    void skipQueued() { resetAt_ = Clock::now(); }
     double longestMilliseconds() const { return static_cast<double>(longest_.load()) / 1000.0; }
 
 private:

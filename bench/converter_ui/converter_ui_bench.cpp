@@ -63,8 +63,8 @@ struct StopFigures {
 // Starts a run and stops it when stopWhen says so (asked as the run writes each cell, on the
 // window thread), then waits for the run's thread to end.
 template <class Condition>
-StopFigures stopDuringRun(ConverterWindow& window, QPushButton& start, QPushButton& stop, Condition stopWhen,
-                          int delayMs = 0) {
+StopFigures stopDuringRun(ConverterWindow& window, QPushButton& start, QPushButton& stop, EventLoopProbe& probe,
+                          Condition stopWhen, int delayMs = 0) {
     goods::converter::FileListModel& list = window.fileList();
     StopFigures figures;
     std::vector<std::string> atStop;
@@ -79,6 +79,8 @@ StopFigures stopDuringRun(ConverterWindow& window, QPushButton& start, QPushButt
                 stop.click();
                 figures.untilStartEnabled = start.isEnabled() ? milliseconds(Clock::now() - clicked) : -1;
                 for (int r = 0; r < list.rowCount(); ++r) atStop.push_back(list.cell(r, 3));
+                // The snapshot of 100,000 rows is the benchmark's own work, not the window's.
+                probe.skipQueued();
             });
         });
     start.click();
@@ -163,13 +165,13 @@ int main(int argc, char** argv) {
         // Stops: between small rows (a third of the way in), and while the large row converts.
         const std::string converting = goods::converter::converterTexts().converting;
         probe.reset();
-        const StopFigures small = stopDuringRun(window, start, stop, [&](int row) {
+        const StopFigures small = stopDuringRun(window, start, stop, probe, [&](int row) {
             return row == rows / 3 && window.fileList().cell(row, 3) == converting;
         });
         // A few milliseconds after the large row has begun, the run is inside its conversion.
         const StopFigures large = stopDuringRun(
-            window, start, stop, [&](int row) { return row == bigRow && window.fileList().cell(row, 3) == converting; },
-            5);
+            window, start, stop, probe,
+            [&](int row) { return row == bigRow && window.fileList().cell(row, 3) == converting; }, 5);
         const double stopBlock = probe.longestMilliseconds();
 
         std::printf("%-54s %12s\n", "figure", "value");

@@ -1,8 +1,8 @@
 // How the link client's window holds up under load, on the offscreen platform against the local
-// service simulator: a paste of 100,000 links, a records reply of 100,000 rows, an export of 10,000
-// items, and closing the window while a request hangs on a server that never answers. Reports the
-// longest time the window's event loop could not answer during each, and how long each took.
-// Prints figures; asserts nothing.
+// service simulator: a paste of 100,000 links, the deletion of the first of them, a run over them,
+// a records reply of 100,000 rows, an export of 10,000 items, and closing the window while a request hangs on a server
+// that never answers. Reports the longest time the window's event loop could not answer during each, and how long each
+// took. Prints figures; asserts nothing.
 //
 //   linkclient_ui_bench [LINKS=100000 [RECORDS=100000 [ITEMS=10000]]]
 
@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStyleFactory>
+#include <QTableView>
 #include <QTimer>
 
 #include <chrono>
@@ -40,6 +41,15 @@ double milliseconds(Clock::duration duration) { return std::chrono::duration<dou
 
 // Large jobs may take minutes; only a hang waits this long.
 constexpr int kPatienceMs = 600000;
+// How long the run goes on before it is stopped.
+constexpr int kRunMs = 3000;
+
+// Lets the window handle what is queued to it, for a moment.
+void settle() {
+    QEventLoop loop;
+    QTimer::singleShot(50, &loop, &QEventLoop::quit);
+    loop.exec();
+}
 
 void report(const char* what, double total, double longestBlock) {
     std::printf("%-44s %10.1f ms total   longest event-loop block %7.1f ms\n", what, total, longestBlock);
@@ -91,10 +101,12 @@ int main(int argc, char** argv) {
     std::printf("linkclient window, offscreen: %ld links, %ld records, %ld export items\n", links, recordCount, items);
 
     // The paste.
+    std::string clipboard;
     for (long i = 0; i < links; ++i) {
-        desktop.clipboard += "https://app.kwaixiaodian.com/page/kwaishop-goods-detail-h5-vue/detail?id=" +
-                             std::to_string(30000000000 + i) + "\r\n";
+        clipboard += "https://app.kwaixiaodian.com/page/kwaishop-goods-detail-h5-vue/detail?id=" +
+                     std::to_string(30000000000 + i) + "\r\n";
     }
+    desktop.setClipboard(std::move(clipboard));
     probe.reset();
     Clock::time_point start = Clock::now();
     window->paste();
@@ -102,6 +114,41 @@ int main(int argc, char** argv) {
         std::printf("the paste did not finish\n");
     report(("paste of " + std::to_string(window->links().size()) + " links").c_str(),
            milliseconds(Clock::now() - start), probe.longestMilliseconds());
+
+    // Deleting the first row, which renumbers every row after it.
+    auto* list = window->findChild<QTableView*>(QStringLiteral("linkList"));
+    list->selectRow(0);
+    QCoreApplication::processEvents();
+    probe.reset();
+    start = Clock::now();
+    window->deleteSelectedLink();
+    const double deleteTook = milliseconds(Clock::now() - start);
+    // The probes queued meanwhile, and the repaint, come after.
+    settle();
+    report(("delete of the first of " + std::to_string(window->links().size() + 1) + " rows").c_str(), deleteTook,
+           probe.longestMilliseconds());
+
+    // A run over every row, stopped after a while: its first step touches every row, then each row
+    // is a round of calls to the window.
+    probe.reset();
+    start = Clock::now();
+    window->startRun();
+    QEventLoop running;
+    QTimer::singleShot(kRunMs, &running, &QEventLoop::quit);
+    running.exec();
+    window->stopRun();
+    if (!goods::ui::waitForSignal(window.get(), &ClientWindow::runEnded, kPatienceMs))
+        std::printf("the run did not end\n");
+    std::size_t answered = 0;
+    for (std::size_t row = 0; row < window->links().size(); ++row) {
+        if (!window->links().cell(row, goods::linkclient::kStatusColumn).empty()) ++answered;
+    }
+    report(("run over " + std::to_string(window->links().size()) + " rows, stopped after " + std::to_string(answered) +
+            " answers")
+               .c_str(),
+           milliseconds(Clock::now() - start), probe.longestMilliseconds());
+    window->clearLinks();
+    settle();
 
     // The records window with a large reply.
     std::string records = "[";

@@ -5,8 +5,8 @@
 
 #include <QClipboard>
 #include <QDesktopServices>
-#include <QGuiApplication>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <QUrl>
 
@@ -43,9 +43,11 @@ void Desktop::message(QWidget* owner, const std::string& text, const std::string
     box.exec();
 }
 
-std::string Desktop::clipboardText() {
+Desktop::ClipboardReading Desktop::readClipboard() {
     const QClipboard* clipboard = QGuiApplication::clipboard();
-    return clipboard == nullptr ? std::string() : qStringToLocal(clipboard->text());
+    // A QString is shared, not copied, until it changes: taking it costs the window nothing.
+    QString text = clipboard == nullptr ? QString() : clipboard->text();
+    return [text = std::move(text)] { return qStringToLocal(text); };
 }
 
 void Desktop::setClipboardText(const std::string& text) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -25,8 +26,13 @@ public:
     virtual bool openPath(const std::filesystem::path& path) = 0;
     // A message box with an OK button and no time-out; returns once the user has closed it.
     virtual void message(QWidget* owner, const std::string& text, const std::string& caption);
-    // The clipboard's text (GBK; characters GBK lacks become "?"), and writing it.
-    virtual std::string clipboardText();
+    // What the clipboard holds, taken on the window thread, and a function that returns it as text
+    // on any thread (GBK; characters GBK lacks become "?"): the conversion of a large clipboard is
+    // left to whichever thread needs the text, so a window need not do it.
+    using ClipboardReading = std::function<std::string()>;
+    virtual ClipboardReading readClipboard();
+    // Both steps at once.
+    std::string clipboardText() { return readClipboard()(); }
     virtual void setClipboardText(const std::string& text);
 };
 

@@ -13,6 +13,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -30,13 +31,19 @@ public:
     std::optional<std::filesystem::path> chooseFolder(QWidget*, const std::string&) override { return folder_; }
     bool openPath(const std::filesystem::path&) override { return true; }
     void message(QWidget*, const std::string&, const std::string&) override {}
-    std::string clipboardText() override { return clipboard; }
-    void setClipboardText(const std::string& text) override { clipboard = text; }
+    // The text is shared, never copied, with the thread that reads it: like a real clipboard's, a
+    // large one costs the window nothing to hand over.
+    ClipboardReading readClipboard() override {
+        return [text = clipboard_] { return *text; };
+    }
+    void setClipboardText(const std::string& text) override { setClipboard(text); }
 
-    std::string clipboard;
+    const std::string& clipboard() const { return *clipboard_; }
+    void setClipboard(std::string text) { clipboard_ = std::make_shared<const std::string>(std::move(text)); }
 
 private:
     std::optional<std::filesystem::path> folder_;
+    std::shared_ptr<const std::string> clipboard_ = std::make_shared<const std::string>();
 };
 
 // Runs the event loop until sender emits signal once, at most timeoutMs; whether it came.

@@ -88,9 +88,11 @@ public:
     explicit ViewAccess(ClientWindow& window) : window_(window) {}
 
     std::string clipboardText() override {
-        std::string text;
-        window_.calls_.call([&] { text = window_.desktop_.clipboardText(); });
-        return text;
+        // The window takes what the clipboard holds; this worker converts it, which for a clipboard of
+        // many thousand links is longer than a frame.
+        ui::Desktop::ClipboardReading reading;
+        window_.calls_.call([&] { reading = window_.desktop_.readClipboard(); });
+        return reading ? reading() : std::string();
     }
     void setClipboardText(std::string_view text) override {
         window_.calls_.call([&] { window_.desktop_.setClipboardText(std::string(text)); });

@@ -43,10 +43,12 @@ int main(int argc, char** argv) {
     simulator.start();
 
     goods::ui::AnsweringDesktop desktop(work);
+    std::string clipboard;
     for (int i = 1; i <= 12; ++i) {
-        desktop.clipboard += "https://app.kwaixiaodian.com/page/kwaishop-goods-detail-h5-vue/detail?id=2148364" +
-                             std::to_string(7000 + i) + "\r\n";
+        clipboard += "https://app.kwaixiaodian.com/page/kwaishop-goods-detail-h5-vue/detail?id=2148364" +
+                     std::to_string(7000 + i) + "\r\n";
     }
+    desktop.setClipboard(std::move(clipboard));
     int status = 0;
     {
         goods::linkclient::ClientSettings settings;

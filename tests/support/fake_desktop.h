@@ -53,7 +53,9 @@ public:
     void message(QWidget*, const std::string& text, const std::string& caption) override {
         messages.push_back({text, caption});
     }
-    std::string clipboardText() override { return clipboard; }
+    ClipboardReading readClipboard() override {
+        return [text = clipboard] { return text; };
+    }
     void setClipboardText(const std::string& text) override {
         clipboard = text;
         clipboardWritten = true;
