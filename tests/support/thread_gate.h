@@ -1,6 +1,6 @@
 // Points where test threads meet, built on a mutex and a condition variable only: the Windows
-// runtime loses the wake-ups of std::latch, std::barrier, semaphores and atomic waits, so tests
-// synchronise through these instead (common/stoppable_wait.h says why).
+// runtime loses the wake-ups of the standard library's other waiting primitives, so tests
+// synchronise through these instead (common/stoppable_wait.h says which and why).
 #pragma once
 
 #include "common/stoppable_wait.h"
@@ -18,7 +18,8 @@ namespace goods::test {
 inline constexpr std::chrono::seconds kEventPatience{60};
 
 // For states that announce themselves to nobody (a server's loop has started): looks until the
-// condition holds or the bound has passed; the condition's last value.
+// condition holds or the bound has passed; the condition's last value. The millisecond between
+// looks only spares the core: the test waits for the condition, never for the time.
 template <class Condition>
 bool becomesTrue(Condition condition, std::chrono::milliseconds bound = kEventPatience) {
     const auto deadline = std::chrono::steady_clock::now() + bound;
