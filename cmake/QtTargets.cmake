@@ -10,6 +10,25 @@ function(goods_qt_target target)
   goods_strict_warnings(${target})
 endfunction()
 
+# Qt's offscreen platform on Windows reads its fonts from files in one folder, not from the system:
+# under wine the tests get a folder of links to Debian's Latin and Chinese fonts.
+if(WIN32 AND CMAKE_CROSSCOMPILING)
+  set(goods_offscreen_fonts "${CMAKE_BINARY_DIR}/offscreen-fonts")
+  file(MAKE_DIRECTORY "${goods_offscreen_fonts}")
+  foreach(font IN ITEMS /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf
+                        /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf
+                        /usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc
+                        /usr/share/fonts/opentype/noto/NotoSansCJK-Bold.ttc)
+    get_filename_component(font_name "${font}" NAME)
+    if(EXISTS "${font}" AND NOT EXISTS "${goods_offscreen_fonts}/${font_name}")
+      file(CREATE_LINK "${font}" "${goods_offscreen_fonts}/${font_name}" SYMBOLIC)
+    endif()
+  endforeach()
+  set(goods_qt_test_environment "QT_QPA_PLATFORM=offscreen" "QT_QPA_FONTDIR=Z:${goods_offscreen_fonts}")
+else()
+  set(goods_qt_test_environment "QT_QPA_PLATFORM=offscreen")
+endif()
+
 # goods_add_qt_test(NAME name SOURCES files... LIBRARIES libs...)
 # Builds one Qt Test program and registers it with CTest, run on the offscreen platform.
 function(goods_add_qt_test)
@@ -20,6 +39,6 @@ function(goods_add_qt_test)
   target_compile_definitions(${ARG_NAME} PRIVATE GOODS_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   add_test(NAME ${ARG_NAME} COMMAND ${ARG_NAME})
   set_tests_properties(${ARG_NAME} PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+    ENVIRONMENT "${goods_qt_test_environment}"
     TIMEOUT 180)
 endfunction()

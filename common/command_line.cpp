@@ -38,6 +38,12 @@ std::string programName(const CLI::App& command) {
     return root->get_name();
 }
 
+// Paths are paths on every system: CLI11 would read "/data/x.txt" as an option on Windows.
+void refuseWindowsStyleOptions(CLI::App& command) {
+    command.allow_windows_style_options(false);
+    for (CLI::App* sub : command.get_subcommands({})) refuseWindowsStyleOptions(*sub);
+}
+
 }  // namespace
 
 const std::string& programVersion() {
@@ -47,6 +53,7 @@ const std::string& programVersion() {
 
 std::optional<int> parseCommandLine(CLI::App& app, const std::vector<std::string>& arguments, std::ostream& out,
                                     std::ostream& err) {
+    refuseWindowsStyleOptions(app);
     try {
         // CLI11 takes a vector of arguments last first.
         app.parse(std::vector<std::string>(arguments.rbegin(), arguments.rend()));

@@ -1,7 +1,8 @@
 # Sourced by scripts/test-windows: the libraries the Windows build links, each built once from
 # Debian's source package with the mingw-w64 toolchain and kept outside the clone, so that fresh
 # clones (as CI makes) reuse them.
-#   prepare_windows_deps     sets $windows_deps_prefixes (a CMake list of install prefixes)
+#   prepare_windows_deps     sets $windows_deps_prefixes (a CMake list of install prefixes) and
+#                            $windows_qt_prefix (Qt for Windows, shared libraries and plugins)
 #
 # The cache lives in ${GOODS_WINDOWS_DEPS_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/goods-windows-deps},
 # one folder per source package and version; a folder counts only once its ".complete" mark exists.
@@ -152,6 +153,33 @@ PKGCONFIG
   windows_deps_prefixes="$windows_deps_prefixes;$prefix"
 }
 
+# Qt for Windows from Debian's qt6-base source: shared libraries, only what the windows use (Core,
+# Gui, Widgets, Test; the windows, offscreen and minimal platforms; the vista style). Debian's own
+# Qt of the same version serves as the host tools (moc, uic, rcc). The source leaves out the tablet
+# header the Windows platform includes, and without OpenGL that platform compiles only without
+# dynamic GL.
+ensure_windows_qt() {
+  local prefix
+  prefix=$(cached_prefix qt6-base) || return 1
+  if [ ! -f "$prefix/.complete" ]; then
+    rm -rf "$prefix"
+    build_cmake_source qt6-base "$prefix" \
+      -DBUILD_SHARED_LIBS=ON -DQT_HOST_PATH=/usr \
+      -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
+      -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF \
+      -DFEATURE_sql=OFF -DFEATURE_network=OFF -DFEATURE_dbus=OFF -DFEATURE_printsupport=OFF \
+      -DFEATURE_concurrent=OFF -DFEATURE_xml=OFF -DFEATURE_opengl=OFF -DFEATURE_vulkan=OFF \
+      -DFEATURE_icu=OFF -DFEATURE_system_zlib=OFF -DINPUT_openssl=no \
+      -DFEATURE_tabletevent=OFF -DFEATURE_dynamicgl=OFF
+  fi
+  # Qt's Chinese texts for its dialogs, where the Windows Qt looks for them first (the file is the
+  # same on every system; Debian's qt6-translations-l10n has it).
+  mkdir -p "$prefix/translations"
+  cp /usr/share/qt6/translations/qtbase_zh_CN.qm "$prefix/translations/"
+  windows_qt_prefix=$prefix
+  windows_deps_prefixes="$windows_deps_prefixes;$prefix"
+}
+
 prepare_windows_deps() {
   windows_deps_prefixes=
   mkdir -p "$windows_deps_cache"
@@ -171,6 +199,7 @@ prepare_windows_deps() {
     -DHTTP_ONLY=ON -DCURL_DISABLE_LDAP=ON -DBUILD_CURL_EXE=OFF -DBUILD_TESTING=OFF \
     -DENABLE_MANUAL=OFF -DCURL_CA_PATH=none -DCURL_CA_BUNDLE=none -DENABLE_UNICODE=ON
   ensure_httplib_header
+  ensure_windows_qt
   ensure_header_links
   windows_deps_prefixes=${windows_deps_prefixes#;}
 }

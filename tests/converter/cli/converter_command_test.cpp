@@ -313,6 +313,17 @@ TEST_F(ConverterCommandTest, InputsThatCannotBeReadSaySoAndNeverBlock) {
 #endif
 }
 
+TEST_F(ConverterCommandTest, ArgumentsStartingWithASlashArePathsOnEverySystem) {
+    // CLI11 reads "/name" as an option on Windows; there it must stay a path like anywhere else.
+    const fs::path out = folder.path() / "out";
+    for (const std::string argument : {"/format", "/help", "/no-such-folder/x.txt"}) {
+        const CommandResult result = runConverter({"convert", "--format", "2", "--out", path(out), argument}, folder.path());
+        EXPECT_EQ(result.exitStatus, 2) << argument;
+        EXPECT_NE(result.err.find("no such file or folder: " + argument), std::string::npos) << result.err;
+        EXPECT_EQ(result.out, "") << argument;
+    }
+}
+
 TEST_F(ConverterCommandTest, OutputFolderHoldingTheInputsIsRefusedAndSourcesStay) {
     const std::string before = fileBytes(inputs / "gbk.txt");
     fs::create_directories(folder.path() / "link-parent");

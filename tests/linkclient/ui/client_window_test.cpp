@@ -5,6 +5,7 @@
 #include "linkclient/ui/client_window.h"
 
 #include "common/encoding.h"
+#include "common/file_system.h"
 #include "common/ui/qt_text.h"
 #include "common/ui/translations.h"
 #include "linkclient/core/link_list.h"
@@ -657,7 +658,7 @@ private slots:
         QCOMPARE(goods::test::fileBytes(folder.path() / "3.txt"), std::string("three"));
         QCOMPARE(desktop_->notices, (std::vector<std::string>{gbk("导出成功，已保存至[") + folder.localPath() + "]"}));
         // "导出后转换" was left unchecked: no records.
-        QVERIFY(!fs::exists(folder.path() / "转换成功目录"));
+        QVERIFY(!fs::exists(folder.path() / pathFromUtf8("转换成功目录")));
     }
 
     void exportWindowCancelledBrowserAndClosingItDoesNotStopTheExport() {
@@ -733,11 +734,11 @@ private slots:
         });
         window.openExport();
         QVERIFY(checked);
-        const fs::path records = folder.path() / "转换成功目录";
+        const fs::path records = folder.path() / pathFromUtf8("转换成功目录");
         QCOMPARE(desktop_->notices,
                  (std::vector<std::string>{gbk("导出成功，已保存至[") + folder.localPath() + "]",
                                            gbk("转换成功 1 条，失败 1 条：json分析失败 1 条\r\n已保存至[") +
-                                               folder.localPath() + gbk("/转换成功目录]")}));
+                                               pathToLocal(records) + "]"}));
         QVERIFY(goods::test::fileBytes(records / "1.txt").starts_with("{\"store\":{\"initDataObj\":{\"goods\":"));
         QVERIFY(!fs::exists(records / "2.txt"));
 
