@@ -11,7 +11,8 @@ function(goods_qt_target target)
 endfunction()
 
 # Qt's offscreen platform on Windows reads its fonts from files in one folder, not from the system:
-# under wine the tests get a folder of links to Debian's Latin and Chinese fonts.
+# under wine the tests get a folder of links to Debian's Latin and Chinese fonts. Without a console
+# Qt Test would report to the debugger alone, so it is told to write to the streams.
 if(WIN32 AND CMAKE_CROSSCOMPILING)
   set(goods_offscreen_fonts "${CMAKE_BINARY_DIR}/offscreen-fonts")
   file(MAKE_DIRECTORY "${goods_offscreen_fonts}")
@@ -24,7 +25,8 @@ if(WIN32 AND CMAKE_CROSSCOMPILING)
       file(CREATE_LINK "${font}" "${goods_offscreen_fonts}/${font_name}" SYMBOLIC)
     endif()
   endforeach()
-  set(goods_qt_test_environment "QT_QPA_PLATFORM=offscreen" "QT_QPA_FONTDIR=Z:${goods_offscreen_fonts}")
+  set(goods_qt_test_environment "QT_QPA_PLATFORM=offscreen" "QT_QPA_FONTDIR=Z:${goods_offscreen_fonts}"
+      "QT_FORCE_STDERR_LOGGING=1")
 else()
   set(goods_qt_test_environment "QT_QPA_PLATFORM=offscreen")
 endif()

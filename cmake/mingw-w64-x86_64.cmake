@@ -63,7 +63,9 @@ if(GOODS_WINDOWS_QT_PREFIX)
 endif()
 string(REPLACE "/" "\\" goods_wine_path "${goods_wine_path}")
 file(WRITE "${CMAKE_BINARY_DIR}/run-under-wine" "#!/bin/sh
-unset DISPLAY WAYLAND_DISPLAY
+# GOODS_WINE_DISPLAY: the X display a window may open on; without it wine never waits for one.
+unset WAYLAND_DISPLAY
+if [ -n \"\${GOODS_WINE_DISPLAY:-}\" ]; then export DISPLAY=\"\$GOODS_WINE_DISPLAY\"; else unset DISPLAY; fi
 export WINEPREFIX='${CMAKE_BINARY_DIR}/wine-prefix' WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml='
 export WINEPATH='${goods_wine_path}'
 for variable in $(env | sed -n 's/^\\(QT_[A-Za-z0-9_]*\\)=.*/\\1/p'); do
