@@ -3,6 +3,7 @@
 #include "common/ui/anchored_geometry.h"
 #include "common/ui/desktop.h"
 #include "common/ui/qt_text.h"
+#include "common/ui/status_line.h"
 #include "linkclient/core/account_queries.h"
 #include "linkclient/core/client_window_view.h"
 #include "linkclient/core/export_conversion.h"
@@ -14,7 +15,6 @@
 #include "linkclient/ui/records_window.h"
 #include "linkclient/ui/settings_dialog.h"
 #include "linkclient/ui/sign_in_dialog.h"
-#include "linkclient/ui/status_line.h"
 #include "linkclient/ui/window_texts.h"
 
 #include <QAction>
@@ -284,7 +284,7 @@ void ClientWindow::buildControls() {
     stopButton_->setObjectName(QStringLiteral("stopButton"));
     stopButton_->setGeometry(368, 589, 88, 38);
     // Under the buttons, the width of the window: how far a run has come, what a paste skipped.
-    statusLine_ = new StatusLine(this);
+    statusLine_ = new ui::StatusLine(this);
     statusLine_->setObjectName(QStringLiteral("statusLine"));
     statusLine_->setGeometry(6, 634, 530, 20);
 

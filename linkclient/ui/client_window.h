@@ -26,13 +26,13 @@ class QTableView;
 
 namespace goods::ui {
 class Desktop;
+class StatusLine;
 }
 
 namespace goods::linkclient {
 
 class ExportWindow;
 class LinkListModel;
-class StatusLine;
 
 struct ClientWindowSettings {
     ServiceClient client;              // signed in
@@ -117,7 +117,7 @@ private:
     QPushButton* exportButton_ = nullptr;
     QPushButton* startButton_ = nullptr;
     QPushButton* stopButton_ = nullptr;
-    StatusLine* statusLine_ = nullptr;  // the run's progress, the paste's note
+    ui::StatusLine* statusLine_ = nullptr;  // the run's progress, the paste's note
     QAction* pasteAction_ = nullptr;   // "粘贴链接", also Ctrl+V in the list
     QAction* deleteAction_ = nullptr;  // "删除本行", also Delete in the list
     QPointer<ExportWindow> exportWindow_;

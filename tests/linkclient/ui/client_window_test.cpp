@@ -6,6 +6,7 @@
 
 #include "common/encoding.h"
 #include "common/ui/qt_text.h"
+#include "common/ui/status_line.h"
 #include "common/ui/translations.h"
 #include "linkclient/core/link_list.h"
 #include "linkclient/core/link_paste.h"
@@ -16,7 +17,6 @@
 #include "linkclient/ui/records_window.h"
 #include "linkclient/ui/settings_dialog.h"
 #include "linkclient/ui/sign_in_dialog.h"
-#include "linkclient/ui/status_line.h"
 #include "tests/support/anchored_growth.h"
 #include "tests/support/fake_desktop.h"
 #include "tests/support/file_bytes.h"
@@ -48,9 +48,10 @@ namespace goods::linkclient {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using goods::test::FakeDesktop;
 using goods::test::SimulatedService;
 using goods::test::TemporaryFolder;
-using goods::test::FakeDesktop;
+using goods::ui::StatusLine;
 
 namespace {
 
