@@ -1,5 +1,6 @@
 #include "linkclient/ui/client_window.h"
 
+#include "common/ui/about.h"
 #include "common/ui/anchored_geometry.h"
 #include "common/ui/desktop.h"
 #include "common/ui/qt_text.h"
@@ -274,6 +275,10 @@ void ClientWindow::buildControls() {
         action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
         list_->addAction(action);
     }
+    // "关于" at the end of the list's menu, and in the window's, which a right-click elsewhere opens.
+    aboutAction_ = ui::makeAboutAction(*this, desktop_, texts.mainTitle);
+    addAction(aboutAction_);
+    setContextMenuPolicy(Qt::ActionsContextMenu);
     connect(pasteAction_, &QAction::triggered, this, &ClientWindow::paste);
     connect(deleteAction_, &QAction::triggered, this, &ClientWindow::deleteSelectedLink);
 
@@ -317,6 +322,8 @@ void ClientWindow::showLinksMenu(const QPoint& at) {
     menu.addAction(localToQString(texts.resumeEntry), this, &ClientWindow::resumeRun);
     menu.addSeparator();
     menu.addAction(localToQString(texts.switchAccountEntry), this, &ClientWindow::switchAccount);
+    menu.addSeparator();
+    menu.addAction(aboutAction_);
     menu.exec(list_->viewport()->mapToGlobal(at));
 }
 
