@@ -24,8 +24,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (watched == &window_ && event->type() == QEvent::Paint) {
             window_.removeEventFilter(this);
-            std::cerr << QCoreApplication::applicationName().toStdString()
-                      << ": the window was shown; GOODS_QUIT_WHEN_SHOWN ends the program\n";
+            std::cerr << QCoreApplication::applicationName().toStdString() << ": the window \""
+                      << window_.windowTitle().toStdString()
+                      << "\" was shown; GOODS_QUIT_WHEN_SHOWN ends the program\n";
             QTimer::singleShot(0, QCoreApplication::instance(), [] { QCoreApplication::exit(0); });
         }
         return false;
