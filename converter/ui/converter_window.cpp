@@ -210,10 +210,10 @@ void ConverterWindow::buildControls() {
     auto* resultFolder = new ui::StatusLine(this, Qt::ElideMiddle);
     resultFolder->setObjectName(QStringLiteral("resultFolderLine"));
     resultFolder->setGeometry(10, 606, 726, 19);
+    const fs::path results = programFolder_ / pathFromLocal(converterTexts().resultFolderName);
     std::error_code error;
-    fs::path results = fs::absolute(programFolder_ / pathFromLocal(converterTexts().resultFolderName), error);
-    if (error) results = programFolder_ / pathFromLocal(converterTexts().resultFolderName);
-    resultFolder->setFullText(localToQString(resultFolderLine(pathToLocal(results))));
+    const fs::path shownResults = fs::absolute(results, error);  // a --home given relative
+    resultFolder->setFullText(localToQString(resultFolderLine(pathToLocal(error ? results : shownResults))));
 
     // "关于" in the window's menu, which a right-click anywhere but on the edit boxes opens.
     addAction(ui::makeAboutAction(*this, desktop_, texts.title));
