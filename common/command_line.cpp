@@ -1,12 +1,9 @@
 #include "common/command_line.h"
 
 #include "common/exit_status.h"
+#include "common/version.h"
 
 #include <ostream>
-
-#ifndef GOODS_VERSION
-#define GOODS_VERSION "0.0.0"
-#endif
 
 namespace goods {
 namespace {
@@ -45,11 +42,6 @@ void refuseWindowsStyleOptions(CLI::App& command) {
 }
 
 }  // namespace
-
-const std::string& programVersion() {
-    static const std::string version = GOODS_VERSION;
-    return version;
-}
 
 std::optional<int> parseCommandLine(CLI::App& app, const std::vector<std::string>& arguments, std::ostream& out,
                                     std::ostream& err) {

@@ -2,6 +2,8 @@
 // Command-line parsing both programs share: CLI11 for the options, its exceptions caught here so
 // that none leaves the command layer, and one form for help, version and usage errors.
 
+#include "common/version.h"  // programVersion, which --version prints
+
 #include <CLI/CLI.hpp>
 
 #include <iosfwd>
@@ -10,9 +12,6 @@
 #include <vector>
 
 namespace goods {
-
-// The version both programs print for --version.
-const std::string& programVersion();
 
 // Parses arguments (without the program name) into app. None when a command is to run; otherwise
 // the exit status of what parsing already did: 0 after printing the help or the version to out,

@@ -15,11 +15,13 @@
 #define GOODS_WINDOW_PROGRAM ""
 #endif
 #if GOODS_WITH_WINDOWS
+#include "common/ui/quit_when_shown.h"
 #include "common/ui/translations.h"
 #include "converter/core/program_folder.h"
 #include "converter/ui/converter_window.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QStyleFactory>
 #endif
 
@@ -42,7 +44,11 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     goods::ui::loadQtTranslations();  // without the file Qt's dialogs stay English
+    // The installed desktop entry and icon (the package's); nothing changes where there are none.
+    QGuiApplication::setDesktopFileName(QStringLiteral("goods-converter"));
+    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("goods-converter")));
     goods::converter::ConverterWindow window({goods::converter::programFolder(outcome.home), nullptr, {}});
+    goods::ui::quitWhenShownIfAsked(window);
     window.show();
     return QApplication::exec();
 #else

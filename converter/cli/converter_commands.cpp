@@ -368,7 +368,8 @@ struct CommandLine {
             ->default_str("gbk");
         convert
             ->add_option("--home", convertOptions.home,
-                         "The program's folder for results (else CONVERTER_HOME, else beside the program)")
+                         "The program's folder for results (else CONVERTER_HOME, else beside the program when it "
+                         "is a writable copy, else the user's data folder: ~/.local/share/goods-converter)")
             ->type_name("DIR");
         convert->add_flag("--json", convertOptions.json,
                           "Print one JSON object per input (name, status, layout, record: its path or null) "

@@ -1,9 +1,11 @@
 #include "converter/ui/converter_window.h"
 
 #include "common/file_system.h"
+#include "common/ui/about.h"
 #include "common/ui/anchored_geometry.h"
 #include "common/ui/desktop.h"
 #include "common/ui/qt_text.h"
+#include "common/ui/status_line.h"
 #include "converter/core/converter_texts.h"
 #include "converter/core/examples.h"
 #include "converter/core/layout_table.h"
@@ -22,6 +24,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -202,6 +205,20 @@ void ConverterWindow::buildControls() {
     unusedBox->setObjectName(QStringLiteral("unusedBox"));
     unusedBox->setGeometry(638, 560, 56, 16);
 
+    // Under the frame, in the room the described layout leaves there: where the records go, which
+    // for an installed program is not beside it.
+    auto* resultFolder = new ui::StatusLine(this, Qt::ElideMiddle);
+    resultFolder->setObjectName(QStringLiteral("resultFolderLine"));
+    resultFolder->setGeometry(10, 606, 726, 19);
+    const fs::path results = programFolder_ / pathFromLocal(converterTexts().resultFolderName);
+    std::error_code error;
+    const fs::path shownResults = fs::absolute(results, error);  // a --home given relative
+    resultFolder->setFullText(localToQString(resultFolderLine(pathToLocal(error ? results : shownResults))));
+
+    // "关于" in the window's menu, which a right-click anywhere but on the edit boxes opens.
+    addAction(ui::makeAboutAction(*this, desktop_, texts.title));
+    setContextMenuPolicy(Qt::ActionsContextMenu);
+
     // Grown, the list takes the room; the run's buttons stay at the right, the row under the
     // list at the bottom, the folder controls where they are.
     new ui::AnchoredGeometry(*this, {
@@ -212,6 +229,7 @@ void ConverterWindow::buildControls() {
                                         {clearHint, ui::bottomLeft},
                                         {summaryLine_, ui::bottomWide},
                                         {unusedBox, ui::bottomRight},
+                                        {resultFolder, ui::bottomWide},
                                     });
 
     refreshTimer_ = new QTimer(this);

@@ -1,9 +1,9 @@
 #pragma once
 // The converter's window, "格式转换助手": the folder box and import, the layout drop-down and its
-// example, start and stop of the conversion run, and the file list. The window only shows and
-// forwards: the run is ConversionRun on a worker thread, which reaches the list and the buttons
-// through the window's ConversionView, each operation carried out on the window thread while the
-// worker waits.
+// example, start and stop of the conversion run, the file list, the line that says where the
+// records go, and "关于" in its menu. The window only shows and forwards: the run is ConversionRun
+// on a worker thread, which reaches the list and the buttons through the window's ConversionView,
+// each operation carried out on the window thread while the worker waits.
 
 #include "common/ui/window_calls.h"
 #include "common/worker_set.h"

@@ -28,6 +28,7 @@ const WindowTexts& windowTexts() {
         .examplesSavedPrefix = utf8ToLocal("十个示例文件已保存在["),
         .examplesFailedPrefix = utf8ToLocal("示例文件写入失败，请检查文件夹["),
         .examplesSuffix = "]",
+        .resultFolderPrefix = utf8ToLocal("转换结果保存在："),
     };
     return texts;
 }
@@ -46,5 +47,7 @@ std::string examplesFailedNotice(const std::string& folder) {
     const WindowTexts& texts = windowTexts();
     return texts.examplesFailedPrefix + folder + texts.examplesSuffix;
 }
+
+std::string resultFolderLine(const std::string& folder) { return windowTexts().resultFolderPrefix + folder; }
 
 }  // namespace goods::converter

@@ -29,6 +29,7 @@ struct WindowTexts {
     std::string examplesSavedPrefix;   // 十个示例文件已保存在[
     std::string examplesFailedPrefix;  // 示例文件写入失败，请检查文件夹[
     std::string examplesSuffix;        // ]
+    std::string resultFolderPrefix;    // 转换结果保存在：
 };
 
 const WindowTexts& windowTexts();
@@ -39,5 +40,8 @@ std::string importQuestion(std::size_t count);
 // Where "示例" under "自动识别" put the ten examples (GBK folder), or that it could not.
 std::string examplesSavedNotice(const std::string& folder);
 std::string examplesFailedNotice(const std::string& folder);
+
+// The line under the window's frame: "转换结果保存在：" and the result folder (GBK).
+std::string resultFolderLine(const std::string& folder);
 
 }  // namespace goods::converter

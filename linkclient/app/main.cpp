@@ -19,11 +19,13 @@
 #if GOODS_WITH_WINDOWS
 #include "common/encoding.h"
 #include "common/ui/desktop.h"
+#include "common/ui/quit_when_shown.h"
 #include "common/ui/translations.h"
 #include "linkclient/ui/client_window.h"
 #include "linkclient/ui/sign_in_dialog.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QStyleFactory>
 #endif
 
@@ -42,6 +44,9 @@ int runWindow(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     goods::ui::loadQtTranslations();  // without the file Qt's dialogs stay English
+    // The installed desktop entry and icon (the package's); nothing changes where there are none.
+    QGuiApplication::setDesktopFileName(QStringLiteral("goods-linkclient"));
+    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("goods-linkclient")));
     std::vector<std::string> problems;
     goods::linkclient::ClientSettings settings = goods::linkclient::loadClientSettings(&environmentValue, problems);
 
@@ -55,6 +60,7 @@ int runWindow(int argc, char** argv) {
         password = goods::utf8ToLocal(*passwordFromEnvironment);
     } else {
         goods::linkclient::SignInDialog signIn(settings, &environmentValue, goods::ui::systemDesktop());
+        goods::ui::quitWhenShownIfAsked(signIn);
         if (signIn.exec() != QDialog::Accepted) return goods::exitCode(goods::ExitStatus::done);
         settings = signIn.settings();
         accountName = signIn.accountName();
@@ -67,6 +73,7 @@ int runWindow(int argc, char** argv) {
         .environment = &environmentValue,
     });
     password.clear();
+    goods::ui::quitWhenShownIfAsked(window);
     window.show();
     return QApplication::exec();
 }

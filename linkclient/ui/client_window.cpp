@@ -1,8 +1,10 @@
 #include "linkclient/ui/client_window.h"
 
+#include "common/ui/about.h"
 #include "common/ui/anchored_geometry.h"
 #include "common/ui/desktop.h"
 #include "common/ui/qt_text.h"
+#include "common/ui/status_line.h"
 #include "linkclient/core/account_queries.h"
 #include "linkclient/core/client_window_view.h"
 #include "linkclient/core/export_conversion.h"
@@ -14,7 +16,6 @@
 #include "linkclient/ui/records_window.h"
 #include "linkclient/ui/settings_dialog.h"
 #include "linkclient/ui/sign_in_dialog.h"
-#include "linkclient/ui/status_line.h"
 #include "linkclient/ui/window_texts.h"
 
 #include <QAction>
@@ -274,6 +275,10 @@ void ClientWindow::buildControls() {
         action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
         list_->addAction(action);
     }
+    // "关于" at the end of the list's menu, and in the window's, which a right-click elsewhere opens.
+    aboutAction_ = ui::makeAboutAction(*this, desktop_, texts.mainTitle);
+    addAction(aboutAction_);
+    setContextMenuPolicy(Qt::ActionsContextMenu);
     connect(pasteAction_, &QAction::triggered, this, &ClientWindow::paste);
     connect(deleteAction_, &QAction::triggered, this, &ClientWindow::deleteSelectedLink);
 
@@ -284,7 +289,7 @@ void ClientWindow::buildControls() {
     stopButton_->setObjectName(QStringLiteral("stopButton"));
     stopButton_->setGeometry(368, 589, 88, 38);
     // Under the buttons, the width of the window: how far a run has come, what a paste skipped.
-    statusLine_ = new StatusLine(this);
+    statusLine_ = new ui::StatusLine(this);
     statusLine_->setObjectName(QStringLiteral("statusLine"));
     statusLine_->setGeometry(6, 634, 530, 20);
 
@@ -317,6 +322,8 @@ void ClientWindow::showLinksMenu(const QPoint& at) {
     menu.addAction(localToQString(texts.resumeEntry), this, &ClientWindow::resumeRun);
     menu.addSeparator();
     menu.addAction(localToQString(texts.switchAccountEntry), this, &ClientWindow::switchAccount);
+    menu.addSeparator();
+    menu.addAction(aboutAction_);
     menu.exec(list_->viewport()->mapToGlobal(at));
 }
 

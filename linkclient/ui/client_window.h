@@ -1,9 +1,9 @@
 #pragma once
 // The link client's main window, "Quenvo实时": the account buttons, the link list with its menu
-// "导入链接", and start and stop of the parse run. The window only shows and forwards: the paste,
-// the run, the queries and the export are the core's workers, which reach the list and the
-// controls through the window's views, each operation carried out on the window thread while the
-// worker waits. Closing asks "是否关闭"; OK stops every job at once.
+// "导入链接" (which ends in "关于"), and start and stop of the parse run. The window only shows and forwards: the
+// paste, the run, the queries and the export are the core's workers, which reach the list and the controls through the
+// window's views, each operation carried out on the window thread while the worker waits. Closing asks "是否关闭"; OK
+// stops every job at once.
 
 #include "common/ui/window_calls.h"
 #include "common/worker_set.h"
@@ -26,13 +26,13 @@ class QTableView;
 
 namespace goods::ui {
 class Desktop;
+class StatusLine;
 }
 
 namespace goods::linkclient {
 
 class ExportWindow;
 class LinkListModel;
-class StatusLine;
 
 struct ClientWindowSettings {
     ServiceClient client;              // signed in
@@ -117,9 +117,10 @@ private:
     QPushButton* exportButton_ = nullptr;
     QPushButton* startButton_ = nullptr;
     QPushButton* stopButton_ = nullptr;
-    StatusLine* statusLine_ = nullptr;  // the run's progress, the paste's note
+    ui::StatusLine* statusLine_ = nullptr;  // the run's progress, the paste's note
     QAction* pasteAction_ = nullptr;   // "粘贴链接", also Ctrl+V in the list
     QAction* deleteAction_ = nullptr;  // "删除本行", also Delete in the list
+    QAction* aboutAction_ = nullptr;   // "关于", the version
     QPointer<ExportWindow> exportWindow_;
     struct {
         std::size_t maximum = 0;

@@ -2,8 +2,8 @@
 
 #include "common/ui/anchored_geometry.h"
 #include "common/ui/qt_text.h"
+#include "common/ui/status_line.h"
 #include "linkclient/ui/client_window.h"
-#include "linkclient/ui/status_line.h"
 #include "linkclient/ui/window_texts.h"
 
 #include <QCheckBox>
@@ -59,7 +59,7 @@ ExportWindow::ExportWindow(ClientWindow& mainWindow, QWidget* parent) : QDialog(
     convertBox_->setObjectName(QStringLiteral("convertAfterExport"));
     convertBox_->setGeometry(280, 68, 96, 24);
     // Left of "导出后转换", under the bar: the result stays after the notices have closed.
-    result_ = new StatusLine(this);
+    result_ = new ui::StatusLine(this);
     result_->setObjectName(QStringLiteral("exportResult"));
     result_->setGeometry(6, 68, 270, 24);
 

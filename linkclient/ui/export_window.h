@@ -15,10 +15,13 @@ class QLineEdit;
 class QProgressBar;
 class QPushButton;
 
+namespace goods::ui {
+class StatusLine;
+}
+
 namespace goods::linkclient {
 
 class ClientWindow;
-class StatusLine;
 
 class ExportWindow final : public QDialog {
     Q_OBJECT
@@ -37,7 +40,7 @@ private:
     QPushButton* exportButton_ = nullptr;
     QProgressBar* progress_ = nullptr;
     QCheckBox* convertBox_ = nullptr;
-    StatusLine* result_ = nullptr;
+    ui::StatusLine* result_ = nullptr;
 };
 
 }  // namespace goods::linkclient

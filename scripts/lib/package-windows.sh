@@ -12,7 +12,7 @@ repository=$(pwd)
 source scripts/lib/windows-build.sh
 build_windows_programs
 
-version=$(sed -n 's/^project(GoodsTools VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+version=$(scripts/lib/version.sh)
 stage="$repository/$windows_build/installer-stage"
 installer="$repository/dist/goods-tools-$version-setup.exe"
 host=x86_64-w64-mingw32

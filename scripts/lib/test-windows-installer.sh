@@ -9,7 +9,7 @@ cd "$(dirname "$0")/../.."
 repository=$(pwd)
 windows_build=${WINDOWS_BUILD_DIR:-build-windows}
 linux_build=${BUILD_DIR:-build}
-version=$(sed -n 's/^project(GoodsTools VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+version=$(scripts/lib/version.sh)
 installer="$repository/dist/goods-tools-$version-setup.exe"
 work="$repository/$windows_build/installer-test"
 
@@ -73,9 +73,21 @@ done
 echo "== the installed link client and both windows start"
 answer=$(wine "$programs/linkclient.exe" --version </dev/null | tr -d '\r')
 [ "$answer" = "linkclient $version" ] || fail "linkclient --version said: $answer"
+# The windows open with Qt's Windows platform, as installed, on a virtual display of their own;
+# GOODS_QUIT_WHEN_SHOWN ends each program once its window is shown.
+display_file="$work/display"
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$display_file" >/dev/null 2>&1 &
+xvfb=$!
+trap 'wineserver -k 2>/dev/null || true; kill "$xvfb" 2>/dev/null || true' EXIT
+for _ in $(seq 1 100); do
+  [ -s "$display_file" ] && break
+  sleep 0.1
+done
+[ -s "$display_file" ] || fail "the virtual display did not start"
 for window in converter-window linkclient-window; do
-  WINEQT_QPA_PLATFORM=offscreen GOODS_QUIT_WHEN_SHOWN=1 timeout 120 wine "$programs/$window.exe" </dev/null ||
-    fail "$window did not start and close (exit status $?)"
+  status=0
+  DISPLAY=":$(cat "$display_file")" GOODS_QUIT_WHEN_SHOWN=1 timeout 120 wine "$programs/$window.exe" </dev/null || status=$?
+  [ "$status" -eq 0 ] || fail "$window did not open its window and close (exit status $status)"
 done
 
 echo "== uninstalling silently"

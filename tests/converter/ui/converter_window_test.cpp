@@ -6,6 +6,7 @@
 #include "common/file_system.h"
 #include "common/text.h"
 #include "common/ui/qt_text.h"
+#include "common/ui/status_line.h"
 #include "common/ui/translations.h"
 #include "converter/core/converter_texts.h"
 #include "converter/core/examples.h"
@@ -13,6 +14,7 @@
 #include "converter/core/row_conversion.h"
 #include "converter/ui/file_list_model.h"
 #include "tests/support/anchored_growth.h"
+#include "tests/support/context_menu.h"
 #include "tests/support/fake_desktop.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/folder_listing.h"
@@ -21,6 +23,7 @@
 #include "tests/support/thread_gate.h"
 #include "tests/support/widget_caption.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -259,6 +262,7 @@ private slots:
             {"clearHint", Qt::LeftEdge | Qt::BottomEdge},
             {"summaryLine", Qt::LeftEdge | Qt::RightEdge | Qt::BottomEdge},
             {"unusedBox", Qt::RightEdge | Qt::BottomEdge},
+            {"resultFolderLine", Qt::LeftEdge | Qt::RightEdge | Qt::BottomEdge},
         };
         for (const auto& control : controls) QTest::newRow(control.name) << qs(control.name) << control.edges;
     }
@@ -321,6 +325,45 @@ private slots:
         }
         QCOMPARE(list->model()->rowCount(), 0);
         QVERIFY(button("startButton")->isEnabled());
+    }
+
+    void theLineUnderTheFrameSaysWhereTheRecordsGo() {
+        // Deep enough that the path does not fit the line.
+        const fs::path programFolder = scratch_->path() / std::string(120, 'p') / "goods-converter";
+        makeWindow(programFolder);
+        auto* line = control<ui::StatusLine>("resultFolderLine");
+        const QString expected = qs("转换结果保存在：") + ui::pathToQString(programFolder / "转换成功目录");
+        QCOMPARE(line->fullText(), expected);
+        QCOMPARE(line->toolTip(), expected);
+        // In the room under the frame, where no described control sits.
+        QCOMPARE(line->parentWidget(), window_.get());
+        QCOMPARE(line->geometry(), QRect(10, 606, 726, 19));
+        QVERIFY(!line->geometry().intersects(control<QGroupBox>("groupBox")->geometry()));
+        QVERIFY(QRect(QPoint(0, 0), window_->size()).contains(line->geometry()));
+        // Cut in the middle: both the start of the path and the folder's own name still show.
+        window_->show();
+        QVERIFY(line->text() != expected);
+        QVERIFY2(line->text().startsWith(qs("转换结果保存在：")), qPrintable(line->text()));
+        QVERIFY2(line->text().endsWith(qs("转换成功目录")), qPrintable(line->text()));
+    }
+
+    void theWindowsMenuSaysWhichVersionItIs() {
+        makeWindow();
+        QCOMPARE(window_->contextMenuPolicy(), Qt::ActionsContextMenu);
+        const QList<QAction*> actions = window_->actions();
+        QCOMPARE(actions.size(), 1);
+        QCOMPARE(actions[0]->text(), qs("关于"));
+
+        // A right-click on the list, the frame or a button opens that menu.
+        window_->show();
+        for (const char* name : {"fileList", "groupBox", "startButton"})
+            QCOMPARE(test::contextMenuEntries(*control<QWidget>(name)), QStringList{qs("关于")});
+        QVERIFY(desktop_->messages.empty());
+
+        actions[0]->trigger();
+        QCOMPARE(desktop_->messages.size(), std::size_t(1));
+        QCOMPARE(desktop_->messages[0].text, gbk("格式转换助手\n版本 " GOODS_PROJECT_VERSION));
+        QCOMPARE(desktop_->messages[0].caption, gbk("关于"));
     }
 
     void startupWritesTheExamplesAndTheResultFolder() {

@@ -7,6 +7,7 @@
 #include "common/encoding.h"
 #include "common/file_system.h"
 #include "common/ui/qt_text.h"
+#include "common/ui/status_line.h"
 #include "common/ui/translations.h"
 #include "linkclient/core/link_list.h"
 #include "linkclient/core/link_paste.h"
@@ -17,14 +18,15 @@
 #include "linkclient/ui/records_window.h"
 #include "linkclient/ui/settings_dialog.h"
 #include "linkclient/ui/sign_in_dialog.h"
-#include "linkclient/ui/status_line.h"
 #include "tests/support/anchored_growth.h"
+#include "tests/support/context_menu.h"
 #include "tests/support/fake_desktop.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/simulated_service.h"
 #include "tests/support/temporary_folder.h"
 #include "tests/support/widget_caption.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -49,9 +51,10 @@ namespace goods::linkclient {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using goods::test::FakeDesktop;
 using goods::test::SimulatedService;
 using goods::test::TemporaryFolder;
-using goods::test::FakeDesktop;
+using goods::ui::StatusLine;
 
 namespace {
 
@@ -367,6 +370,22 @@ private slots:
         QCOMPARE(window.links().size(), std::size_t{3});
         window.clearLinks();
         QCOMPARE(window.links().size(), std::size_t{0});
+    }
+
+    void theMenusEndInAboutWhichSaysTheVersion() {
+        ClientWindow& window = open();
+        // The list's menu, then the window's, which a right-click on a button or a frame opens.
+        QCOMPARE(
+            test::contextMenuEntries(*control<QTableView>(window, "linkList")),
+            (QStringList{qs("粘贴链接"), qs("清空"), qs("删除本行"), qs("继续未完成"), qs("切换账号"), qs("关于")}));
+        for (const char* name : {"startButton", "accountGroup"})
+            QCOMPARE(test::contextMenuEntries(*control<QWidget>(window, name)), QStringList{qs("关于")});
+        QVERIFY(desktop_->messages.empty());
+
+        control<QAction>(window, "aboutAction")->trigger();
+        QCOMPARE(desktop_->messages.size(), std::size_t{1});
+        QCOMPARE(desktop_->messages[0].text, gbk("Quenvo实时\n版本 " GOODS_PROJECT_VERSION));
+        QCOMPARE(desktop_->messages[0].caption, gbk("关于"));
     }
 
     void ctrlVPastesAndDeleteRemovesTheSelectedRow() {

@@ -1,17 +1,18 @@
 #pragma once
 // A one-line label for results and progress: a text longer than the label shows cut with "…" at
-// its end, whole in the tooltip, and is cut again when the label changes width.
+// its end (or, for a path, in its middle), whole in the tooltip, and is cut again when the label
+// changes width.
 
 #include <QLabel>
 #include <QString>
 
-namespace goods::linkclient {
+namespace goods::ui {
 
 class StatusLine final : public QLabel {
     Q_OBJECT
 
 public:
-    explicit StatusLine(QWidget* parent = nullptr);
+    explicit StatusLine(QWidget* parent = nullptr, Qt::TextElideMode elide = Qt::ElideRight);
 
     void setFullText(const QString& text);
     const QString& fullText() const { return fullText_; }
@@ -22,7 +23,8 @@ protected:
 private:
     void showFitted();
 
+    Qt::TextElideMode elide_;
     QString fullText_;
 };
 
-}  // namespace goods::linkclient
+}  // namespace goods::ui

@@ -1,10 +1,10 @@
-#include "linkclient/ui/status_line.h"
+#include "common/ui/status_line.h"
 
 #include <QFontMetrics>
 
-namespace goods::linkclient {
+namespace goods::ui {
 
-StatusLine::StatusLine(QWidget* parent) : QLabel(parent) {
+StatusLine::StatusLine(QWidget* parent, Qt::TextElideMode elide) : QLabel(parent), elide_(elide) {
     setTextFormat(Qt::PlainText);
     setTextInteractionFlags(Qt::TextSelectableByMouse);
 }
@@ -20,6 +20,6 @@ void StatusLine::resizeEvent(QResizeEvent* event) {
     showFitted();
 }
 
-void StatusLine::showFitted() { setText(fontMetrics().elidedText(fullText_, Qt::ElideRight, contentsRect().width())); }
+void StatusLine::showFitted() { setText(fontMetrics().elidedText(fullText_, elide_, contentsRect().width())); }
 
-}  // namespace goods::linkclient
+}  // namespace goods::ui
