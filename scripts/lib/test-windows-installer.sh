@@ -32,10 +32,23 @@ mkdir -p "$work"
 export WINEPREFIX="$work/wine-prefix"
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
-unset DISPLAY WAYLAND_DISPLAY
+unset WAYLAND_DISPLAY
 make_wine_prefix "$WINEPREFIX"
+
+# The windows open with Qt's Windows platform, as installed, on a virtual display of their own.
+# Wine's desktop process starts with the first program and serves every later one, so the display
+# is there from the start.
+display_file="$work/display"
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$display_file" >/dev/null 2>&1 &
+xvfb=$!
+trap 'wineserver -k 2>/dev/null || true; kill "$xvfb" 2>/dev/null || true' EXIT
+for _ in $(seq 1 100); do
+  [ -s "$display_file" ] && break
+  sleep 0.1
+done
+[ -s "$display_file" ] || fail "the virtual display did not start"
+export DISPLAY=":$(cat "$display_file")"
 wineserver -p
-trap 'wineserver -k 2>/dev/null || true' EXIT
 
 user_folder="$WINEPREFIX/drive_c/users/$(id -un)"
 programs="$user_folder/AppData/Local/Programs/goods-tools"
@@ -70,27 +83,20 @@ done
 [ "$compared" -ge 9 ] || fail "only $compared records to compare"
 [ "$(ls "$work/windows-records" | wc -l)" -eq "$compared" ] || fail "the installed converter wrote other records"
 
-echo "== the installed link client and both windows start"
+echo "== the installed link client answers, and both windows open and close"
+# GOODS_QUIT_WHEN_SHOWN ends each program once its window has been drawn.
 answer=$(wine "$programs/linkclient.exe" --version </dev/null | tr -d '\r')
 [ "$answer" = "linkclient $version" ] || fail "linkclient --version said: $answer"
-# The windows open with Qt's Windows platform, as installed, on a virtual display of their own;
-# GOODS_QUIT_WHEN_SHOWN ends each program once its window is shown.
-display_file="$work/display"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$display_file" >/dev/null 2>&1 &
-xvfb=$!
-trap 'wineserver -k 2>/dev/null || true; kill "$xvfb" 2>/dev/null || true' EXIT
-for _ in $(seq 1 100); do
-  [ -s "$display_file" ] && break
-  sleep 0.1
-done
-[ -s "$display_file" ] || fail "the virtual display did not start"
 for window in converter-window linkclient-window; do
   status=0
-  DISPLAY=":$(cat "$display_file")" GOODS_QUIT_WHEN_SHOWN=1 timeout 120 wine "$programs/$window.exe" </dev/null || status=$?
+  GOODS_QUIT_WHEN_SHOWN=1 timeout 120 wine "$programs/$window.exe" </dev/null || status=$?
   [ "$status" -eq 0 ] || fail "$window did not open its window and close (exit status $status)"
 done
 
 echo "== uninstalling silently"
+# A record of the user's in the converter's result folder beside the program stays.
+mkdir -p "$programs/转换成功目录/run"
+echo '{"record":1}' >"$programs/转换成功目录/run/record.txt"
 wine "$programs/uninstall.exe" /S </dev/null
 # The uninstaller runs on from a copy of itself in the temporary folder; it is done when its own
 # file has gone (bounded, so a hanging one fails the run).
@@ -99,9 +105,9 @@ for _ in $(seq 1 600); do
   sleep 0.1
 done
 [ ! -e "$programs/uninstall.exe" ] || fail "the uninstaller did not finish"
-left=$(cd "$user_folder" && find AppData/Local/Programs/goods-tools -type f 2>/dev/null |
-       grep -v '/转换成功目录/' || true)
-[ -z "$left" ] || fail "the uninstaller left program files: $left"
+left=$(cd "$programs" 2>/dev/null && find . -type f | sed 's|^\./||' | LC_ALL=C sort || true)
+[ "$left" = "转换成功目录/run/record.txt" ] ||
+  fail "the uninstaller should leave the user's record alone and nothing else; left: ${left:-nothing}"
 for shortcut in "转换器.lnk" "链接客户端.lnk"; do
   [ ! -e "$start_menu/$shortcut" ] || fail "the shortcut $shortcut is still there"
 done

@@ -332,7 +332,7 @@ private slots:
         const fs::path programFolder = scratch_->path() / std::string(120, 'p') / "goods-converter";
         makeWindow(programFolder);
         auto* line = control<ui::StatusLine>("resultFolderLine");
-        const QString expected = qs("转换结果保存在：") + ui::pathToQString(programFolder / "转换成功目录");
+        const QString expected = qs("转换结果保存在：") + ui::pathToQString(programFolder / pathFromUtf8("转换成功目录"));
         QCOMPARE(line->fullText(), expected);
         QCOMPARE(line->toolTip(), expected);
         // In the room under the frame, where no described control sits.
