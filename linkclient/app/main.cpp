@@ -42,8 +42,11 @@ int runWindow(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     goods::ui::loadQtTranslations();  // without the file Qt's dialogs stay English
-    std::vector<std::string> problems;
+    // The window goes on with what could be read (the defaults when the file was refused): the
+    // problems go to stderr, one line each, for whoever started it from a terminal.
+    goods::linkclient::SettingsProblems problems;
     goods::linkclient::ClientSettings settings = goods::linkclient::loadClientSettings(&environmentValue, problems);
+    for (const std::string& problem : problems.lines) std::cerr << "linkclient: " << goods::localToUtf8(problem) << "\n";
 
     // The same account variables as the commands; otherwise the sign-in asks.
     std::string accountName;

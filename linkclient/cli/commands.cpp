@@ -140,9 +140,15 @@ std::optional<std::string> replyProblem(const ServiceReply& reply, const Service
 }
 
 std::optional<ClientSettings> resolveSettings(const Arguments& arguments, CommandContext& context, int& status) {
-    std::vector<std::string> problems;
+    SettingsProblems problems;
     ClientSettings settings = loadClientSettings(context.environment, problems);
-    for (const std::string& problem : problems) context.errors << "linkclient: " << problem << "\n";
+    for (const std::string& problem : problems.lines) context.errors << "linkclient: " << forTerminal(problem) << "\n";
+    // A settings path that names something else than a file of settings is a mistake to mend,
+    // not a reason to go on with other settings than the user meant.
+    if (problems.fileRefused) {
+        status = kBadUsage;
+        return std::nullopt;
+    }
     if (arguments.host) {
         if (!isValidHost(*arguments.host)) {
             context.errors << "linkclient: \"" << *arguments.host << "\" is not a host name or address\n";
@@ -159,8 +165,7 @@ std::optional<ClientSettings> resolveSettings(const Arguments& arguments, Comman
             return std::nullopt;
         }
         settings.port = *port;
-    } else if (const std::optional<std::string> port = context.environment("LINKCLIENT_PORT");
-               port && !parsePort(*port)) {
+    } else if (problems.portRefused) {
         // Already named among the problems above; going on with another port would hide it.
         status = kBadUsage;
         return std::nullopt;

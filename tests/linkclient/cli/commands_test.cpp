@@ -438,6 +438,43 @@ TEST_F(LinkclientCommands, HostFromTheSettingsFileTheEnvironmentOrTheCommandLine
     EXPECT_NE(none.errors.find("no service host"), std::string::npos);
 }
 
+TEST_F(LinkclientCommands, SettingsThatCannotBeUsedAreUsageErrors) {
+    const std::string port = std::to_string(service.simulator.port());
+    TemporaryFolder folder;
+    const std::filesystem::path folderNamed = folder.path() / "settings.ini";
+    std::filesystem::create_directories(folderNamed);
+    const std::filesystem::path badPort = folder.path() / "bad-port.ini";
+    test::writeBytes(badPort, "host = 127.0.0.1\nport = 54x88\n");
+    const struct {
+        const char* what;
+        std::filesystem::path settings;
+        std::vector<std::string> arguments;
+        std::optional<std::string> environmentPort;
+        int exitStatus;
+        std::string errorsHold;  // "" when errors must stay empty
+    } cases[] = {
+        {"a folder for a settings file", folderNamed, {"points", "--port", port}, port, 2, "is a folder"},
+        {"a port line that is no port", badPort, {"points"}, std::nullopt, 2, "\"54x88\" is not a port"},
+        {"--port over the bad line", badPort, {"points", "--port", port}, std::nullopt, 0, "is not a port"},
+        {"LINKCLIENT_PORT over the bad line", badPort, {"points"}, port, 0, "is not a port"},
+    };
+    for (const auto& c : cases) {
+        Invocation invocation = signedIn();
+        invocation.environment["LINKCLIENT_SETTINGS"] = c.settings.string();
+        invocation.environment.erase("LINKCLIENT_PORT");
+        if (c.environmentPort) invocation.environment["LINKCLIENT_PORT"] = *c.environmentPort;
+        EXPECT_EQ(invocation.run(c.arguments), c.exitStatus) << c.what << "\n" << invocation.errors;
+        EXPECT_NE(invocation.errors.find(c.errorsHold), std::string::npos) << c.what << "\n" << invocation.errors;
+        if (c.exitStatus == 2) {
+            // One line says what is wrong; nothing is asked of the service.
+            EXPECT_EQ(std::count(invocation.errors.begin(), invocation.errors.end(), '\n'), 1) << invocation.errors;
+            EXPECT_EQ(invocation.output, "") << c.what;
+        } else {
+            EXPECT_EQ(invocation.output, "剩余积分：100\n") << c.what;
+        }
+    }
+}
+
 // Every byte a terminal could act on is shown escaped: only line feeds and TABs pass.
 bool holdsNoControlCharacters(const std::string& text) {
     return std::none_of(text.begin(), text.end(), [](char c) {

@@ -942,9 +942,9 @@ private slots:
         dialog.findChild<QLineEdit*>(QStringLiteral("linkPrefixBox"))->setText(QStringLiteral("https://shop.example"));
         dialog.save();
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
-        std::vector<std::string> problems;
+        SettingsProblems problems;
         const ClientSettings loaded = loadClientSettings(environment, problems);
-        QVERIFY(problems.empty());
+        QVERIFY(problems.lines.empty());
         QCOMPARE(loaded.host, std::string("service.example"));
         QCOMPARE(loaded.port, 6000);
         QCOMPARE(loaded.linkPrefix, std::string("https://shop.example"));
