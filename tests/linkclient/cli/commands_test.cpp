@@ -545,6 +545,52 @@ TEST_F(LinkclientCommands, HttpErrorsAndRepliesThatAreNoAnswerExitOne) {
     }
 }
 
+TEST_F(LinkclientCommands, RepliesThatAreNoExpectedTextArePrintedShortAndExitOne) {
+    const std::string megabyteOfText(std::size_t{1} << 20, 'x');
+    const std::string megabyteOfDigits(std::size_t{1} << 20, '7');
+    std::string megabyteOfJunk;
+    while (megabyteOfJunk.size() < (std::size_t{1} << 20)) megabyteOfJunk += std::string("\xFF\xFEjunk\x80\x01", 8);
+    const std::string megabyte = "(1048576 bytes; only the start is shown)";
+    const struct {
+        std::vector<std::string> command;
+        std::string statusLine;
+        std::string body;
+        int exitStatus;
+        std::string shownHold;  // in output + errors
+    } cases[] = {
+        {{"points"}, "HTTP/1.1 200 OK", megabyteOfText, 1, "the service answered: xxxx"},
+        {{"points"}, "HTTP/1.1 200 OK", megabyteOfDigits, 1, megabyte},
+        {{"points"}, "HTTP/1.1 500 Internal Server Error", megabyteOfText, 1, "HTTP status 500: xxxx"},
+        {{"points"}, "HTTP/1.1 200 OK", std::string("12\0", 3) + megabyteOfDigits, 1,
+         "the service answered: 12 (1048579 bytes that are no UTF-8 text)"},
+        {{"records"}, "HTTP/1.1 200 OK", megabyteOfJunk, 1, megabyte},
+        {{"records"}, "HTTP/1.1 200 OK", "[" + megabyteOfDigits + "]", 1, "the service answered: [777"},
+        {{"submit", "-"}, "HTTP/1.1 200 OK", megabyteOfText, 1, "7\txxxx"},
+        {{"submit", "-"}, "HTTP/1.1 200 OK", megabyteOfText, 1,
+         "1 of 1 rows were answered with no status text (no UTF-8 text, or longer than 4096 bytes)"},
+        {{"submit", "-"}, "HTTP/1.1 200 OK", std::string("\xFF\xFE not text \x00 tail", 18), 1,
+         "7\t?? not text  (18 bytes that are no UTF-8 text)\n"},
+        // Rows that are no objects are no records.
+        {{"records"}, "HTTP/1.1 200 OK", "[1,2,3]", 1, "the service answered: [1,2,3]\n"},
+        {{"records", "--json"}, "HTTP/1.1 200 OK", R"([{"id":"1"},"2"])", 1,
+         R"(the service answered: [{"id":"1"},"2"])"},
+        {{"records"}, "HTTP/1.1 200 OK", "[{},{}]", 0, "1\t\t\t\t\t\n2\t\t\t\t\t\n"},
+    };
+    for (const auto& c : cases) {
+        FixedService fixed(c.statusLine, c.body);
+        Invocation invocation = signedIn();
+        invocation.environment["LINKCLIENT_PORT"] = std::to_string(fixed.port());
+        invocation.input = kLink + "7\n";
+        const std::string what = c.command[0] + " " + c.statusLine + " " + c.body.substr(0, 20);
+        EXPECT_EQ(invocation.run(c.command), c.exitStatus) << what << "\n" << invocation.errors.substr(0, 200);
+        const std::string shown = invocation.output + invocation.errors;
+        // A few kilobytes at most, whatever came.
+        EXPECT_LT(shown.size(), 8u * 1024) << what;
+        EXPECT_TRUE(holdsNoControlCharacters(shown)) << what;
+        EXPECT_NE(shown.find(c.shownHold), std::string::npos) << what << "\n" << shown.substr(0, 300);
+    }
+}
+
 TEST_F(LinkclientCommands, ExportExitsOneWhenAnItemFailed) {
     const std::string batch = "ABC0123456789";
     const std::string good = base64Encode(gzipCompress(std::string(1000, 'g')));
