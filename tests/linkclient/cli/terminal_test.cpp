@@ -56,8 +56,8 @@ struct Pseudoterminal {
     bool readUntil(const std::string& text, std::string& seen) const {
         const auto deadline = std::chrono::steady_clock::now() + test::kEventPatience;
         while (seen.find(text) == std::string::npos) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
-                                                                                    std::chrono::steady_clock::now());
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
             if (left.count() <= 0) return false;
             pollfd ready{controller, POLLIN, 0};
             if (::poll(&ready, 1, static_cast<int>(left.count())) <= 0) return false;
@@ -121,11 +121,8 @@ TEST(PasswordQuestion, TheTerminalEchoesAgainHoweverTheProgramEnds) {
         std::string typed;  // "" when a signal is sent instead
         int signalNumber;   // 0: the program ends by itself
     } cases[] = {
-        {"Ctrl-C typed", "\x03", SIGINT},
-        {"Ctrl-\\ typed", "\x1c", SIGQUIT},
-        {"killed", "", SIGTERM},
-        {"the terminal hung up", "", SIGHUP},
-        {"a password typed", "secret\n", 0},
+        {"Ctrl-C typed", "\x03", SIGINT},     {"Ctrl-\\ typed", "\x1c", SIGQUIT},  {"killed", "", SIGTERM},
+        {"the terminal hung up", "", SIGHUP}, {"a password typed", "secret\n", 0},
     };
     for (const auto& c : cases) {
         Pseudoterminal pty;
