@@ -6,6 +6,7 @@
 #include "converter/core/examples.h"
 #include "converter/core/layout_table.h"
 #include "converter/core/row_conversion.h"
+#include "converter/core/source_files.h"
 #include "json/json_doc.h"
 #include "tests/converter/core/failing_row.h"
 #include "tests/support/file_bytes.h"
@@ -311,6 +312,24 @@ TEST_F(ConverterCommandTest, InputsThatCannotBeReadSaySoAndNeverBlock) {
                             [](const std::string& line) { return line.find("读取失败") != std::string::npos; }),
               2);
 #endif
+}
+
+TEST_F(ConverterCommandTest, AFileLargerThanTheConverterTakesFailsBeforeItIsRead) {
+    // A hole of a gigabyte and a byte: it holds no blocks, and reading it whole would cost its size.
+    const fs::path large = inputs / "large.txt";
+    writeBytes(large, pdd2Source);
+    fs::resize_file(large, kLargestSourceBytes + 1);
+    const fs::path out = folder.path() / "out";
+    const CommandResult result =
+        runConverter({"convert", "--format", "2", "--out", path(out), path(large), path(inputs / "gbk.txt")},
+                     folder.path());
+    EXPECT_EQ(result.exitStatus, 1) << result.err;
+    EXPECT_EQ(lines(result.out), (std::vector<std::string>{
+                                     "large.txt	内存不足|文件过大	",
+                                     "gbk.txt	成功/保存成功→→[" + shownField(out / "gbk.txt") + "]	pdd格式2",
+                                 }));
+    EXPECT_NE(result.err.find("converted 1 of 2, failed 1 (内存不足|文件过大: 1)"), std::string::npos) << result.err;
+    EXPECT_FALSE(fs::exists(out / "large.txt"));
 }
 
 TEST_F(ConverterCommandTest, OutputFolderHoldingTheInputsIsRefusedAndSourcesStay) {
