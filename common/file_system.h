@@ -46,11 +46,11 @@ std::optional<std::string> readWholeFile(const std::filesystem::path& path);
 // waiting for a writer), so a device, a FIFO or a huge file costs neither memory nor time.
 struct FileRead {
     enum class Result {
-        Read,            // bytes holds the whole file
-        Missing,         // nothing by that name
-        NoRegularFile,   // a folder, a device, a FIFO, a socket
-        TooLarge,        // a regular file longer than maximumBytes
-        Unreadable,      // there, but it cannot be opened or read (no permission, an error)
+        Read,           // bytes holds the whole file
+        Missing,        // nothing by that name
+        NoRegularFile,  // a folder, a device, a FIFO, a socket
+        TooLarge,       // a regular file longer than maximumBytes
+        Unreadable,     // there, but it cannot be opened or read (no permission, an error)
     };
     Result result = Result::Unreadable;
     std::string bytes{};

@@ -46,7 +46,8 @@ int runWindow(int argc, char** argv) {
     // problems go to stderr, one line each, for whoever started it from a terminal.
     goods::linkclient::SettingsProblems problems;
     goods::linkclient::ClientSettings settings = goods::linkclient::loadClientSettings(&environmentValue, problems);
-    for (const std::string& problem : problems.lines) std::cerr << "linkclient: " << goods::localToUtf8(problem) << "\n";
+    for (const std::string& problem : problems.lines)
+        std::cerr << "linkclient: " << goods::localToUtf8(problem) << "\n";
 
     // The same account variables as the commands; otherwise the sign-in asks.
     std::string accountName;

@@ -85,9 +85,7 @@ std::string oneLine(std::string text) {
 }
 
 // Whether a submit or points reply is a short text, as the service's statuses and points are.
-bool isStatusReply(const ServiceReply& reply) {
-    return reply.plainText && reply.bodyBytes <= kLongestStatusReplyBytes;
-}
+bool isStatusReply(const ServiceReply& reply) { return reply.plainText && reply.bodyBytes <= kLongestStatusReplyBytes; }
 
 // The start of a program text of at most maxBytes, never cut inside a double-byte character.
 std::string_view textStart(std::string_view gbk, std::size_t maxBytes) {

@@ -61,8 +61,7 @@ public:
         for (std::size_t i = 0; i < std::size(kEndingSignals); ++i) {
             // A signal the program was told to ignore (nohup) stays ignored.
             handlerSet_[i] = ::sigaction(kEndingSignals[i], nullptr, &before_[i]) == 0 &&
-                             before_[i].sa_handler != SIG_IGN &&
-                             ::sigaction(kEndingSignals[i], &restore, nullptr) == 0;
+                             before_[i].sa_handler != SIG_IGN && ::sigaction(kEndingSignals[i], &restore, nullptr) == 0;
         }
         termios quiet = saved_;
         quiet.c_lflag &= static_cast<tcflag_t>(~ECHO);
@@ -81,8 +80,8 @@ private:
     int descriptor_;
     termios saved_{};
     bool active_ = false;
-    struct sigaction before_[std::size(kEndingSignals)] {};
-    bool handlerSet_[std::size(kEndingSignals)] {};
+    struct sigaction before_[std::size(kEndingSignals)]{};
+    bool handlerSet_[std::size(kEndingSignals)]{};
 };
 
 void writeAll(int descriptor, std::string_view text) {

@@ -21,8 +21,7 @@ WebReply get(const std::string& url, std::int64_t timeoutSeconds, std::size_t bu
 }
 
 ServiceReply textReply(const WebReply& reply) {
-    return {decodeTextReply(reply.body), reply.failure, reply.status, reply.body.size(),
-            isPlainTextReply(reply.body)};
+    return {decodeTextReply(reply.body), reply.failure, reply.status, reply.body.size(), isPlainTextReply(reply.body)};
 }
 
 }  // namespace

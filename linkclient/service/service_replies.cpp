@@ -27,9 +27,7 @@ bool isGzip(std::string_view body) {
 
 std::string decodeTextReply(std::string_view body) { return utf8ToLocal(body); }
 
-bool isPlainTextReply(std::string_view body) {
-    return body.find('\0') == std::string_view::npos && isValidUtf8(body);
-}
+bool isPlainTextReply(std::string_view body) { return body.find('\0') == std::string_view::npos && isValidUtf8(body); }
 
 std::string decodeExportReply(std::string_view body, std::size_t limitBytes) {
     return decodeExportReplyWithin(body, limitBytes).text;

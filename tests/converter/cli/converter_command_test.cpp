@@ -288,7 +288,8 @@ TEST_F(ConverterCommandTest, NamesGbkCannotHoldTravelAsTheyAreToTheRecords) {
 // The bytes that hex digits, two per byte, stand for.
 std::string fromHex(const std::string& hex) {
     std::string bytes;
-    for (std::size_t i = 0; i + 1 < hex.size(); i += 2) bytes += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+    for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
+        bytes += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
     return bytes;
 }
 
@@ -385,9 +386,8 @@ TEST_F(ConverterCommandTest, AFileLargerThanTheConverterTakesFailsBeforeItIsRead
     writeBytes(large, pdd2Source);
     fs::resize_file(large, kLargestSourceBytes + 1);
     const fs::path out = folder.path() / "out";
-    const CommandResult result =
-        runConverter({"convert", "--format", "2", "--out", path(out), path(large), path(inputs / "gbk.txt")},
-                     folder.path());
+    const CommandResult result = runConverter(
+        {"convert", "--format", "2", "--out", path(out), path(large), path(inputs / "gbk.txt")}, folder.path());
     EXPECT_EQ(result.exitStatus, 1) << result.err;
     EXPECT_EQ(lines(result.out), (std::vector<std::string>{
                                      "large.txt	内存不足|文件过大	",

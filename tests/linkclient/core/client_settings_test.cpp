@@ -190,7 +190,8 @@ TEST(ClientSettingsFile, OnlyARegularFileOfAtMostAMegabyteIsRead) {
         EXPECT_FALSE(problems.portRefused) << c.what;
         ASSERT_EQ(problems.lines.size(), 1u) << c.what;
         EXPECT_NE(problems.lines[0].find(c.said), std::string::npos) << c.what << ": " << problems.lines[0];
-        EXPECT_NE(problems.lines[0].find(pathToLocal(c.path)), std::string::npos) << c.what << ": " << problems.lines[0];
+        EXPECT_NE(problems.lines[0].find(pathToLocal(c.path)), std::string::npos)
+            << c.what << ": " << problems.lines[0];
         expectOneShortPlainLine(problems.lines[0]);
     }
 }
@@ -202,10 +203,11 @@ TEST(ClientSettingsFile, BinaryBytesAreReportedEscapedAndCutShort) {
                                        "\x1b]0;owned\x07 = 1\n"
                                        "\x9b\x31\x41 = \x07\n"
                                        "no equals \x1b[2J\n") +
-                               "port = \x1b[2J\x7f\n" + std::string(100000, 'k') + " = v\n" + "host = " +
-                               std::string(5000, '\x01') + "\n");
+                               "port = \x1b[2J\x7f\n" + std::string(100000, 'k') + " = v\n" +
+                               "host = " + std::string(5000, '\x01') + "\n");
     SettingsProblems problems;
-    const ClientSettings settings = loadClientSettings(environmentOf({{"LINKCLIENT_SETTINGS", file.string()}}), problems);
+    const ClientSettings settings =
+        loadClientSettings(environmentOf({{"LINKCLIENT_SETTINGS", file.string()}}), problems);
     EXPECT_EQ(settings.host, "ok.example");
     EXPECT_EQ(settings.port, kServicePort);
     EXPECT_TRUE(problems.portRefused);
