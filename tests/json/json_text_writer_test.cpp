@@ -132,16 +132,18 @@ TEST(JsonTextWriter, CountsTheDeepestNestingCopiesIncluded) {
     } cases[] = {
         {"nothing", [](JsonTextWriter&, const JsonDoc&) {}, 0},
         {"a lone value", [](JsonTextWriter& out, const JsonDoc&) { out.text("x"); }, 0},
-        {"an object in an array",
+        {"an object in an array, then an empty array",
          [](JsonTextWriter& out, const JsonDoc&) {
+             out.startArray();
              out.startArray();
              out.startObject();
              out.endObject();
              out.endArray();
              out.startArray();
              out.endArray();
+             out.endArray();
          },
-         2},
+         3},
         {"a copy two levels down",
          [](JsonTextWriter& out, const JsonDoc& doc) {
              out.startObject();
