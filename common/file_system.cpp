@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <limits>
 #include <system_error>
 #include <thread>
 
@@ -96,17 +97,36 @@ bool createFolders(const std::filesystem::path& folder) {
 }
 
 #ifdef _WIN32
-std::optional<std::string> readWholeFile(const std::filesystem::path& path) {
+FileRead readRegularFile(const std::filesystem::path& path, std::uintmax_t maximumBytes) {
+    FileRead read;
     std::error_code typeError;
-    if (!std::filesystem::is_regular_file(path, typeError)) return std::nullopt;
+    const std::filesystem::file_status status = std::filesystem::status(path, typeError);
+    if (status.type() == std::filesystem::file_type::not_found) {
+        read.result = FileRead::Result::Missing;
+        return read;
+    }
+    if (typeError) return read;
+    if (!std::filesystem::is_regular_file(status)) {
+        read.result = FileRead::Result::NoRegularFile;
+        return read;
+    }
     std::ifstream in(path, std::ios::binary | std::ios::ate);
-    if (!in) return std::nullopt;
+    if (!in) return read;
     const std::streamoff size = in.tellg();
-    if (size < 0) return std::nullopt;
-    std::string bytes(static_cast<std::size_t>(size), '\0');
+    if (size < 0) return read;
+    read.size = static_cast<std::uintmax_t>(size);
+    if (read.size > maximumBytes) {
+        read.result = FileRead::Result::TooLarge;
+        return read;
+    }
+    read.bytes.assign(static_cast<std::size_t>(size), '\0');
     in.seekg(0);
-    if (!in.read(bytes.data(), size)) return std::nullopt;
-    return bytes;
+    if (!in.read(read.bytes.data(), size)) {
+        read.bytes.clear();
+        return read;
+    }
+    read.result = FileRead::Result::Read;
+    return read;
 }
 #else
 namespace {
@@ -131,28 +151,55 @@ private:
 // One open and one status query per file: the type is asked of the open file, so a name swapped
 // between a check and the open cannot slip a FIFO in, and reading starts at the start (no seeks).
 // O_NONBLOCK keeps the open of a FIFO from waiting for a writer; it is refused as no regular file.
-std::optional<std::string> readWholeFile(const std::filesystem::path& path) {
+FileRead readRegularFile(const std::filesystem::path& path, std::uintmax_t maximumBytes) {
+    FileRead read;
     const OpenFile file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-    if (file.get() < 0) return std::nullopt;
+    if (file.get() < 0) {
+        if (errno == ENOENT || errno == ENOTDIR) {
+            read.result = FileRead::Result::Missing;
+        } else if (errno == ENXIO) {
+            // A FIFO without a reader opens for writing only; a socket never opens.
+            read.result = FileRead::Result::NoRegularFile;
+        }
+        return read;
+    }
     struct stat status {};
-    if (::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
+    if (::fstat(file.get(), &status) != 0) return read;
+    if (!S_ISREG(status.st_mode)) {
+        read.result = FileRead::Result::NoRegularFile;
+        return read;
+    }
+    read.size = static_cast<std::uintmax_t>(status.st_size);
+    if (read.size > maximumBytes) {
+        read.result = FileRead::Result::TooLarge;
+        return read;
+    }
     const auto size = static_cast<std::size_t>(status.st_size);
-    std::string bytes;
     // Grown by doubling, written by read(): a buffer resized to the whole size at once would be
     // zero-filled first, touching every fresh page twice.
-    bytes.reserve(size);
+    read.bytes.reserve(size);
     std::size_t done = 0;
     char chunk[64 * 1024];
     while (done < size) {
         const ssize_t got = ::read(file.get(), chunk, std::min(sizeof chunk, size - done));
         if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) return std::nullopt;  // shorter than it said: the stream version failed too
-        bytes.append(chunk, static_cast<std::size_t>(got));
+        if (got <= 0) {  // shorter than it said: the stream version failed too
+            read.bytes.clear();
+            return read;
+        }
+        read.bytes.append(chunk, static_cast<std::size_t>(got));
         done += static_cast<std::size_t>(got);
     }
-    return bytes;
+    read.result = FileRead::Result::Read;
+    return read;
 }
 #endif
+
+std::optional<std::string> readWholeFile(const std::filesystem::path& path) {
+    FileRead read = readRegularFile(path, std::numeric_limits<std::uintmax_t>::max());
+    if (read.result != FileRead::Result::Read) return std::nullopt;
+    return std::move(read.bytes);
+}
 
 std::string temporaryFileName(unsigned long long processId, unsigned long long serial) {
     return ".~rec-" + std::to_string(processId) + "-" + std::to_string(serial) + ".tmp";

@@ -4,6 +4,7 @@
 // an ordinary file-name character.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -39,6 +40,24 @@ bool createFolders(const std::filesystem::path& folder);
 // The whole file; nothing when it cannot be read or is no regular file (a FIFO or a device would
 // block or never end).
 std::optional<std::string> readWholeFile(const std::filesystem::path& path);
+
+// A file read whole when it is a regular file of at most maximumBytes, and otherwise why not. The
+// type and the size are asked of the open file before a byte is read (a FIFO is opened without
+// waiting for a writer), so a device, a FIFO or a huge file costs neither memory nor time.
+struct FileRead {
+    enum class Result {
+        Read,           // bytes holds the whole file
+        Missing,        // nothing by that name
+        NoRegularFile,  // a folder, a device, a FIFO, a socket
+        TooLarge,       // a regular file longer than maximumBytes
+        Unreadable,     // there, but it cannot be opened or read (no permission, an error)
+    };
+    Result result = Result::Unreadable;
+    std::string bytes{};
+    std::uintmax_t size = 0;  // the file's size when it is a regular file
+};
+// Only running out of memory for the bytes throws (std::bad_alloc), as for any string.
+FileRead readRegularFile(const std::filesystem::path& path, std::uintmax_t maximumBytes);
 
 // Writes bytes to path so that nobody ever sees half a file (a record, the settings, an export):
 // a new name is given to a file without a name once it is written whole (where the system has

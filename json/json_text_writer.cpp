@@ -102,6 +102,9 @@ void JsonTextWriter::real(double value) {
 void JsonTextWriter::null() {
     impl_->with([](auto& writer) { writer.Null(); });
 }
+std::size_t JsonTextWriter::deepestNesting() const {
+    return impl_->gbk ? impl_->gbk->deepestNesting() : impl_->plain->deepestNesting();
+}
 void JsonTextWriter::objectText(std::string_view json) {
     impl_->with([&](auto& writer) { writer.Raw(json.data(), json.size(), rapidjson::kObjectType); });
 }

@@ -7,6 +7,7 @@
 // Commas and colons are placed by the writer; keys and values must alternate inside an object.
 // The text in out is complete once the writer is destroyed.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -42,8 +43,12 @@ public:
     using TextChange = std::string_view (*)(std::string_view text, std::string& scratch);
     void copyChanged(const JsonDoc& doc, JsonValue value, TextChange change);
     // An object given as the compact JSON text this writer wrote for it before (with the same
-    // flags), copied as it stands: for objects a reader writes over and over.
+    // flags), copied as it stands: for objects a reader writes over and over. It counts as one
+    // level of nesting (deepestNesting): give it objects whose members hold no arrays or objects.
     void objectText(std::string_view json);
+    // The most arrays and objects open at once in what was written so far, copies included: a
+    // text nested deeper than JsonDoc::maxNestingDepth is one JsonDoc does not read back.
+    std::size_t deepestNesting() const;
     // A member with a text value.
     void member(std::string_view name, std::string_view value) {
         key(name);

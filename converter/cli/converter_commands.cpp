@@ -25,6 +25,7 @@
 #include <set>
 #include <string_view>
 #include <thread>
+#include <type_traits>
 #include <unordered_set>
 
 namespace goods::converter {
@@ -70,11 +71,35 @@ std::vector<SourceFile> sourceFiles(const std::vector<std::string>& given, std::
     return files;
 }
 
+// A path's text in UTF-8 when the file system's name is UTF-8 (or Unicode, on Windows) throughout.
+std::optional<std::string> utf8Path(const fs::path& path) {
+    try {
+        const std::u8string utf8 = path.u8string();
+        std::string text(utf8.begin(), utf8.end());
+        if (isValidUtf8(text)) return text;
+    } catch (...) {  // a Windows name that is no Unicode
+    }
+    return std::nullopt;
+}
+
 // A path as the UTF-8 of stdout: as it is, unless the file system holds a name that is no UTF-8.
 std::string shownPath(const fs::path& path) {
-    const std::u8string utf8 = path.u8string();
-    std::string text(utf8.begin(), utf8.end());
-    return isValidUtf8(text) ? text : localToUtf8(pathToLocal(path));
+    if (std::optional<std::string> text = utf8Path(path)) return std::move(*text);
+    return localToUtf8(pathToLocal(path));
+}
+
+// A path exactly as the file system holds it, where its shown text has "?" for what is no UTF-8: the
+// hex digits of its bytes, two per byte (on Windows four per UTF-16 unit, as its names are held).
+std::string nativeHex(const fs::path& path) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    using Unit = std::make_unsigned_t<fs::path::value_type>;
+    constexpr int kUnitBits = static_cast<int>(sizeof(Unit)) * 8;
+    std::string hex;
+    for (const fs::path::value_type unit : path.native()) {
+        const auto value = static_cast<Unit>(unit);
+        for (int shift = kUnitBits - 4; shift >= 0; shift -= 4) hex += kHex[(value >> shift) & 0xF];
+    }
+    return hex;
 }
 
 // A text for one field of a "name TAB status TAB layout" line: a TAB or a line break in a file
@@ -122,7 +147,7 @@ public:
         const std::string status = localToUtf8(outcome.status);
         const std::string layout(layoutName(outcome.layoutIndex));
         if (json_) {
-            out_ << jsonLine(name, status, layout, outcome.record) << '\n';
+            out_ << jsonLine(files_[index].name, name, status, layout, outcome.record) << '\n';
         } else {
             out_ << escapedField(name) << '\t' << escapedField(status) << '\t' << escapedField(layout) << '\n';
         }
@@ -135,9 +160,12 @@ public:
     }
 
 private:
-    // {"name":...,"status":...,"layout":...,"record":path or null}, compact, UTF-8 as it is.
-    static std::string jsonLine(const std::string& name, const std::string& status, const std::string& layout,
-                                const fs::path& record) {
+    // {"name":...,"status":...,"layout":...,"record":path or null}, compact, UTF-8 as it is. A name
+    // or record path that is no UTF-8 shows with "?" and is followed by "nameHex" or "recordHex",
+    // its bytes as the file system holds them, so that a script finds the file and no two inputs
+    // share a line.
+    static std::string jsonLine(const fs::path& input, const std::string& name, const std::string& status,
+                                const std::string& layout, const fs::path& record) {
         JsonDoc line;
         line.parse("{}");
         line.setTextAt("name", name);
@@ -148,6 +176,8 @@ private:
         } else {
             line.setTextAt("record", shownPath(record));
         }
+        if (!utf8Path(input)) line.setTextAt("nameHex", nativeHex(input));
+        if (!record.empty() && !utf8Path(record)) line.setTextAt("recordHex", nativeHex(record));
         return line.toJson().value_or("{}");
     }
 

@@ -43,6 +43,15 @@ ConversionSummary ConversionRun::run(std::stop_token stop) {
         view_.showRow(row);
         view_.writeCell(row, statusColumn, texts.converting);
         std::string data = view_.readCell(row, dataColumn);
+        // A file that was not read has no data; only then is the window asked why.
+        if (const std::string failure = data.empty() ? view_.rowReadFailure(row) : std::string(); !failure.empty()) {
+            if (stop.stop_requested()) break;
+            view_.writeCell(row, statusColumn, failure);
+            countOutcome(summary, failure);
+            view_.rowLayout(row, -1);
+            view_.rowFinished(row, failure);
+            continue;
+        }
         const std::string name = view_.readCell(row, nameColumn);
         // Read once, so exactly one reader runs for the row even if the choice changes meanwhile.
         const int layoutIndex = view_.layoutIndex();

@@ -33,6 +33,9 @@ public:
     // when none), then with the status the row ends with.
     virtual void rowLayout(int /*row*/, int /*layoutIndex*/) {}
     virtual void rowFinished(int /*row*/, const std::string& /*status*/) {}
+    // The status a row ends with, unconverted, because its file was not read at its import (it is
+    // larger than the converter takes); "" for a row whose data is its file's text.
+    virtual std::string rowReadFailure(int /*row*/) { return {}; }
 };
 
 struct ConversionRunSettings {

@@ -20,6 +20,7 @@ const ConverterTexts& converterTexts() {
         .readFailed = utf8ToLocal("读取失败"),
         .sameNameSaved = utf8ToLocal("成功/保存失败|与前面的文件同名"),
         .outOfMemory = utf8ToLocal("内存不足|文件过大"),
+        .nestedTooDeep = utf8ToLocal("成功/保存失败|嵌套过深"),
         .resultFolderName = utf8ToLocal("转换成功目录"),
         .folderFailedNotice = utf8ToLocal("创建保存目录失败 可尝试右键管理员重新打开"),
         .savedWhereNotice = utf8ToLocal("转换完成将自动保存在软件同个文件夹[转换成功目录]里面"),

@@ -22,6 +22,9 @@ struct ConverterTexts {
     std::string readFailed;          // 读取失败 (headless: no readable regular file)
     std::string sameNameSaved;       // 成功/保存失败|与前面的文件同名 (headless)
     std::string outOfMemory;         // 内存不足|文件过大 (the row ran out of memory; the others go on)
+    // 成功/保存失败|嵌套过深: the source was read, but its record would be nested deeper than the
+    // JSON layer reads, so it is not written (a record is always one the converter reads back).
+    std::string nestedTooDeep;
     std::string resultFolderName;    // 转换成功目录
     std::string folderFailedNotice;  // 创建保存目录失败 可尝试右键管理员重新打开
     std::string savedWhereNotice;    // 转换完成将自动保存在软件同个文件夹[转换成功目录]里面

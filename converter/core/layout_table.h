@@ -4,6 +4,7 @@
 
 #include "converter/core/reader_workspace.h"
 
+#include <cstddef>
 #include <optional>
 #include <span>
 #include <string>
@@ -16,6 +17,7 @@ namespace goods::converter {
 struct RecordText {
     std::string json = {};
     std::string status;  // "" when json is the record
+    std::size_t nesting = 0;  // the most arrays and objects open at once in json, its own object included
 };
 // Reads the data (consumed: released once parsed) and writes the record straight as text.
 using Reader = RecordText (*)(std::string& data, ReaderWorkspace& workspace);

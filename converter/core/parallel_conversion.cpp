@@ -22,9 +22,9 @@
 namespace goods::converter {
 
 std::optional<std::string> readImportedText(const std::filesystem::path& path) {
-    std::optional<std::string> bytes = readWholeFile(path);
-    if (!bytes) return std::nullopt;
-    return importedText(std::move(*bytes));
+    SourceRead read = readSourceFile(path);
+    if (read.result != SourceRead::Result::Read) return std::nullopt;
+    return std::move(read.text);
 }
 
 std::string readSourceText(const std::filesystem::path& path) { return readImportedText(path).value_or(std::string()); }
@@ -73,18 +73,19 @@ void releaseLargeRowMemory(ReaderWorkspace& workspace) {
 FileOutcome convertFileInMemory(const SourceFile& file, const ParallelSettings& settings, ReaderWorkspace& workspace,
                                 bool sameNameSaved) {
     const ConverterTexts& texts = converterTexts();
-    std::optional<std::string> data = readImportedText(file.path);
-    if (!data) return {texts.readFailed, -1, {}};
+    SourceRead read = readSourceFile(file.path);
+    if (read.result == SourceRead::Result::TooLarge) return {texts.outOfMemory, -1, {}};
+    if (read.result != SourceRead::Result::Read) return {texts.readFailed, -1, {}};
     struct ReleaseAfterLargeRow {
         ReaderWorkspace& workspace;
         bool large;
         ~ReleaseAfterLargeRow() {
             if (large) releaseLargeRowMemory(workspace);
         }
-    } releaseAfterRow{workspace, data->size() >= kLargeSourceBytes};
+    } releaseAfterRow{workspace, read.text.size() >= kLargeSourceBytes};
     const RecordTarget target{settings.outputFolder, file.name, sameNameSaved ? texts.sameNameSaved : std::string()};
     TextConversion conversion =
-        convertAndSave(std::move(*data), settings.layoutIndex, workspace, settings.encoding, target);
+        convertAndSave(std::move(read.text), settings.layoutIndex, workspace, settings.encoding, target);
     return {std::move(conversion.status), conversion.layoutIndex, std::move(conversion.record)};
 }
 

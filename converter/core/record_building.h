@@ -33,6 +33,7 @@ RecordText writeRecord(ReaderWorkspace& w, WriteMembers&& writeMembers) {
         out.startObject();
         record.status = writeMembers(out);
         if (record.status.empty()) out.endObject();
+        record.nesting = out.deepestNesting();
     }
     if (!record.status.empty()) {
         record.json.swap(w.output);

@@ -18,6 +18,8 @@ namespace {
 // bytes as copying the record into a wrapper document, without the copy.
 constexpr std::string_view wrapperHead = "{\"store\":{\"initDataObj\":{\"goods\":";
 constexpr std::string_view wrapperTail = "}}}";
+// The objects the wrapper opens around the record.
+constexpr std::size_t wrapperLevels = 3;
 
 // Wraps the record text into the record file's text, in the chosen encoding: in place, so the
 // record is not held twice. A large row gives its source document back first.
@@ -110,6 +112,16 @@ RowConversion convertRowInMemory(std::string& data, int layoutIndex, ReaderWorks
     if (!record.status.empty()) {
         result.outcome = RowConversion::Outcome::Failed;
         result.status = std::move(record.status);
+        return result;
+    }
+    // Values copied from a source nested near the layer's limit land deeper in the record than in
+    // the source: such a record would be one that no reader of the layer, the converter's own
+    // included, takes back. It is not written.
+    if (record.nesting + wrapperLevels > static_cast<std::size_t>(JsonDoc::maxNestingDepth)) {
+        w.output = std::move(record.json);  // its memory serves the next row
+        w.output.clear();
+        result.outcome = RowConversion::Outcome::Failed;
+        result.status = converterTexts().nestedTooDeep;
         return result;
     }
     writeRecordFile(w, std::move(record.json), encoding, largeSource);

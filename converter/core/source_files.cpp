@@ -18,6 +18,18 @@ std::string importedText(std::string bytes) {
     return bytes;
 }
 
+SourceRead readSourceFile(const std::filesystem::path& path) {
+    FileRead read = readRegularFile(path, kLargestSourceBytes);
+    switch (read.result) {
+        case FileRead::Result::Read:
+            return {SourceRead::Result::Read, importedText(std::move(read.bytes))};
+        case FileRead::Result::TooLarge:
+            return {SourceRead::Result::TooLarge, {}};
+        default:
+            return {SourceRead::Result::Unreadable, {}};
+    }
+}
+
 bool isPlainFileName(const std::filesystem::path& name) {
     return !name.empty() && name == name.filename() && name != "." && name != "..";
 }

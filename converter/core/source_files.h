@@ -1,6 +1,7 @@
 #pragma once
 // Reading source files and writing record files.
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -13,6 +14,24 @@ namespace goods::converter {
 // anything else taken as GBK up to its first zero byte. Text that only looks like UTF-8 at its
 // first non-ASCII characters but is not UTF-8 throughout is GBK: converting it would garble it.
 std::string importedText(std::string bytes);
+
+// The largest source file the converter takes. A larger file is refused before a byte of it is
+// read: reading it whole would cost its size in memory (and a sparse file of gigabytes takes as
+// long to read as a full one) only for the row to fail.
+inline constexpr std::uintmax_t kLargestSourceBytes = std::uintmax_t{1} << 30;
+
+// A source file as the command and the window's import read it.
+struct SourceRead {
+    enum class Result {
+        Read,        // text holds its data text (importedText)
+        Unreadable,  // missing, no regular file, or it cannot be read
+        TooLarge,    // longer than kLargestSourceBytes; not read
+    };
+    Result result = Result::Unreadable;
+    std::string text{};
+};
+// Running out of memory for a file within the bound throws std::bad_alloc, as any string does.
+SourceRead readSourceFile(const std::filesystem::path& path);
 
 // Whether the name is one file name that stays inside a folder it is joined to: not empty, no
 // separator, not "." or "..". A record is only ever written under such a name.

@@ -88,6 +88,11 @@ public:
     void rowFinished(int row, const std::string& status) override {
         onWindowThread([&] { window_.rowFinished(run_, row, status); });
     }
+    std::string rowReadFailure(int row) override {
+        std::string failure;
+        onWindowThread([&] { failure = window_.model_->readFailure(row); });
+        return failure;
+    }
 
 private:
     void onWindowThread(const std::function<void()>& operation) {

@@ -59,7 +59,10 @@ void FileListModel::appendFiles(std::vector<ImportedFile>&& files) {
     const int first = rowCount();
     beginInsertRows({}, first, first + static_cast<int>(files.size()) - 1);
     for (ImportedFile& file : files) {
-        rows_.push_back({std::to_string(rows_.size() + 1), std::move(file.name), std::move(file.data), {}});
+        // A file that was not read says so in its row at once.
+        std::string status = file.readFailure;
+        rows_.push_back({std::to_string(rows_.size() + 1), std::move(file.name), std::move(file.data),
+                         std::move(status), std::move(file.readFailure)});
     }
     endInsertRows();
 }
@@ -79,6 +82,11 @@ std::string FileListModel::cell(int row, int column) const {
         default:
             return {};
     }
+}
+
+std::string FileListModel::readFailure(int row) const {
+    if (row < 0 || row >= rowCount()) return {};
+    return rows_[static_cast<std::size_t>(row)].readFailure;
 }
 
 bool FileListModel::storeCell(int row, int column, std::string text) {

@@ -14,6 +14,9 @@ namespace goods::converter {
 struct ImportedFile {
     std::string name;
     std::string data;
+    // When the file was not read (it is larger than the converter takes): the status its row shows
+    // and ends every run with, GBK; "" for a file read whole.
+    std::string readFailure{};
 };
 
 struct FileRow {
@@ -21,6 +24,7 @@ struct FileRow {
     std::string name;    // GBK
     std::string data;    // GBK, the whole text
     std::string status;  // GBK
+    std::string readFailure{};  // GBK, as the import found it
 };
 
 class FileListModel final : public QAbstractTableModel {
@@ -40,6 +44,8 @@ public:
     void appendFiles(std::vector<ImportedFile>&& files);
     // A cell's text (the whole data for the data column); "" for a row or column that does not exist.
     std::string cell(int row, int column) const;
+    // Why the row's file was not read at its import; "" when it was (or for a row that does not exist).
+    std::string readFailure(int row) const;
     // Replaces a cell's text; a row or column that does not exist is left alone (false).
     bool setCell(int row, int column, std::string text);
     // The same, but the views hear of it only at the next refreshChanged(): a run writes thousands

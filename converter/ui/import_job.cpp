@@ -2,6 +2,7 @@
 
 #include "common/file_system.h"
 #include "common/stoppable_wait.h"
+#include "converter/core/converter_texts.h"
 #include "converter/core/source_files.h"
 
 #include <chrono>
@@ -31,10 +32,11 @@ std::vector<fs::path> listSources(const ImportSources& sources, const std::stop_
     return paths;
 }
 
-ImportedFile readSourceFile(const fs::path& path) {
-    // An unreadable file still gets its row, with empty data.
-    std::optional<std::string> bytes = readWholeFile(path);
-    return {pathToLocal(path.filename()), bytes ? importedText(std::move(*bytes)) : std::string()};
+ImportedFile importSourceFile(const fs::path& path) {
+    // An unreadable file still gets its row, with empty data; one too large to convert says so.
+    SourceRead read = readSourceFile(path);
+    std::string failure = read.result == SourceRead::Result::TooLarge ? converterTexts().outOfMemory : std::string();
+    return {pathToLocal(path.filename()), std::move(read.text), std::move(failure)};
 }
 
 }  // namespace
@@ -97,7 +99,7 @@ void ImportJob::work(std::stop_token stop) {
     };
     for (const fs::path& path : paths) {
         if (stop.stop_requested()) return;
-        batch.push_back(readSourceFile(path));
+        batch.push_back(importSourceFile(path));
         batchSize += batch.back().data.size();
         if (batch.size() >= batchFiles || batchSize >= batchBytes ||
             Clock::now() - lastHandOver >= std::chrono::milliseconds(batchMilliseconds)) {

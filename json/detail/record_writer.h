@@ -139,15 +139,34 @@ public:
         return Base::EndValue(true);
     }
     bool Key(const char* text, SizeType length, bool copy = false) { return String(text, length, copy); }
-    // A whole value given as its compact JSON text, copied as it stands.
+    // A whole value given as its compact JSON text, copied as it stands. An object or array counts
+    // as one level of nesting: the values inside it are not looked at.
     bool Raw(const char* json, std::size_t length, rapidjson::Type type) {
+        if (type == rapidjson::kObjectType || type == rapidjson::kArrayType) noteOneLevelMore();
         Base::Prefix(type);
         sink_.reserve(length);
         sink_.putRunUnchecked(json, length);
         return Base::EndValue(true);
     }
+    bool StartObject() {
+        noteOneLevelMore();
+        return Base::StartObject();
+    }
+    bool StartArray() {
+        noteOneLevelMore();
+        return Base::StartArray();
+    }
+    // The most arrays and objects that were open at once: what a reader of the text needs to
+    // nest to (the document layer reads at most JsonDoc::maxNestingDepth).
+    std::size_t deepestNesting() const { return deepest_; }
 
 private:
+    // One more level than are open now.
+    void noteOneLevelMore() {
+        const std::size_t levels = Base::level_stack_.GetSize() / sizeof(typename Base::Level) + 1;
+        if (levels > deepest_) deepest_ = levels;
+    }
+
     void writeString(const char* text, std::size_t length) {
         static constexpr char hexDigits[] = "0123456789ABCDEF";
         static constexpr char shortEscapes[32] = {'u', 'u', 'u', 'u', 'u', 'u', 'u', 'u', 'b', 't', 'n',
@@ -215,6 +234,7 @@ private:
     }
 
     StringSink& sink_;
+    std::size_t deepest_ = 0;
 };
 
 }  // namespace goods::detail

@@ -47,8 +47,12 @@ int runWindow(int argc, char** argv) {
     // The installed desktop entry and icon (the package's); nothing changes where there are none.
     QGuiApplication::setDesktopFileName(QStringLiteral("goods-linkclient"));
     QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("goods-linkclient")));
-    std::vector<std::string> problems;
+    // The window goes on with what could be read (the defaults when the file was refused): the
+    // problems go to stderr, one line each, for whoever started it from a terminal.
+    goods::linkclient::SettingsProblems problems;
     goods::linkclient::ClientSettings settings = goods::linkclient::loadClientSettings(&environmentValue, problems);
+    for (const std::string& problem : problems.lines)
+        std::cerr << "linkclient: " << goods::localToUtf8(problem) << "\n";
 
     // The same account variables as the commands; otherwise the sign-in asks.
     std::string accountName;

@@ -13,6 +13,7 @@
 
 #include "common/encoding.h"
 #include "common/file_system.h"
+#include "common/gbk.h"
 #include "common/text.h"
 #include "json/json_doc.h"
 #include "linkclient/core/batch_number.h"
@@ -75,6 +76,41 @@ std::string forTerminal(std::string_view gbk) {
     return escapeControls(replaceAll(replaceAll(localToUtf8(gbk), "\r\n", "\n", true), "\r", "\n", true));
 }
 
+// A text on one line of a table: tabs and line breaks inside it would break the columns.
+std::string oneLine(std::string text) {
+    for (char& c : text) {
+        if (c == '\t' || c == '\n') c = ' ';
+    }
+    return text;
+}
+
+// Whether a submit or points reply is a short text, as the service's statuses and points are.
+bool isStatusReply(const ServiceReply& reply) { return reply.plainText && reply.bodyBytes <= kLongestStatusReplyBytes; }
+
+// The start of a program text of at most maxBytes, never cut inside a double-byte character.
+std::string_view textStart(std::string_view gbk, std::size_t maxBytes) {
+    std::size_t end = 0;
+    while (end < gbk.size()) {
+        const std::size_t next = end + gbk::characterLength(gbk, end);
+        if (next > maxBytes) break;
+        end = next;
+    }
+    return gbk.substr(0, end);
+}
+
+// A reply as the commands print it: whole when it is a short text, else at most kShownReplyBytes
+// of it, and how long it was (100 MB of junk is no answer to read on a terminal).
+std::string shownReply(const ServiceReply& reply) {
+    const bool cut = reply.text.size() > kShownReplyBytes;
+    std::string shown = forTerminal(cut ? textStart(reply.text, kShownReplyBytes) : std::string_view(reply.text));
+    if (cut) {
+        shown += " ... (" + std::to_string(reply.bodyBytes) + " bytes; only the start is shown)";
+    } else if (!reply.plainText) {
+        shown += " (" + std::to_string(reply.bodyBytes) + " bytes that are no UTF-8 text)";
+    }
+    return shown;
+}
+
 // An HTTP status from 400 up: the service or something before it failed, whatever the body says.
 constexpr int kFirstHttpErrorStatus = 400;
 
@@ -133,16 +169,22 @@ std::optional<std::string> replyProblem(const ServiceReply& reply, const Service
     if (reply.failure != WebFailure::None) return noReplyMessage(client);
     if (reply.httpStatus >= kFirstHttpErrorStatus) {
         std::string message = "linkclient: the service answered with HTTP status " + std::to_string(reply.httpStatus);
-        if (!reply.text.empty()) message += ": " + forTerminal(reply.text);
+        if (reply.bodyBytes > 0) message += ": " + shownReply(reply);
         return message + "\n";
     }
     return std::nullopt;
 }
 
 std::optional<ClientSettings> resolveSettings(const Arguments& arguments, CommandContext& context, int& status) {
-    std::vector<std::string> problems;
+    SettingsProblems problems;
     ClientSettings settings = loadClientSettings(context.environment, problems);
-    for (const std::string& problem : problems) context.errors << "linkclient: " << problem << "\n";
+    for (const std::string& problem : problems.lines) context.errors << "linkclient: " << forTerminal(problem) << "\n";
+    // A settings path that names something else than a file of settings is a mistake to mend,
+    // not a reason to go on with other settings than the user meant.
+    if (problems.fileRefused) {
+        status = kBadUsage;
+        return std::nullopt;
+    }
     if (arguments.host) {
         if (!isValidHost(*arguments.host)) {
             context.errors << "linkclient: \"" << *arguments.host << "\" is not a host name or address\n";
@@ -159,8 +201,7 @@ std::optional<ClientSettings> resolveSettings(const Arguments& arguments, Comman
             return std::nullopt;
         }
         settings.port = *port;
-    } else if (const std::optional<std::string> port = context.environment("LINKCLIENT_PORT");
-               port && !parsePort(*port)) {
+    } else if (problems.portRefused) {
         // Already named among the problems above; going on with another port would hide it.
         status = kBadUsage;
         return std::nullopt;
@@ -205,13 +246,7 @@ std::optional<std::string> readLinks(const std::string& source, CommandContext& 
 }
 
 // Tabs and line breaks inside a value would break the columns.
-std::string cell(std::string_view gbk) {
-    std::string text = forTerminal(gbk);
-    for (char& c : text) {
-        if (c == '\t' || c == '\n') c = ' ';
-    }
-    return text;
-}
+std::string cell(std::string_view gbk) { return oneLine(forTerminal(gbk)); }
 
 int submitCommand(const Arguments& arguments, const ServiceClient& client, const std::string& linkPrefix,
                   CommandContext& context) {
@@ -245,10 +280,10 @@ int submitCommand(const Arguments& arguments, const ServiceClient& client, const
         }
         std::optional<std::vector<RecordRow>> records = readRecordsArray(reply.text);
         if (!records) {
-            if (reply.text.empty()) {
+            if (reply.bodyBytes == 0) {
                 context.errors << noReplyMessage(client);
             } else {
-                context.errors << "linkclient: the service answered: " << forTerminal(reply.text) << "\n";
+                context.errors << "linkclient: the service answered: " << shownReply(reply) << "\n";
             }
             context.errors << "linkclient: without the records nothing was sent\n";
             return kFailed;
@@ -263,18 +298,23 @@ int submitCommand(const Arguments& arguments, const ServiceClient& client, const
     std::size_t done = 0;
     std::size_t unanswered = 0;
     std::size_t httpErrors = 0;
+    std::size_t noStatus = 0;
     ProgressBar progress(context.errors, context.progressBar, "submit");
     progress.show(0, total);
     const SubmitLink submit = [&](std::string_view goodsId, std::string_view batch, std::stop_token stop) {
         ServiceReply reply = client.submitLinkReply(goodsId, batch, std::move(stop));
-        if (reply.failure != WebFailure::None || reply.text.empty()) {
+        if (reply.failure != WebFailure::None || reply.bodyBytes == 0) {
             ++unanswered;
         } else if (reply.httpStatus >= kFirstHttpErrorStatus) {
             ++httpErrors;
+        } else if (!isStatusReply(reply)) {
+            ++noStatus;
         }
         progress.clear();
-        context.output << cell(goodsId) << "\t" << cell(reply.text) << std::endl;
+        context.output << cell(goodsId) << "\t" << oneLine(shownReply(reply)) << std::endl;
         progress.show(++done, total);
+        // The row keeps what was shown: a reply of megabytes is no status to hold.
+        if (!isStatusReply(reply)) return std::string(textStart(reply.text, kShownReplyBytes));
         return std::move(reply.text);
     };
     HeadlessWindow window;
@@ -298,7 +338,12 @@ int submitCommand(const Arguments& arguments, const ServiceClient& client, const
         context.errors << "linkclient: " << httpErrors << " of " << total
                        << " rows were answered with an HTTP error status\n";
     }
-    return unanswered > 0 || httpErrors > 0 ? kFailed : kDone;
+    if (noStatus > 0) {
+        context.errors << "linkclient: " << noStatus << " of " << total
+                       << " rows were answered with no status text (no UTF-8 text, or longer than "
+                       << kLongestStatusReplyBytes << " bytes)\n";
+    }
+    return unanswered > 0 || httpErrors > 0 || noStatus > 0 ? kFailed : kDone;
 }
 
 int pointsCommand(const ServiceClient& client, CommandContext& context) {
@@ -307,13 +352,13 @@ int pointsCommand(const ServiceClient& client, CommandContext& context) {
         context.errors << *problem;
         return kFailed;
     }
-    if (reply.text.empty()) {
+    if (reply.bodyBytes == 0) {
         context.errors << noReplyMessage(client);
         return kFailed;
     }
-    // A refusal ("账号或密码错误") is no number of points.
-    if (!isPointsNumber(reply.text)) {
-        context.errors << "linkclient: the service answered: " << forTerminal(reply.text) << "\n";
+    // A refusal ("账号或密码错误") is no number of points, and neither is a text of megabytes.
+    if (!isStatusReply(reply) || !isPointsNumber(reply.text)) {
+        context.errors << "linkclient: the service answered: " << shownReply(reply) << "\n";
         return kFailed;
     }
     context.output << forTerminal(pointsNotice(reply.text)) << "\n";
@@ -326,13 +371,14 @@ int recordsCommand(const Arguments& arguments, const ServiceClient& client, Comm
         context.errors << *problem;
         return kFailed;
     }
-    // Only an array holds records: an object or a lone value is a refusal or a fault, not an empty list.
+    // Only an array of objects holds records: an object or a lone value is a refusal or a fault,
+    // not an empty list, and rows that are no objects are no records.
     const std::optional<std::vector<RecordRow>> rows = readRecordsArray(reply.text);
     if (!rows) {
-        if (reply.text.empty()) {
+        if (reply.bodyBytes == 0) {
             context.errors << noReplyMessage(client);
         } else {
-            context.errors << "linkclient: the service answered: " << forTerminal(reply.text) << "\n";
+            context.errors << "linkclient: the service answered: " << shownReply(reply) << "\n";
         }
         return kFailed;
     }

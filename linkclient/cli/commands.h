@@ -14,9 +14,11 @@
 // LINKCLIENT_PASSWORD, else it is asked on the terminal without echo; never from the command line.
 // Every command has --help, the program --version. Output is UTF-8. Exit status (common/exit_status.h):
 // 0 done, 1 the service refused or did not answer (an HTTP status of 400 or more, a points reply that
-// is no number and records that are no JSON array count as refusals; so do export items with damaged
-// data or past the reply budget), 2 bad usage or settings (also a LINKCLIENT_PORT that is no port).
-// Control characters in the service's texts are printed escaped.
+// is no number, records that are no JSON array of objects and submit replies that are no status text
+// count as refusals; so do export items with damaged data or past the reply budget), 2 bad usage or
+// settings (a LINKCLIENT_PORT or "port =" line that is no port, a settings path that is no readable
+// regular file of at most 1 MB). Control characters in the service's texts are printed escaped, and a
+// reply that is not the text expected only up to its first kShownReplyBytes, with its length.
 #pragma once
 
 #include <chrono>

@@ -3,7 +3,9 @@
 #include <io.h>
 
 #include <cstdio>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "linkclient/cli/terminal.h"
 
@@ -47,18 +49,53 @@ std::string narrow(std::wstring_view text) {
     return result;
 }
 
+// The console input and its mode to put back when Ctrl-C, Ctrl-Break or a closed console ends the
+// program during a question without echo. Set before the handler is added; one question at a time.
+HANDLE echoInput = INVALID_HANDLE_VALUE;
+DWORD echoMode = 0;
+
+// Runs on a thread of its own; FALSE hands the event on to the default handler, which ends the program.
+BOOL WINAPI restoreEchoOnEnd(DWORD) {
+    SetConsoleMode(echoInput, echoMode);
+    return FALSE;
+}
+
+// Echo off for its lifetime, and back on when it ends or when the console ends the program.
+class EchoOff {
+public:
+    EchoOff(HANDLE input, DWORD savedMode) noexcept : input_(input), savedMode_(savedMode) {
+        echoInput = input_;
+        echoMode = savedMode_;
+        handlerAdded_ = SetConsoleCtrlHandler(restoreEchoOnEnd, TRUE) != 0;
+        SetConsoleMode(input_, savedMode_ & ~static_cast<DWORD>(ENABLE_ECHO_INPUT));
+    }
+    ~EchoOff() noexcept {
+        SetConsoleMode(input_, savedMode_);
+        if (handlerAdded_) SetConsoleCtrlHandler(restoreEchoOnEnd, FALSE);
+    }
+    EchoOff(const EchoOff&) = delete;
+    EchoOff& operator=(const EchoOff&) = delete;
+
+private:
+    HANDLE input_;
+    DWORD savedMode_;
+    bool handlerAdded_ = false;
+};
+
 }  // namespace
 
 std::optional<std::string> ask(std::string_view prompt, bool secret) {
     ConsoleHandle input(L"CONIN$");
     ConsoleHandle output(L"CONOUT$");
     if (!input.valid() || !output.valid()) return std::nullopt;
+    DWORD savedMode = 0;
+    const bool haveMode = GetConsoleMode(input.get(), &savedMode) != 0;
+    // Echo goes off before the prompt shows: what is typed once the prompt is there stays unseen.
+    std::optional<EchoOff> echoOff;
+    if (secret && haveMode) echoOff.emplace(input.get(), savedMode);
     const std::wstring widePrompt = wide(prompt);
     DWORD written = 0;
     WriteConsoleW(output.get(), widePrompt.data(), static_cast<DWORD>(widePrompt.size()), &written, nullptr);
-    DWORD savedMode = 0;
-    const bool haveMode = GetConsoleMode(input.get(), &savedMode) != 0;
-    if (secret && haveMode) SetConsoleMode(input.get(), savedMode & ~static_cast<DWORD>(ENABLE_ECHO_INPUT));
     std::wstring line;
     bool ended = false;
     wchar_t c = 0;
@@ -70,8 +107,8 @@ std::optional<std::string> ask(std::string_view prompt, bool secret) {
         }
         if (c != L'\r') line += c;
     }
-    if (secret && haveMode) {
-        SetConsoleMode(input.get(), savedMode);
+    if (echoOff) {
+        echoOff.reset();
         WriteConsoleW(output.get(), L"\r\n", 2, &written, nullptr);
     }
     if (!ended) return std::nullopt;

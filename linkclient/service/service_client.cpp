@@ -20,7 +20,9 @@ WebReply get(const std::string& url, std::int64_t timeoutSeconds, std::size_t bu
                           std::move(stop));
 }
 
-ServiceReply textReply(const WebReply& reply) { return {decodeTextReply(reply.body), reply.failure, reply.status}; }
+ServiceReply textReply(const WebReply& reply) {
+    return {decodeTextReply(reply.body), reply.failure, reply.status, reply.body.size(), isPlainTextReply(reply.body)};
+}
 
 }  // namespace
 
@@ -100,7 +102,7 @@ ServiceReply ServiceClient::exportBatchReply(std::string_view batchNumber, std::
     const WebReply reply = get(exportBatchUrl(batchNumber), kExportTimeoutSeconds, replyBudgetBytes_, std::move(stop));
     DecodedExportReply decoded = decodeExportReplyWithin(reply.body, replyBudgetBytes_);
     const WebFailure failure = decoded.tooLarge ? WebFailure::TooLarge : reply.failure;
-    return {std::move(decoded.text), failure, reply.status};
+    return {std::move(decoded.text), failure, reply.status, reply.body.size()};
 }
 
 }  // namespace goods::linkclient

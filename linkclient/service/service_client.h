@@ -29,6 +29,9 @@ struct ServiceReply {
     std::string text{};
     WebFailure failure = WebFailure::None;
     int httpStatus = 0;  // the reply's HTTP status; 0 when none arrived
+    std::size_t bodyBytes = 0;  // the reply's body as it came, before decoding
+    // The submit, points and records replies: whether the body was text (isPlainTextReply).
+    bool plainText = true;
 };
 
 // host + ":" + port, as the request URLs carry it.

@@ -27,6 +27,8 @@ bool isGzip(std::string_view body) {
 
 std::string decodeTextReply(std::string_view body) { return utf8ToLocal(body); }
 
+bool isPlainTextReply(std::string_view body) { return body.find('\0') == std::string_view::npos && isValidUtf8(body); }
+
 std::string decodeExportReply(std::string_view body, std::size_t limitBytes) {
     return decodeExportReplyWithin(body, limitBytes).text;
 }
@@ -52,7 +54,9 @@ std::optional<std::vector<RecordRow>> readRecords(const std::string& replyText) 
     const std::uint32_t count = doc.sizeAt("");
     rows.reserve(count);
     for (std::uint32_t i = 0; i < count; ++i) {
-        const std::string prefix = std::to_string(i) + "/";
+        const std::string row = std::to_string(i);
+        if (doc.typeAt(row) != JsonValueType::Object) return std::nullopt;
+        const std::string prefix = row + "/";
         rows.push_back({doc.textAt(prefix + "id"), doc.textAt(prefix + "type"), doc.textAt(prefix + "nuo"),
                         doc.textAt(prefix + "times"), doc.textAt(prefix + "number")});
     }

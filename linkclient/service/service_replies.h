@@ -21,6 +21,16 @@ inline constexpr std::size_t kExportReplyLimitBytes = kServiceReplyBudgetBytes;
 // A text reply (submit, points, records): UTF-8 up to the first zero byte, as GBK.
 std::string decodeTextReply(std::string_view body);
 
+// Whether a text reply's body is text as the service writes it: UTF-8 throughout and no zero byte,
+// so that its decoded text is all of it, character for character.
+bool isPlainTextReply(std::string_view body);
+
+// A submit status and a number of points are short texts: a reply longer than this is none of them.
+inline constexpr std::size_t kLongestStatusReplyBytes = 4096;
+// How much of a reply that is not the text expected (junk, an error page, a refusal) is shown: enough to
+// read what it says, never megabytes on a terminal.
+inline constexpr std::size_t kShownReplyBytes = 4096;
+
 // The export reply: the gzip body decompressed and taken as GBK text up to the first zero byte.
 // A body that is not gzip at all (a plain refusal) is taken as it is; damaged gzip, or gzip that
 // would decompress to more than limitBytes, gives "".
@@ -44,8 +54,9 @@ struct RecordRow {
     bool operator==(const RecordRow&) const = default;
 };
 
-// The rows of a records reply (GBK JSON array); none when the text does not parse, and then the
-// caller shows the whole text.
+// The rows of a records reply (GBK JSON array); none when the text does not parse or a row is no
+// object (a list of numbers or texts is no list of records), and then the caller shows the whole
+// text.
 std::optional<std::vector<RecordRow>> readRecords(const std::string& replyText);
 // The same, but only an array holds records: an object or a lone value (a refusal, a fault) gives
 // none rather than an empty list.

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -105,6 +109,37 @@ TEST_F(FileSystemTest, BackslashIsAnOrdinaryCharacterHere) {
     EXPECT_FALSE(fs::exists(root_ / "x"));
 }
 #endif
+
+TEST_F(FileSystemTest, ARegularFileIsReadWithinItsBoundAndNothingElseIsRead) {
+    std::ofstream(root_ / "seven.txt", std::ios::binary) << "1234567";
+    fs::create_directory(root_ / "folder");
+    const struct {
+        const char* what;
+        fs::path path;
+        std::uintmax_t bound;
+        FileRead::Result result;
+        std::uintmax_t size;
+    } cases[] = {
+        {"exactly the bound", root_ / "seven.txt", 7, FileRead::Result::Read, 7},
+        {"one byte past it", root_ / "seven.txt", 6, FileRead::Result::TooLarge, 7},
+        {"nothing there", root_ / "missing.txt", 100, FileRead::Result::Missing, 0},
+        {"below a file", root_ / "seven.txt" / "x", 100, FileRead::Result::Missing, 0},
+        {"a folder", root_ / "folder", 100, FileRead::Result::NoRegularFile, 0},
+#ifndef _WIN32  // devices and FIFOs of POSIX systems
+        {"an endless device", "/dev/zero", 100, FileRead::Result::NoRegularFile, 0},
+        {"a FIFO without a writer", root_ / "fifo", 100, FileRead::Result::NoRegularFile, 0},
+#endif
+    };
+#ifndef _WIN32
+    ASSERT_EQ(mkfifo((root_ / "fifo").c_str(), 0600), 0);
+#endif
+    for (const auto& c : cases) {
+        const FileRead read = readRegularFile(c.path, c.bound);
+        EXPECT_EQ(read.result, c.result) << c.what;
+        EXPECT_EQ(read.size, c.size) << c.what;
+        EXPECT_EQ(read.bytes, c.result == FileRead::Result::Read ? "1234567" : "") << c.what;
+    }
+}
 
 TEST(PathConversion, GbkTextAndPathsRoundTrip) {
     const std::string gbk = "dir/" + kZhongWenGbk + ".txt";

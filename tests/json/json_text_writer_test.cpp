@@ -122,6 +122,58 @@ TEST(JsonTextWriter, ObjectTextStandsWhereTheObjectWouldBeWritten) {
     EXPECT_EQ(given, "{\"list\":[" + object + "," + object + "," + object + "],\"one\":" + object + "}");
 }
 
+TEST(JsonTextWriter, CountsTheDeepestNestingCopiesIncluded) {
+    JsonDoc copied;
+    ASSERT_TRUE(copied.parse(R"({"a":[[{"b":1}],[]]})", JSON_ANSI_TEXT));  // four levels
+    const struct {
+        const char* what;
+        void (*write)(JsonTextWriter& out, const JsonDoc& copied);
+        std::size_t deepest;
+    } cases[] = {
+        {"nothing", [](JsonTextWriter&, const JsonDoc&) {}, 0},
+        {"a lone value", [](JsonTextWriter& out, const JsonDoc&) { out.text("x"); }, 0},
+        {"an object in an array, then an empty array",
+         [](JsonTextWriter& out, const JsonDoc&) {
+             out.startArray();
+             out.startArray();
+             out.startObject();
+             out.endObject();
+             out.endArray();
+             out.startArray();
+             out.endArray();
+             out.endArray();
+         },
+         3},
+        {"a copy two levels down",
+         [](JsonTextWriter& out, const JsonDoc& doc) {
+             out.startObject();
+             out.key("c");
+             out.startArray();
+             out.copyOf(doc, JsonValue::root());
+             out.endArray();
+             out.endObject();
+         },
+         6},
+        {"a changed copy, then shallower values",
+         [](JsonTextWriter& out, const JsonDoc& doc) {
+             out.startArray();
+             out.copyChanged(doc, doc.valueAt("a"), [](std::string_view text, std::string&) { return text; });
+             out.objectText(R"({"k":"v"})");
+             out.endArray();
+         },
+         4},
+        {"an object as text", [](JsonTextWriter& out, const JsonDoc&) { out.objectText(R"({"k":"v"})"); }, 1},
+    };
+    for (const auto& c : cases) {
+        for (const std::uint32_t flags : {JSON_ANSI_TEXT, 0u}) {
+            std::string text;
+            JsonTextWriter out(text, flags);
+            c.write(out, copied);
+            EXPECT_EQ(out.deepestNesting(), c.deepest) << c.what;
+        }
+    }
+}
+
 // Runs of bytes above ASCII are passed eight bytes at a time where every byte can be a lead and a
 // trail (0x81..0xFE). Random texts mostly of such bytes, with the bytes that break a run (0x80,
 // 0xFF, a '\\' or '@' trail, a quote, a stray lead before a quote) at every place of a word: the

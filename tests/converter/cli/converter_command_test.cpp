@@ -6,6 +6,7 @@
 #include "converter/core/examples.h"
 #include "converter/core/layout_table.h"
 #include "converter/core/row_conversion.h"
+#include "converter/core/source_files.h"
 #include "json/json_doc.h"
 #include "tests/converter/core/failing_row.h"
 #include "tests/support/file_bytes.h"
@@ -284,6 +285,72 @@ TEST_F(ConverterCommandTest, NamesGbkCannotHoldTravelAsTheyAreToTheRecords) {
     EXPECT_FALSE(fs::exists(folder.path() / "out?"));
 }
 
+// The bytes that hex digits, two per byte, stand for (POSIX names only: Windows names are Unicode).
+[[maybe_unused]] std::string fromHex(const std::string& hex) {
+    std::string bytes;
+    for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
+        bytes += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+    return bytes;
+}
+
+TEST_F(ConverterCommandTest, JsonLinesNameFilesThatAreNoUtf8ByTheirBytes) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows file names are Unicode";
+#else
+    const fs::path odd = folder.path() / "odd";
+    fs::create_directory(odd);
+    // Both show as "e?.txt"; their bytes tell them apart. A third is UTF-8 and stays as it was.
+    const std::vector<std::string> names = {"e\xFE.txt", "e\xFF.txt", "plain.txt"};
+    for (const std::string& name : names) writeBytes(odd / name, pdd2Source);
+    writeBytes(odd / "f\xFF.txt", "{not json");
+    const fs::path out = folder.path() / "out";
+    const CommandResult result =
+        runConverter({"convert", "--json", "--format", "2", "--out", out.string(), path(odd)}, folder.path());
+    EXPECT_EQ(result.exitStatus, 1) << result.err;
+    const std::vector<std::string> objects = lines(result.out);
+    ASSERT_EQ(objects.size(), 4u) << result.out;
+    EXPECT_EQ(std::set<std::string>(objects.begin(), objects.end()).size(), 4u) << "no two inputs share a line";
+    const std::vector<std::string> inputNames = {"e\xFE.txt", "e\xFF.txt", "f\xFF.txt", "plain.txt"};
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+        JsonDoc object;
+        ASSERT_TRUE(object.parse(objects[i])) << objects[i];
+        const std::string& name = inputNames[i];
+        const bool converted = name != "f\xFF.txt";
+        if (name == "plain.txt") {
+            // Every member as before, and no more.
+            EXPECT_EQ(objects[i], R"({"name":"plain.txt","status":"成功/保存成功→→[)" + shownField(out) +
+                                      R"(/plain.txt]","layout":"pdd格式2","record":")" + shownField(out) +
+                                      R"(/plain.txt"})");
+            continue;
+        }
+        EXPECT_EQ(object.sizeAt(""), converted ? 6u : 5u) << objects[i];
+        // The members of old, with "?" for the bytes that are no UTF-8 ...
+        EXPECT_EQ(object.textAt("name"), name.substr(0, 1) + "?.txt") << objects[i];
+        // ... and the bytes themselves, which name the files that are there.
+        EXPECT_EQ(fromHex(object.textAt("nameHex")), name) << objects[i];
+        EXPECT_TRUE(fs::is_regular_file(odd / fromHex(object.textAt("nameHex")))) << objects[i];
+        if (converted) {
+            EXPECT_EQ(fromHex(object.textAt("recordHex")), (out / name).string()) << objects[i];
+            EXPECT_EQ(fileBytes(fromHex(object.textAt("recordHex"))), fileBytes(out / "plain.txt")) << objects[i];
+        } else {
+            EXPECT_EQ(object.typeAt("record"), JsonValueType::Null) << objects[i];
+            EXPECT_EQ(object.typeAt("recordHex"), JsonValueType::None) << objects[i];
+        }
+    }
+
+    // A UTF-8 name in a folder that is none: the record's path comes with its bytes as well.
+    const fs::path oddOut = folder.path() / "out\xFF";
+    const CommandResult intoOdd = runConverter(
+        {"convert", "--json", "--format", "2", "--out", oddOut.string(), path(odd / "plain.txt")}, folder.path());
+    EXPECT_EQ(intoOdd.exitStatus, 0) << intoOdd.err;
+    JsonDoc object;
+    ASSERT_TRUE(object.parse(intoOdd.out)) << intoOdd.out;
+    EXPECT_EQ(object.textAt("name"), "plain.txt");
+    EXPECT_EQ(object.typeAt("nameHex"), JsonValueType::None) << intoOdd.out;
+    EXPECT_EQ(fromHex(object.textAt("recordHex")), (oddOut / "plain.txt").string()) << intoOdd.out;
+#endif
+}
+
 TEST_F(ConverterCommandTest, InputsThatCannotBeReadSaySoAndNeverBlock) {
 #ifdef _WIN32
     GTEST_SKIP() << "FIFOs and /dev/null are POSIX files; Windows has neither";
@@ -322,6 +389,23 @@ TEST_F(ConverterCommandTest, ArgumentsStartingWithASlashArePathsOnEverySystem) {
         EXPECT_NE(result.err.find("no such file or folder: " + argument), std::string::npos) << result.err;
         EXPECT_EQ(result.out, "") << argument;
     }
+}
+
+TEST_F(ConverterCommandTest, AFileLargerThanTheConverterTakesFailsBeforeItIsRead) {
+    // A hole of a gigabyte and a byte: it holds no blocks, and reading it whole would cost its size.
+    const fs::path large = inputs / "large.txt";
+    writeBytes(large, pdd2Source);
+    fs::resize_file(large, kLargestSourceBytes + 1);
+    const fs::path out = folder.path() / "out";
+    const CommandResult result = runConverter(
+        {"convert", "--format", "2", "--out", path(out), path(large), path(inputs / "gbk.txt")}, folder.path());
+    EXPECT_EQ(result.exitStatus, 1) << result.err;
+    EXPECT_EQ(lines(result.out), (std::vector<std::string>{
+                                     "large.txt	内存不足|文件过大	",
+                                     "gbk.txt	成功/保存成功→→[" + shownField(out / "gbk.txt") + "]	pdd格式2",
+                                 }));
+    EXPECT_NE(result.err.find("converted 1 of 2, failed 1 (内存不足|文件过大: 1)"), std::string::npos) << result.err;
+    EXPECT_FALSE(fs::exists(out / "large.txt"));
 }
 
 TEST_F(ConverterCommandTest, OutputFolderHoldingTheInputsIsRefusedAndSourcesStay) {

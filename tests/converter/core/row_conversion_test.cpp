@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 namespace goods::converter {
@@ -53,6 +54,56 @@ TEST(RowConversion, GbkSecondByteBackslashIsWrittenUnescapedAndReadsBack) {
     JsonDoc reread;
     ASSERT_TRUE(reread.parse(workspace.output, JSON_ANSI_TEXT));
     EXPECT_EQ(reread.textAt("store/initDataObj/goods/goodsName"), title);
+}
+
+// Arrays nested levels deep: "[[...]]".
+std::string nestedArrays(std::size_t levels) { return std::string(levels, '[') + std::string(levels, ']'); }
+
+TEST(RowConversion, NoRecordIsWrittenThatTheJsonLayerCannotReadBack) {
+    constexpr std::size_t limit = JsonDoc::maxNestingDepth;
+    // pdd格式2 copies "property" (two levels deep in the source) to four levels deep in the
+    // record, inside its three wrapping objects: a record is nested two levels deeper than its source.
+    const auto propertySource = [](std::size_t levels) {
+        return R"({"result":{"goods_name":"cup","property":)" + nestedArrays(levels) +
+               R"(,"gallery":[{"url":"m","type":1},{"url":"d","type":2}],"sku_list":[{"sku_id":9}]}})";
+    };
+    // pdd格式6 reads a SKU's specs from a text: a shallow source whose record is deep all the same.
+    const auto specsTextSource = [](std::size_t levels) {
+        return R"({"goodsName":"cup","topGallery":[{"url":"m","type":1},{"url":"d","type":2}],)"
+               R"("sku":[{"spec":")" +
+               nestedArrays(levels) + R"("}]})";
+    };
+    const int pdd6 = 5;
+    const struct {
+        const char* what;
+        std::string source;
+        int layout;
+        std::optional<std::string> failure;  // none: the record is written
+    } cases[] = {
+        {"a record at the limit", propertySource(limit - 4), pdd2, std::nullopt},
+        {"a record a level past it", propertySource(limit - 3), pdd2, converterTexts().nestedTooDeep},
+        {"a source at the limit", propertySource(limit - 2), pdd2, converterTexts().nestedTooDeep},
+        {"a source past the limit", propertySource(limit - 1), pdd2, converterTexts().jsonFailed},
+        {"detected, a source at the limit", propertySource(limit - 2), automaticLayoutIndex,
+         converterTexts().nestedTooDeep},
+        {"specs text, a record at the limit", specsTextSource(limit - 6), pdd6, std::nullopt},
+        {"specs text at the limit", specsTextSource(limit), pdd6, converterTexts().nestedTooDeep},
+    };
+    for (const auto& c : cases) {
+        for (const RecordEncoding encoding : {RecordEncoding::Gbk, RecordEncoding::Utf8}) {
+            ReaderWorkspace workspace;
+            const RowConversion row = convertRow(c.source, c.layout, workspace, encoding);
+            if (c.failure) {
+                EXPECT_EQ(row.outcome, RowConversion::Outcome::Failed) << c.what;
+                EXPECT_EQ(row.status, *c.failure) << c.what;
+                continue;
+            }
+            ASSERT_EQ(row.outcome, RowConversion::Outcome::Record) << c.what << ": " << row.status;
+            JsonDoc reread;
+            EXPECT_TRUE(reread.parse(workspace.output, encoding == RecordEncoding::Gbk ? JSON_ANSI_TEXT : 0)) << c.what;
+            EXPECT_EQ(reread.textAt("store/initDataObj/goods/goodsName"), "cup") << c.what;
+        }
+    }
 }
 
 }  // namespace

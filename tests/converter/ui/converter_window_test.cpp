@@ -12,6 +12,7 @@
 #include "converter/core/examples.h"
 #include "converter/core/layout_table.h"
 #include "converter/core/row_conversion.h"
+#include "converter/core/source_files.h"
 #include "converter/ui/file_list_model.h"
 #include "tests/support/anchored_growth.h"
 #include "tests/support/context_menu.h"
@@ -99,6 +100,7 @@ public:
         inner_.rowFinished(row, status);
         if (afterRow) afterRow(row);
     }
+    std::string rowReadFailure(int row) override { return before(), inner_.rowReadFailure(row); }
 
 private:
     void before() {
@@ -643,6 +645,27 @@ private slots:
         QCOMPARE(column(numberColumn), (std::vector<std::string>{"1", "2"}));
         QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
         QCOMPARE(window_->fileList().rowCount(), 0);
+    }
+
+    void aFileLargerThanTheConverterTakesIsNeverReadAndEndsEveryRunSo() {
+        makeWindow();
+        const fs::path folder = writeSources("inputs", 1, exampleText(1));
+        // A hole of a gigabyte and a byte: it holds no blocks, and reading it whole would cost its size.
+        writeBytes(folder / "large.txt", exampleText(1));
+        fs::resize_file(folder / "large.txt", kLargestSourceBytes + 1);
+        QVERIFY(importFolder(folder));
+        QCOMPARE(column(nameColumn), (std::vector<std::string>{"large.txt", "row-000.txt"}));
+        // The row says so at once, and holds nothing of the file.
+        QCOMPARE(column(statusColumn), (std::vector<std::string>{converterTexts().outOfMemory, ""}));
+        QCOMPARE(window_->fileList().cell(0, dataColumn), std::string());
+        for (int run = 0; run < 2; ++run) {
+            QVERIFY(runToEnd());
+            const std::vector<std::string> statuses = column(statusColumn);
+            QCOMPARE(statuses[0], converterTexts().outOfMemory);
+            QVERIFY2(isSavedStatus(statuses[1]), statuses[1].c_str());
+            QCOMPARE(control<QLabel>("summaryLine")->text(), qs("转换成功 1 条，失败 1 条：内存不足|文件过大 1 条"));
+        }
+        for (const fs::path& record : filesUnder(resultFolder())) QCOMPARE(record.filename(), fs::path("row-000.txt"));
     }
 
     void automaticLayoutConvertsEveryExample() {

@@ -438,6 +438,43 @@ TEST_F(LinkclientCommands, HostFromTheSettingsFileTheEnvironmentOrTheCommandLine
     EXPECT_NE(none.errors.find("no service host"), std::string::npos);
 }
 
+TEST_F(LinkclientCommands, SettingsThatCannotBeUsedAreUsageErrors) {
+    const std::string port = std::to_string(service.simulator.port());
+    TemporaryFolder folder;
+    const std::filesystem::path folderNamed = folder.path() / "settings.ini";
+    std::filesystem::create_directories(folderNamed);
+    const std::filesystem::path badPort = folder.path() / "bad-port.ini";
+    test::writeBytes(badPort, "host = 127.0.0.1\nport = 54x88\n");
+    const struct {
+        const char* what;
+        std::filesystem::path settings;
+        std::vector<std::string> arguments;
+        std::optional<std::string> environmentPort;
+        int exitStatus;
+        std::string errorsHold;  // "" when errors must stay empty
+    } cases[] = {
+        {"a folder for a settings file", folderNamed, {"points", "--port", port}, port, 2, "is a folder"},
+        {"a port line that is no port", badPort, {"points"}, std::nullopt, 2, "\"54x88\" is not a port"},
+        {"--port over the bad line", badPort, {"points", "--port", port}, std::nullopt, 0, "is not a port"},
+        {"LINKCLIENT_PORT over the bad line", badPort, {"points"}, port, 0, "is not a port"},
+    };
+    for (const auto& c : cases) {
+        Invocation invocation = signedIn();
+        invocation.environment["LINKCLIENT_SETTINGS"] = c.settings.string();
+        invocation.environment.erase("LINKCLIENT_PORT");
+        if (c.environmentPort) invocation.environment["LINKCLIENT_PORT"] = *c.environmentPort;
+        EXPECT_EQ(invocation.run(c.arguments), c.exitStatus) << c.what << "\n" << invocation.errors;
+        EXPECT_NE(invocation.errors.find(c.errorsHold), std::string::npos) << c.what << "\n" << invocation.errors;
+        if (c.exitStatus == 2) {
+            // One line says what is wrong; nothing is asked of the service.
+            EXPECT_EQ(std::count(invocation.errors.begin(), invocation.errors.end(), '\n'), 1) << invocation.errors;
+            EXPECT_EQ(invocation.output, "") << c.what;
+        } else {
+            EXPECT_EQ(invocation.output, "剩余积分：100\n") << c.what;
+        }
+    }
+}
+
 // Every byte a terminal could act on is shown escaped: only line feeds and TABs pass.
 bool holdsNoControlCharacters(const std::string& text) {
     return std::none_of(text.begin(), text.end(), [](char c) {
@@ -505,6 +542,64 @@ TEST_F(LinkclientCommands, HttpErrorsAndRepliesThatAreNoAnswerExitOne) {
         } else {
             EXPECT_NE(invocation.errors.find(c.errorsHold), std::string::npos) << what << "\n" << invocation.errors;
         }
+    }
+}
+
+TEST_F(LinkclientCommands, RepliesThatAreNoExpectedTextArePrintedShortAndExitOne) {
+    const std::string megabyteOfText(std::size_t{1} << 20, 'x');
+    const std::string megabyteOfDigits(std::size_t{1} << 20, '7');
+    std::string megabyteOfJunk;
+    while (megabyteOfJunk.size() < (std::size_t{1} << 20)) megabyteOfJunk += std::string("\xFF\xFEjunk\x80\x01", 8);
+    const std::string megabyte = "(1048576 bytes; only the start is shown)";
+    const struct {
+        std::vector<std::string> command;
+        std::string statusLine;
+        std::string body;
+        int exitStatus;
+        std::string shownHold;  // in output + errors
+    } cases[] = {
+        {{"points"}, "HTTP/1.1 200 OK", megabyteOfText, 1, "the service answered: xxxx"},
+        {{"points"}, "HTTP/1.1 200 OK", megabyteOfDigits, 1, megabyte},
+        {{"points"}, "HTTP/1.1 500 Internal Server Error", megabyteOfText, 1, "HTTP status 500: xxxx"},
+        {{"points"},
+         "HTTP/1.1 200 OK",
+         std::string("12\0", 3) + megabyteOfDigits,
+         1,
+         "the service answered: 12 (1048579 bytes that are no UTF-8 text)"},
+        {{"records"}, "HTTP/1.1 200 OK", megabyteOfJunk, 1, megabyte},
+        {{"records"}, "HTTP/1.1 200 OK", "[" + megabyteOfDigits + "]", 1, "the service answered: [777"},
+        {{"submit", "-"}, "HTTP/1.1 200 OK", megabyteOfText, 1, "7\txxxx"},
+        {{"submit", "-"},
+         "HTTP/1.1 200 OK",
+         megabyteOfText,
+         1,
+         "1 of 1 rows were answered with no status text (no UTF-8 text, or longer than 4096 bytes)"},
+        {{"submit", "-"},
+         "HTTP/1.1 200 OK",
+         std::string("\xFF\xFE not text \x00 tail", 18),
+         1,
+         "7\t?? not text  (18 bytes that are no UTF-8 text)\n"},
+        // Rows that are no objects are no records.
+        {{"records"}, "HTTP/1.1 200 OK", "[1,2,3]", 1, "the service answered: [1,2,3]\n"},
+        {{"records", "--json"},
+         "HTTP/1.1 200 OK",
+         R"([{"id":"1"},"2"])",
+         1,
+         R"(the service answered: [{"id":"1"},"2"])"},
+        {{"records"}, "HTTP/1.1 200 OK", "[{},{}]", 0, "1\t\t\t\t\t\n2\t\t\t\t\t\n"},
+    };
+    for (const auto& c : cases) {
+        FixedService fixed(c.statusLine, c.body);
+        Invocation invocation = signedIn();
+        invocation.environment["LINKCLIENT_PORT"] = std::to_string(fixed.port());
+        invocation.input = kLink + "7\n";
+        const std::string what = c.command[0] + " " + c.statusLine + " " + c.body.substr(0, 20);
+        EXPECT_EQ(invocation.run(c.command), c.exitStatus) << what << "\n" << invocation.errors.substr(0, 200);
+        const std::string shown = invocation.output + invocation.errors;
+        // A few kilobytes at most, whatever came.
+        EXPECT_LT(shown.size(), 8u * 1024) << what;
+        EXPECT_TRUE(holdsNoControlCharacters(shown)) << what;
+        EXPECT_NE(shown.find(c.shownHold), std::string::npos) << what << "\n" << shown.substr(0, 300);
     }
 }
 

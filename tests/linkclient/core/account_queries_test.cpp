@@ -163,6 +163,7 @@ TEST(RecordsQuery, FillsTheListOrShowsTheReply) {
          {listedFirst, listedSecond},
          {}},
         {"a reply that is not JSON", "服务维护中 {not json", {}, {"服务维护中 {not json"}},
+        {"rows that are no objects", "[{\"id\":\"22\"},3]", {}, {"[{\"id\":\"22\"},3]"}},
         {"no server", std::nullopt, {}, {""}},
     };
     for (const auto& c : cases) {

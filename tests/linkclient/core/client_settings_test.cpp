@@ -4,6 +4,7 @@
 
 #ifndef _WIN32
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <csignal>
 #endif
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "common/encoding.h"
+#include "common/file_system.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/folder_listing.h"
 #include "tests/support/temporary_folder.h"
@@ -95,7 +97,7 @@ TEST(ClientSettings, FileThenEnvironment) {
     std::filesystem::create_directories(file.parent_path());
     test::writeBytes(file, "host = from.file\nport = 7000\n");
 
-    std::vector<std::string> problems;
+    SettingsProblems problems;
     // The default place: under XDG_CONFIG_HOME, or the roaming application data on Windows.
 #ifdef _WIN32
     const char* const configurationHome = "APPDATA";
@@ -115,16 +117,132 @@ TEST(ClientSettings, FileThenEnvironment) {
     EXPECT_EQ(settings.host, "from.env");
     EXPECT_EQ(settings.port, 7000);
     EXPECT_EQ(settings.linkPrefix, "https://other.example");
-    EXPECT_TRUE(problems.empty());
+    EXPECT_TRUE(problems.lines.empty());
 
     // A missing default file is no problem; a missing named one is.
     settings = loadClientSettings(environmentOf({{"HOME", (folder.path() / "nobody").string()}}), problems);
     EXPECT_EQ(settings.host, "");
-    EXPECT_TRUE(problems.empty());
+    EXPECT_TRUE(problems.lines.empty());
+    EXPECT_FALSE(problems.fileRefused);
     loadClientSettings(environmentOf({{"LINKCLIENT_SETTINGS", (folder.path() / "missing.ini").string()}}), problems);
-    EXPECT_EQ(problems.size(), 1u);
+    EXPECT_EQ(problems.lines.size(), 1u);
+    EXPECT_TRUE(problems.fileRefused);
     loadClientSettings(environmentOf({{"LINKCLIENT_PORT", "x"}}), problems);
-    EXPECT_EQ(problems.size(), 2u);
+    EXPECT_EQ(problems.lines.size(), 2u);
+}
+
+// A problem line shows nothing a terminal acts on and stays one short line.
+void expectOneShortPlainLine(const std::string& line) {
+    EXPECT_LE(line.size(), 500u) << line;
+    for (const char c : line) {
+        const auto byte = static_cast<unsigned char>(c);
+        EXPECT_FALSE(byte < 0x20 || byte == 0x7F) << "byte " << int(byte) << " in: " << line;
+    }
+}
+
+TEST(ClientSettingsFile, OnlyARegularFileOfAtMostAMegabyteIsRead) {
+    test::TemporaryFolder folder;
+    const std::filesystem::path atLimit = folder.path() / "at-limit.ini";
+    std::string text = "host = file.example\nport = 7000\n# ";
+    text.resize(kLargestSettingsFileBytes - 1, 'x');
+    test::writeBytes(atLimit, text + "\n");
+    // One byte past the limit, and all but its first line a hole in the file: it costs nothing.
+    const std::filesystem::path pastLimit = folder.path() / "past-limit.ini";
+    test::writeBytes(pastLimit, "host = file.example\n");
+    std::filesystem::resize_file(pastLimit, kLargestSettingsFileBytes + 1);
+    const std::filesystem::path folderNamed = folder.path() / "settings.ini";
+    std::filesystem::create_directories(folderNamed);
+
+    const struct {
+        const char* what;
+        std::filesystem::path path;
+        std::string said;  // in the one problem line; "" when the file is read
+    } cases[] = {
+        {"a file of exactly the limit", atLimit, ""},
+        {"a file one byte past the limit", pastLimit, "larger than 1 MB (1048577 bytes)"},
+        {"a folder", folderNamed, "is a folder"},
+        {"a named file that is not there", folder.path() / "missing.ini", "is not there"},
+#ifndef _WIN32  // neither FIFOs nor /dev/zero there
+        {"a FIFO, which no one writes", folder.path() / "fifo.ini", "is a FIFO"},
+        {"a device without end", "/dev/zero", "is a device"},
+#endif
+    };
+#ifndef _WIN32
+    ASSERT_EQ(mkfifo((folder.path() / "fifo.ini").c_str(), 0600), 0);
+#endif
+    for (const auto& c : cases) {
+        SettingsProblems problems;
+        const ClientSettings settings = loadClientSettings(
+            environmentOf({{"LINKCLIENT_SETTINGS", c.path.string()}, {"LINKCLIENT_LINK_PREFIX", "https://env"}}),
+            problems);
+        EXPECT_EQ(settings.linkPrefix, "https://env") << c.what;
+        if (c.said.empty()) {
+            EXPECT_EQ(settings.host, "file.example") << c.what;
+            EXPECT_EQ(settings.port, 7000) << c.what;
+            EXPECT_TRUE(problems.lines.empty()) << c.what;
+            EXPECT_FALSE(problems.fileRefused) << c.what;
+            continue;
+        }
+        // Nothing of the file: the defaults, with the environment over them.
+        EXPECT_EQ(settings.host, "") << c.what;
+        EXPECT_EQ(settings.port, kServicePort) << c.what;
+        EXPECT_TRUE(problems.fileRefused) << c.what;
+        EXPECT_FALSE(problems.portRefused) << c.what;
+        ASSERT_EQ(problems.lines.size(), 1u) << c.what;
+        EXPECT_NE(problems.lines[0].find(c.said), std::string::npos) << c.what << ": " << problems.lines[0];
+        EXPECT_NE(problems.lines[0].find(pathToLocal(c.path)), std::string::npos)
+            << c.what << ": " << problems.lines[0];
+        expectOneShortPlainLine(problems.lines[0]);
+    }
+}
+
+TEST(ClientSettingsFile, BinaryBytesAreReportedEscapedAndCutShort) {
+    test::TemporaryFolder folder;
+    const std::filesystem::path file = folder.path() / "settings.ini";
+    test::writeBytes(file, std::string("host = ok.example\n"
+                                       "\x1b]0;owned\x07 = 1\n"
+                                       "\x9b\x31\x41 = \x07\n"
+                                       "no equals \x1b[2J\n") +
+                               "port = \x1b[2J\x7f\n" + std::string(100000, 'k') + " = v\n" +
+                               "host = " + std::string(5000, '\x01') + "\n");
+    SettingsProblems problems;
+    const ClientSettings settings =
+        loadClientSettings(environmentOf({{"LINKCLIENT_SETTINGS", file.string()}}), problems);
+    EXPECT_EQ(settings.host, "ok.example");
+    EXPECT_EQ(settings.port, kServicePort);
+    EXPECT_TRUE(problems.portRefused);
+    EXPECT_FALSE(problems.fileRefused);
+    ASSERT_EQ(problems.lines.size(), 6u);
+    for (const std::string& line : problems.lines) expectOneShortPlainLine(line);
+    EXPECT_NE(problems.lines[0].find("\"\\x1b]0;owned\\x07\""), std::string::npos) << problems.lines[0];
+    EXPECT_NE(problems.lines[3].find("\"\\x1b[2J\\x7f\" is not a port"), std::string::npos) << problems.lines[3];
+    EXPECT_NE(problems.lines[4].find("(100000 bytes, cut short)"), std::string::npos) << problems.lines[4];
+}
+
+TEST(ClientSettingsFile, ABadPortLineIsRefusedUnlessTheEnvironmentReplacesIt) {
+    test::TemporaryFolder folder;
+    const std::filesystem::path file = folder.path() / "settings.ini";
+    test::writeBytes(file, "host = file.example\nport = 80x\n");
+    const struct {
+        const char* what;
+        std::optional<std::string> environmentPort;
+        int port;
+        bool refused;
+    } cases[] = {
+        {"the file's port alone", std::nullopt, kServicePort, true},
+        {"a good LINKCLIENT_PORT over it", "6000", 6000, false},
+        {"a bad LINKCLIENT_PORT over it", "0", kServicePort, true},
+    };
+    for (const auto& c : cases) {
+        std::map<std::string, std::string> environment{{"LINKCLIENT_SETTINGS", file.string()}};
+        if (c.environmentPort) environment["LINKCLIENT_PORT"] = *c.environmentPort;
+        SettingsProblems problems;
+        const ClientSettings settings = loadClientSettings(environmentOf(environment), problems);
+        EXPECT_EQ(settings.host, "file.example") << c.what;
+        EXPECT_EQ(settings.port, c.port) << c.what;
+        EXPECT_EQ(problems.portRefused, c.refused) << c.what;
+        EXPECT_FALSE(problems.fileRefused) << c.what;
+    }
 }
 
 void expectSameSettings(const ClientSettings& read, const ClientSettings& expected, const std::string& what) {
@@ -160,10 +278,10 @@ TEST(SaveClientSettings, WritesTheNamedFileWholeAndLeavesNoTemporaryFile) {
 
     for (const ClientSettings& settings : {first, second}) {
         ASSERT_EQ(saveClientSettings(environment, settings), "") << settings.host;
-        std::vector<std::string> problems;
+        SettingsProblems problems;
         // The second save leaves nothing of the first behind: its account line is gone too.
         expectSameSettings(loadClientSettings(environment, problems), settings, settings.host);
-        EXPECT_TRUE(problems.empty()) << settings.host;
+        EXPECT_TRUE(problems.lines.empty()) << settings.host;
         EXPECT_EQ(filesIn(file.parent_path()), (std::set<std::string>{"settings.ini"})) << settings.host;
     }
 }

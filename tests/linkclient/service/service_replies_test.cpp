@@ -72,6 +72,12 @@ TEST(ReadRecordsArray, OnlyAnArrayHoldsRecords) {
          std::vector<RecordRow>{{"7", utf8ToLocal("解析成功"), "", "", "ABC0123456789"}}},
         {"{\"id\":\"7\"}", std::nullopt},
         {"42", std::nullopt},
+        // Rows that are no objects are no records, wherever they stand.
+        {"[1,2,3]", std::nullopt},
+        {"[{\"id\":\"7\"},\"8\"]", std::nullopt},
+        {"[{\"id\":\"7\"},null]", std::nullopt},
+        {"[[]]", std::nullopt},
+        {"[{},{}]", std::vector<RecordRow>(2)},
         {"账号或密码错误", std::nullopt},
         {"", std::nullopt},
     };

@@ -634,6 +634,31 @@ private slots:
         QVERIFY(checked);
     }
 
+    void recordsWindowShowsRowsThatAreNoObjectsAsAFailedReply_data() {
+        QTest::addColumn<QString>("reply");
+        QTest::addColumn<int>("rows");  // -1: the reply is shown whole in a notice, and no row is listed
+        QTest::newRow("numbers") << qs("[1,2,3]") << -1;
+        QTest::newRow("a record, then a text") << qs(R"([{"id":"1"},"记录"])") << -1;
+        QTest::newRow("an array in an array") << qs("[[]]") << -1;
+        QTest::newRow("a null after a record") << qs(R"([{"id":"1"},null])") << -1;
+        QTest::newRow("empty records") << qs("[{},{}]") << 2;
+    }
+    void recordsWindowShowsRowsThatAreNoObjectsAsAFailedReply() {
+        QFETCH(QString, reply);
+        QFETCH(int, rows);
+        service_->simulator.setRecordsReply(reply.toStdString());
+        std::unique_ptr<QWidget> dialog;
+        auto& records = static_cast<RecordsWindow&>(openShown(qs("records"), dialog));
+        if (records.isLoading()) QVERIFY(QSignalSpy(&records, &RecordsWindow::loadingFinished).wait(patience));
+        if (rows < 0) {
+            QCOMPARE(desktop_->notices, (std::vector<std::string>{ui::qStringToLocal(reply)}));
+            QCOMPARE(records.records().rowCount(), 0);
+        } else {
+            QVERIFY(desktop_->notices.empty());
+            QCOMPARE(records.records().rowCount(), rows);
+        }
+    }
+
     void exportWindowWritesEveryItemAndSaysWhere_data() {
         QTest::addColumn<int>("key");  // 0: "导出" clicked; else this key in the batch box
         QTest::newRow("导出 clicked") << 0;
@@ -962,9 +987,9 @@ private slots:
         dialog.findChild<QLineEdit*>(QStringLiteral("linkPrefixBox"))->setText(QStringLiteral("https://shop.example"));
         dialog.save();
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
-        std::vector<std::string> problems;
+        SettingsProblems problems;
         const ClientSettings loaded = loadClientSettings(environment, problems);
-        QVERIFY(problems.empty());
+        QVERIFY(problems.lines.empty());
         QCOMPARE(loaded.host, std::string("service.example"));
         QCOMPARE(loaded.port, 6000);
         QCOMPARE(loaded.linkPrefix, std::string("https://shop.example"));
