@@ -1,6 +1,7 @@
 #include "common/program_start.h"
 
 #include <cstdlib>
+#include <system_error>
 
 #ifdef _WIN32
 // windows.h first: shellapi.h builds on it.
@@ -86,6 +87,14 @@ void prepareStandardStreams() {
     std::atexit([] { SetConsoleOutputCP(previousCodePage); });
 }
 
+std::filesystem::path runningProgramFolder() {
+    std::wstring buffer(32768, L'\0');
+    const DWORD length = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+    if (length == 0 || length >= buffer.size()) return {};
+    buffer.resize(length);
+    return std::filesystem::path(buffer).parent_path();
+}
+
 #else
 
 std::vector<std::string> programArguments(int argc, char** argv) {
@@ -99,6 +108,12 @@ std::optional<std::string> environmentVariable(const char* name) {
 }
 
 void prepareStandardStreams() {}
+
+std::filesystem::path runningProgramFolder() {
+    std::error_code error;
+    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+    return error ? std::filesystem::path() : program.parent_path();
+}
 
 #endif
 

@@ -6,6 +6,7 @@
 // is not 936), and text mode turns "\n" into "\r\n". Elsewhere these are the plain C++ ones.
 #pragma once
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,5 +24,8 @@ std::optional<std::string> environmentVariable(const char* name);
 // "\n" written stays "\n") and, where output goes to a console, the console's UTF-8 code page.
 // Does nothing elsewhere. Call it once, before anything is written.
 void prepareStandardStreams();
+
+// The folder holding the running program's file; empty when it cannot be found.
+std::filesystem::path runningProgramFolder();
 
 }  // namespace goods

@@ -1,6 +1,7 @@
 #include "common/window_system.h"
 
 #include "common/exit_status.h"
+#include "common/program_start.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -28,21 +29,6 @@ bool windowSystemReachable() {
     return false;
 #else
     return true;
-#endif
-}
-
-// The folder of the running program's file.
-std::filesystem::path runningProgramFolder() {
-#if defined(_WIN32)
-    std::wstring buffer(32768, L'\0');
-    const DWORD length = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
-    if (length == 0 || length >= buffer.size()) return {};
-    buffer.resize(length);
-    return std::filesystem::path(buffer).parent_path();
-#else
-    std::error_code error;
-    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
-    return error ? std::filesystem::path() : program.parent_path();
 #endif
 }
 

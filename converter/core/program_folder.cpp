@@ -8,10 +8,6 @@
 #include <string>
 #include <system_error>
 
-#if defined(_WIN32)
-#include <windows.h>
-#endif
-
 #ifndef GOODS_INSTALLED_PROGRAM_FOLDER
 #error "GOODS_INSTALLED_PROGRAM_FOLDER comes from the install prefix (converter/core/CMakeLists.txt)"
 #endif
@@ -64,18 +60,7 @@ bool isPortableProgramFolder(const std::filesystem::path& folder, const std::fil
 
 std::filesystem::path installedProgramFolder() { return pathFromUtf8(GOODS_INSTALLED_PROGRAM_FOLDER); }
 
-std::filesystem::path executableFolder() {
-#if defined(_WIN32)
-    wchar_t buffer[32768];
-    const DWORD length = GetModuleFileNameW(nullptr, buffer, static_cast<DWORD>(std::size(buffer)));
-    if (length == 0 || length >= std::size(buffer)) return {};
-    return std::filesystem::path(std::wstring(buffer, length)).parent_path();
-#else
-    std::error_code error;
-    const std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", error);
-    return error ? std::filesystem::path() : executable.parent_path();
-#endif
-}
+std::filesystem::path executableFolder() { return runningProgramFolder(); }
 
 std::filesystem::path programFolder(const std::optional<std::filesystem::path>& given) {
     if (given && !given->empty()) return *given;

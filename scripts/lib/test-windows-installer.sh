@@ -87,7 +87,8 @@ echo "== the installed link client answers, and both windows open and close"
 # GOODS_QUIT_WHEN_SHOWN ends each program once its window has been drawn.
 answer=$(wine "$programs/linkclient.exe" --version </dev/null | tr -d '\r')
 [ "$answer" = "linkclient $version" ] || fail "linkclient --version said: $answer"
-for window in converter-window linkclient-window; do
+# converter.exe and linkclient.exe without a command start their window programs, as the Start menu does.
+for window in converter-window linkclient-window converter linkclient; do
   status=0
   GOODS_QUIT_WHEN_SHOWN=1 timeout 120 wine "$programs/$window.exe" </dev/null || status=$?
   [ "$status" -eq 0 ] || fail "$window did not open its window and close (exit status $status)"
