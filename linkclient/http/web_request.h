@@ -1,7 +1,10 @@
 // One synchronous HTTP request: the only way linkclient talks to the network.
 //
 // Texts are GBK byte strings throughout and are sent as they are. Only http and https are requested,
-// also where a redirect points. The call never throws: a request that cannot be completed (no
+// also where a redirect points. A redirect within the request's scheme, host and port carries the
+// request's headers, cookies and credentials as the first request did; one that leaves them
+// carries none of its Referer (which holds the whole URL, query and password included), Cookie,
+// Authorization or credentials, for the server or the proxy. The call never throws: a request that cannot be completed (no
 // route, refused, timed out, certificate or protocol failure, another scheme, a reply over its size
 // budget, stopped) gives an empty reply with status 0, and WebReply::failure says which.
 #pragma once
