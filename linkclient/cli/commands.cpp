@@ -121,6 +121,20 @@ std::string noReplyMessage(const ServiceClient& client) {
     return "linkclient: no reply from the service at " + endpointText(client.endpoint()) + "\n";
 }
 
+// A deadline as the messages give it: "1 h", "2 min", "90 s", "300 ms".
+std::string durationWords(std::chrono::milliseconds duration) {
+    const auto count = duration.count();
+    if (count >= 3600000 && count % 3600000 == 0) return std::to_string(count / 3600000) + " h";
+    if (count >= 60000 && count % 60000 == 0) return std::to_string(count / 60000) + " min";
+    if (count >= 1000 && count % 1000 == 0) return std::to_string(count / 1000) + " s";
+    return std::to_string(count) + " ms";
+}
+
+std::string deadlineMessage(std::chrono::milliseconds deadline) {
+    return "linkclient: the service's reply did not come whole within " + durationWords(deadline) +
+           "; it was abandoned\n";
+}
+
 std::string tooLargeMessage(const ServiceClient& client) {
     return "linkclient: the service's reply is larger than " + budgetText(client.replyBudgetBytes()) +
            "; it was abandoned and nothing was written\n";
@@ -130,6 +144,7 @@ std::string tooLargeMessage(const ServiceClient& client) {
 // status); none when it is one.
 std::optional<std::string> replyProblem(const ServiceReply& reply, const ServiceClient& client) {
     if (reply.failure == WebFailure::TooLarge) return tooLargeMessage(client);
+    if (reply.failure == WebFailure::DeadlinePassed) return deadlineMessage(client.deadlines().query);
     if (reply.failure != WebFailure::None) return noReplyMessage(client);
     if (reply.httpStatus >= kFirstHttpErrorStatus) {
         std::string message = "linkclient: the service answered with HTTP status " + std::to_string(reply.httpStatus);
@@ -189,7 +204,8 @@ std::optional<ServiceClient> signIn(const ServiceEndpoint& endpoint, CommandCont
                           "terminal to be asked\n";
         return std::nullopt;
     }
-    return ServiceClient(endpoint, utf8ToLocal(*name), utf8ToLocal(*password), context.replyBudgetBytes);
+    return ServiceClient(endpoint, utf8ToLocal(*name), utf8ToLocal(*password), context.replyBudgetBytes,
+                         context.deadlines);
 }
 
 std::optional<std::string> readLinks(const std::string& source, CommandContext& context) {
@@ -262,6 +278,7 @@ int submitCommand(const Arguments& arguments, const ServiceClient& client, const
     const std::size_t total = list.rowCount();
     std::size_t done = 0;
     std::size_t unanswered = 0;
+    std::size_t outOfTime = 0;  // of the unanswered: abandoned at the deadline
     std::size_t httpErrors = 0;
     ProgressBar progress(context.errors, context.progressBar, "submit");
     progress.show(0, total);
@@ -269,6 +286,7 @@ int submitCommand(const Arguments& arguments, const ServiceClient& client, const
         ServiceReply reply = client.submitLinkReply(goodsId, batch, std::move(stop));
         if (reply.failure != WebFailure::None || reply.text.empty()) {
             ++unanswered;
+            if (reply.failure == WebFailure::DeadlinePassed) ++outOfTime;
         } else if (reply.httpStatus >= kFirstHttpErrorStatus) {
             ++httpErrors;
         }
@@ -293,6 +311,10 @@ int submitCommand(const Arguments& arguments, const ServiceClient& client, const
     if (unanswered > 0) {
         context.errors << "linkclient: " << unanswered << " of " << total << " rows got no reply from the service at "
                        << endpointText(client.endpoint()) << "\n";
+    }
+    if (outOfTime > 0) {
+        context.errors << "linkclient: " << outOfTime << " of " << total << " rows were abandoned: the reply did not "
+                       << "come whole within " << durationWords(client.deadlines().query) << "\n";
     }
     if (httpErrors > 0) {
         context.errors << "linkclient: " << httpErrors << " of " << total
@@ -399,6 +421,12 @@ int exportCommand(const Arguments& arguments, const ServiceClient& client, Comma
     const bool httpError = outcome.httpStatus >= kFirstHttpErrorStatus;
     if (httpError) {
         context.errors << "linkclient: the service answered with HTTP status " << outcome.httpStatus << "\n";
+    }
+    if (outcome.result == ExportOutcome::Result::DeadlinePassed) {
+        context.errors << "linkclient: the service's export reply did not come whole within "
+                       << durationWords(client.deadlines().exportBatch)
+                       << "; it was abandoned and nothing was written\n";
+        return kFailed;
     }
     if (outcome.result == ExportOutcome::Result::TooLarge) {
         if (outcome.folder.empty()) {

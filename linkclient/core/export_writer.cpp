@@ -168,11 +168,13 @@ ExportOutcome writeExportReply(std::string replyText, ExportView& view, const Ex
 ExportOutcome fetchAndWriteExport(const ServiceClient& client, std::string_view batchNumber, ExportView& view,
                                   const ExportSettings& settings, std::stop_token stop) {
     ServiceReply reply = client.exportBatchReply(batchNumber, stop);
-    if (reply.failure == WebFailure::TooLarge && !stop.stop_requested()) {
+    const bool tooLarge = reply.failure == WebFailure::TooLarge;
+    if ((tooLarge || reply.failure == WebFailure::DeadlinePassed) && !stop.stop_requested()) {
         ExportOutcome outcome;
-        outcome.result = ExportOutcome::Result::TooLarge;
+        outcome.result = tooLarge ? ExportOutcome::Result::TooLarge : ExportOutcome::Result::DeadlinePassed;
         outcome.httpStatus = reply.httpStatus;
-        outcome.notice = replyTooLargeNotice(client.replyBudgetBytes());
+        outcome.notice = tooLarge ? replyTooLargeNotice(client.replyBudgetBytes())
+                                  : replyDeadlineNotice(client.deadlines().exportBatch);
         view.showNotice(outcome.notice);
         return outcome;
     }

@@ -46,8 +46,9 @@ struct ExportSettings {
 
 struct ExportOutcome {
     // TooLarge: the reply passed the budget (nothing written, no folder asked for), or its items
-    // did while being written (folder set, the files before it written).
-    enum class Result { Refused, NoFolder, Written, Stopped, TooLarge };
+    // did while being written (folder set, the files before it written). DeadlinePassed: the reply
+    // did not come whole within the export's deadline (nothing written, no folder asked for).
+    enum class Result { Refused, NoFolder, Written, Stopped, TooLarge, DeadlinePassed };
     Result result = Result::Refused;
     std::size_t itemCount = 0;
     std::size_t filesWritten = 0;
@@ -115,8 +116,9 @@ void beginExport(ExportView& view);
 
 // The whole export: disables the button, clears the result line and resets the progress bar to
 // 0/0, fetches the batch (a stop cancels the request in flight), writes it, shows its result line
-// (exportResultLine), enables the button. A reply past the client's size budget is abandoned and
-// said so in the notice (TooLarge) instead of showing as an empty reply.
+// (exportResultLine), enables the button. A reply past the client's size budget, or one that has
+// not come whole by the export's deadline, is abandoned and said so in the notice (TooLarge,
+// DeadlinePassed) instead of showing as an empty reply.
 ExportOutcome exportWorker(const ServiceClient& client, std::string_view batchNumber, ExportView& view,
                            const ExportSettings& settings = {}, std::stop_token stop = {});
 

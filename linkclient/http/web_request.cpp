@@ -571,14 +571,19 @@ WebFailure failureOf(CURLcode result, const Transfer& transfer) {
     return WebFailure::Transport;
 }
 
-// Runs the transfer until it ends, stalls past the time-out, or is stopped. None when it completed.
+// Runs the transfer until it ends, stalls past the time-out, passes the deadline, or is stopped.
+// None when it completed.
 WebFailure perform(WebSession::Handles& handles, Transfer& transfer, std::optional<std::int64_t> timeout,
-                   const std::stop_token& stop) {
+                   std::optional<Clock::time_point> deadline, const std::stop_token& stop) {
     if (curl_multi_add_handle(handles.multi, handles.easy) != CURLM_OK) return WebFailure::Transport;
     WebFailure failure = WebFailure::Transport;
     curl_off_t sentBefore = 0;
     transfer.lastActivity = Clock::now();
     while (!stop.stop_requested()) {
+        if (deadline && Clock::now() >= *deadline) {
+            failure = WebFailure::DeadlinePassed;
+            break;
+        }
         int running = 0;
         if (curl_multi_perform(handles.multi, &running) != CURLM_OK) break;
         if (running == 0) {
@@ -600,6 +605,10 @@ WebFailure perform(WebSession::Handles& handles, Transfer& transfer, std::option
                 std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - transfer.lastActivity).count();
             if (idle >= *timeout) break;
             waitMilliseconds = static_cast<long>(std::clamp<std::int64_t>(*timeout - idle, 1, kPollMilliseconds));
+        }
+        if (deadline) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*deadline - Clock::now()).count();
+            waitMilliseconds = static_cast<long>(std::clamp<std::int64_t>(left, 1, waitMilliseconds));
         }
         if (curl_multi_poll(handles.multi, nullptr, 0, static_cast<int>(waitMilliseconds), nullptr) != CURLM_OK) {
             break;
@@ -691,6 +700,13 @@ WebReply sendWebRequest(const WebRequest& request, std::stop_token stop) {
         }
         if (!listed) return reply;
 
+        // One deadline for the whole chain of hops.
+        std::optional<Clock::time_point> deadline;
+        // Held at a year, so that no deadline a caller gives overflows the clock.
+        if (request.deadline.count() > 0) {
+            deadline =
+                Clock::now() + std::min<std::chrono::milliseconds>(request.deadline, std::chrono::hours(24 * 365));
+        }
         Hop hop{request.url, detail::methodName(request.method)};
         for (long redirects = 0;; ++redirects) {
             curl_easy_reset(handles->easy);
@@ -698,7 +714,7 @@ WebReply sendWebRequest(const WebRequest& request, std::stop_token stop) {
             transfer.easy = handles->easy;
             transfer.maximumBodyBytes = request.maximumReplyBytes;
             if (!configure(handles->easy, request, hop, body, lists, transfer, timeout)) return reply;
-            reply.failure = perform(*handles, transfer, timeout, stop);
+            reply.failure = perform(*handles, transfer, timeout, deadline, stop);
             if (reply.failure != WebFailure::None) return reply;
 
             long status = 0;

@@ -467,6 +467,28 @@ TEST(ExportWorker, StopEndsARequestTheServerNeverAnswers) {
     EXPECT_TRUE(entriesUnder(folder.path()).empty());
 }
 
+// An export reply that drips in is abandoned at the export's deadline, and the notice says why.
+TEST(ExportWorker, AReplyThatNeverFinishesEndsAtTheDeadline) {
+    const std::string reply = gzipCompress(R"({"code":"200","data":[{"id":"1","data":"x"}]})");
+    test::RawHttpServer dripping(
+        [&](const std::string&) { return test::RawHttpServer::response("HTTP/1.1 200 OK", "", reply); },
+        {.pauseBetweenBytes = std::chrono::milliseconds(20)});
+    const ServiceClient client({"127.0.0.1", dripping.port()}, "a", "b", kServiceReplyBudgetBytes,
+                               {.exportBatch = std::chrono::milliseconds(300)});
+    TemporaryFolder folder;
+    RecordingExportView view(folder.path());
+
+    const ExportOutcome outcome = exportWorker(client, kBatch, view, kNoPause);
+
+    const std::string notice = utf8ToLocal("服务器回复在 300 毫秒内未完成，已停止接收");
+    EXPECT_EQ(outcome.result, ExportOutcome::Result::DeadlinePassed);
+    EXPECT_EQ(view.notices, (std::vector<std::string>{notice}));
+    EXPECT_EQ(view.results, (std::vector<std::string>{"", notice}));
+    EXPECT_TRUE(view.prompts.empty());
+    EXPECT_EQ(view.exportEnabled, (std::vector<bool>{false, true}));
+    EXPECT_TRUE(entriesUnder(folder.path()).empty());
+}
+
 TEST(ExportWorker, StopDuringThePauseAfterTheFirstFile) {
     SimulatedService service;
     service.simulator.setExportItems(kBatch, {{"1", "one"}, {"2", "two"}, {"3", "three"}});

@@ -505,6 +505,30 @@ TEST(WebRequest, ServerThatDoesNotAnswerInTimeGivesEmptyReply) {
     slow.release();
 }
 
+// A reply that keeps coming, a byte at a time, is cut off at the request's deadline: no pause is
+// long enough for the idle time-out, and the whole reply would take five seconds.
+TEST(WebRequest, DeadlineEndsAReplyThatNeverStopsDripping) {
+    RawHttpServer dripping([](const std::string&) { return okResponse(std::string(100, 'x')); },
+                           {.pauseBetweenBytes = 50ms});
+    const WebReply reply = sendWebRequest({.url = dripping.url(), .timeoutSeconds = 2, .deadline = 300ms});
+    EXPECT_EQ(reply.failure, WebFailure::DeadlinePassed);
+    EXPECT_EQ(reply.status, 0);
+    EXPECT_EQ(reply.body, "");
+    EXPECT_EQ(reply.replyHeaders, "");
+
+    // The deadline counts the redirects too: each hop is quick, the chain is not.
+    RawHttpServer slowChain(
+        [](const std::string&) {
+            return RawHttpServer::response("HTTP/1.1 302 Found", "Location: /again\r\n", std::string(4, 'x'));
+        },
+        {.pauseBetweenBytes = 5ms});
+    EXPECT_EQ(sendWebRequest({.url = slowChain.url(), .deadline = 1000ms}).failure, WebFailure::DeadlinePassed);
+
+    // Within its deadline a reply is the reply.
+    RawHttpServer quick([](const std::string&) { return okResponse("whole"); });
+    EXPECT_EQ(sendWebRequest({.url = quick.url(), .deadline = 10s}).body, "whole");
+}
+
 TEST(WebRequest, StopFromAnotherThreadAbandonsTheRequestAtOnce) {
     std::atomic<bool> replied{false};
     RawHttpServer server([&](const std::string&) {
