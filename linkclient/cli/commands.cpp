@@ -459,7 +459,12 @@ int exportCommand(const Arguments& arguments, const ServiceClient& client, Comma
     context.errors << "linkclient: " << outcome.filesWritten << " of " << outcome.itemCount << " files written\n";
     if (outcome.damagedItems > 0) {
         context.errors << "linkclient: " << outcome.damagedItems
-                       << " items held data that does not decode or decompress; their files are empty\n";
+                       << " items held data that does not decode or decompress; their files are empty";
+        if (outcome.keptFiles > 0) {
+            context.errors << ", but " << outcome.keptFiles
+                           << " of them left the file of their name that was there as it was";
+        }
+        context.errors << "\n";
     }
     const bool everyItemFine = outcome.filesWritten == outcome.itemCount && outcome.damagedItems == 0 && !httpError;
     if (!arguments.convert) return everyItemFine ? kDone : kFailed;

@@ -126,6 +126,7 @@ ExportOutcome writeExportReply(std::string replyText, ExportView& view, const Ex
     view.setProgressMaximum(outcome.itemCount);
     std::set<std::filesystem::path> listed;
     ExportFileNamer namer;
+    ExportFileSink& sink = settings.fileSink != nullptr ? *settings.fileSink : folderFileSink();
     for (std::size_t i = 0; i < outcome.itemCount; ++i) {
         const std::string item = "data/" + std::to_string(i);
         const JsonValueType idType = doc.typeAt(item + "/id");
@@ -144,11 +145,18 @@ ExportOutcome writeExportReply(std::string replyText, ExportView& view, const Ex
             view.showNotice(outcome.notice);
             return outcome;
         }
-        // The empty file still marks which item's data was broken; the notice counts it.
-        if (content.result == GzipOutcome::Result::Damaged) ++outcome.damagedItems;
         budgetUsed += content.bytes.size();
         const std::filesystem::path file = *folder / name;
-        if (!folder->empty() && !name.empty() && writeFileReplacing(file, content.bytes)) {
+        const bool damaged = content.result == GzipOutcome::Result::Damaged;
+        if (damaged) ++outcome.damagedItems;
+        if (folder->empty() || name.empty()) {
+            // No file to write: the item counts as unwritten.
+        } else if (damaged && sink.holdsFile(file)) {
+            // An empty file would take the place of a good one (the last export's, or an earlier
+            // item's of this id): the file stays as it is, and the notice counts the item damaged.
+            ++outcome.keptFiles;
+        } else if (sink.writeFile(file, content.bytes)) {
+            // A damaged item's empty file still marks which item's data was broken.
             ++outcome.filesWritten;
             if (listed.insert(file).second) outcome.writtenFiles.push_back(file);
         }
@@ -159,8 +167,7 @@ ExportOutcome writeExportReply(std::string replyText, ExportView& view, const Ex
         }
     }
     // The notice shows the folder as GBK text; a name GBK cannot hold shows "?" there only.
-    outcome.notice =
-        exportSavedNotice(pathToLocal(*folder), outcome.itemCount - outcome.filesWritten, outcome.damagedItems);
+    outcome.notice = exportSavedNotice(pathToLocal(*folder), unwrittenItems(outcome), outcome.damagedItems);
     view.showNotice(outcome.notice);
     return outcome;
 }
@@ -185,9 +192,14 @@ ExportOutcome fetchAndWriteExport(const ServiceClient& client, std::string_view 
     return outcome;
 }
 
+std::size_t unwrittenItems(const ExportOutcome& outcome) {
+    const std::size_t placed = outcome.filesWritten + outcome.keptFiles;
+    return outcome.itemCount > placed ? outcome.itemCount - placed : 0;
+}
+
 std::string exportResultLine(const ExportOutcome& outcome) {
     if (outcome.result == ExportOutcome::Result::Written) {
-        return exportWrittenLine(outcome.itemCount, outcome.itemCount - outcome.filesWritten, outcome.damagedItems);
+        return exportWrittenLine(outcome.itemCount, unwrittenItems(outcome), outcome.damagedItems);
     }
     // A line of its own: the notice's line breaks become spaces.
     return replaceAll(replaceAll(outcome.notice, "\r\n", " ", true), "\n", " ", true);

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "linkclient/core/export_file_sink.h"
 #include "linkclient/service/service_replies.h"
 
 namespace goods::linkclient {
@@ -42,6 +43,8 @@ struct ExportSettings {
     // What the decompressed reply and all its decompressed items may take together; exportWorker
     // uses the client's reply budget instead.
     std::size_t budgetBytes = kServiceReplyBudgetBytes;
+    // Where the files go; none: the folders on disk (folderFileSink).
+    ExportFileSink* fileSink = nullptr;
 };
 
 struct ExportOutcome {
@@ -53,8 +56,12 @@ struct ExportOutcome {
     std::size_t itemCount = 0;
     std::size_t filesWritten = 0;
     // Items whose "data" did not decode or decompress: each is written as an empty file, as the
-    // content rule says, but counts as a failure.
+    // content rule says, but counts as a failure. Where its name holds a file already (an earlier
+    // export's, or this export's for an id it repeats) that file is left as it was instead: a
+    // failed item never replaces a file with a worse one.
     std::size_t damagedItems = 0;
+    // Of the damaged items, those that left a file that was there as it was.
+    std::size_t keptFiles = 0;
     int httpStatus = 0;  // of the export reply, when exportWorker fetched one
     // Refused: the reply as it came (the notice shows its "msg" when it has one).
     std::string refusedReply;
@@ -90,12 +97,16 @@ private:
     std::map<std::string, std::size_t> nextNumber_;
 };
 
+// The items that got no file of their own: neither written nor left to a file that was there.
+std::size_t unwrittenItems(const ExportOutcome& outcome);
+
 // The line the export window keeps for an export that ended with this outcome: for written files
 // their count and failures (exportWrittenLine), otherwise the notice it showed.
 std::string exportResultLine(const ExportOutcome& outcome);
 
 // Writes the items of a decompressed export reply (GBK text, taken over so its memory goes as soon
-// as it is parsed) the way the export window does:
+// as it is parsed) the way the export window does, through the settings' file sink (each file
+// whole or not at all):
 // a reply whose "code" is not "200" is shown by its "msg", or whole when it has none; otherwise
 // the folder is asked for and one file per item written, and the final notice tells where they
 // went and how many could not be written or held damaged data. When the reply and the items

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -21,6 +22,7 @@
 #include "linkclient/service/service_client.h"
 #include "tests/linkclient/core/recording_export_view.h"
 #include "tests/support/file_bytes.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/folder_listing.h"
 #include "tests/support/no_pause.h"
 #include "tests/support/raw_http_server.h"
@@ -315,6 +317,120 @@ TEST(ExportWorker, ItemsWhoseDataDoesNotDecodeAreFailures) {
         EXPECT_EQ(view.notices, (std::vector<std::string>{expected})) << c.what;
         EXPECT_EQ(view.results, (std::vector<std::string>{"", utf8ToLocal(c.lineUtf8)})) << c.what;
     }
+}
+
+// The items of a batch, id "1" to "10", each content its id and a fill to the given length.
+std::vector<sim::ExportItem> tenItems(char fill, std::size_t length) {
+    std::vector<sim::ExportItem> items;
+    for (int i = 1; i <= 10; ++i) {
+        std::string id = std::to_string(i);
+        std::string content = id + ":" + std::string(length, fill);
+        items.push_back({std::move(id), std::move(content)});
+    }
+    return items;
+}
+
+std::set<std::string> tenNames() {
+    std::set<std::string> names;
+    for (int i = 1; i <= 10; ++i) names.insert(std::to_string(i) + ".txt");
+    return names;
+}
+
+// A second export of a batch on a disk that fills up on the way: the files it could not write
+// keep the first export's bytes whole, the ones it could are whole, and nothing else is left.
+TEST(ExportWorker, AFailedWriteNeverSpoilsTheFileThatWasThere) {
+    SimulatedService service;
+    service.simulator.setExportItems(kBatch, tenItems('a', 300));
+    TemporaryFolder folder;
+    RecordingExportView first(folder.path());
+    ASSERT_EQ(exportWorker(service.client(), kBatch, first, kNoPause).filesWritten, 10u);
+
+    // Odd ids now fit under the limit, even ids pass it halfway through their write.
+    std::vector<sim::ExportItem> second = tenItems('b', 400);
+    for (std::size_t i = 0; i < second.size(); i += 2) second[i].content = second[i].id + ":short";
+    service.simulator.setExportItems(kBatch, second);
+    RecordingExportView view(folder.path());
+    ExportOutcome outcome;
+    {
+        const test::FileSizeLimit fullDisk(200);
+        if (!fullDisk.works()) GTEST_SKIP() << "no file size limit on this system";
+        outcome = exportWorker(service.client(), kBatch, view, kNoPause);
+    }
+
+    EXPECT_EQ(outcome.filesWritten, 5u);
+    EXPECT_EQ(entriesUnder(folder.path()), tenNames());
+    for (int i = 1; i <= 10; ++i) {
+        const std::string id = std::to_string(i);
+        const std::string expected = i % 2 == 1 ? id + ":short" : id + ":" + std::string(300, 'a');
+        EXPECT_EQ(fileBytes(folder.path() / (id + ".txt")), expected) << id;
+    }
+    EXPECT_EQ(view.notices, (std::vector<std::string>{utf8ToLocal("导出完成，已保存至[") + folder.localPath() +
+                                                      utf8ToLocal("]，有 5 个文件未能写入")}));
+}
+
+// Files kept by name in memory; the write numbered failingWrite (from 1) and every later one fail.
+class MemoryFileSink final : public ExportFileSink {
+public:
+    explicit MemoryFileSink(std::size_t failingWrite) : failingWrite_(failingWrite) {}
+    bool writeFile(const fs::path& file, std::string_view bytes) override {
+        if (++writes_ >= failingWrite_) return false;
+        files[file] = std::string(bytes);
+        return true;
+    }
+    bool holdsFile(const fs::path& file) override { return files.count(file) != 0; }
+
+    std::map<fs::path, std::string> files;
+
+private:
+    std::size_t failingWrite_;
+    std::size_t writes_ = 0;
+};
+
+// The export writes nothing but through its file sink, and counts what the sink could not take.
+TEST(ExportWorker, WritesThroughTheGivenFileSink) {
+    SimulatedService service;
+    service.simulator.setExportItems(kBatch, {{"1", "one"}, {"2", "two"}, {"3", "three"}, {"4", "four"}});
+    TemporaryFolder folder;
+    RecordingExportView view(folder.path());
+    MemoryFileSink sink(3);
+    ExportSettings settings = kNoPause;
+    settings.fileSink = &sink;
+
+    const ExportOutcome outcome = exportWorker(service.client(), kBatch, view, settings);
+
+    EXPECT_EQ(sink.files,
+              (std::map<fs::path, std::string>{{folder.path() / "1.txt", "one"}, {folder.path() / "2.txt", "two"}}));
+    EXPECT_TRUE(entriesUnder(folder.path()).empty());
+    EXPECT_EQ(outcome.filesWritten, 2u);
+    EXPECT_EQ(outcome.writtenFiles, (std::vector<fs::path>{folder.path() / "1.txt", folder.path() / "2.txt"}));
+    EXPECT_EQ(view.notices, (std::vector<std::string>{utf8ToLocal("导出完成，已保存至[") + folder.localPath() +
+                                                      utf8ToLocal("]，有 2 个文件未能写入")}));
+}
+
+// A damaged item marks itself with an empty file, but never in the place of a file that is there.
+TEST(ExportWorker, DamagedItemsNeverReplaceAFileThatIsThere) {
+    SimulatedService service;
+    service.simulator.setExportItems(kBatch, {{"1", "one"}, {"2", "two"}, {"3", "three"}});
+    TemporaryFolder folder;
+    RecordingExportView first(folder.path());
+    ASSERT_EQ(exportWorker(service.client(), kBatch, first, kNoPause).filesWritten, 3u);
+
+    service.simulator.setExportReplyJson(kBatch, "{\"code\":200,\"data\":[" + itemJson("\"1\"", gzipData("one again")) +
+                                                     "," + itemJson("\"2\"", "\"!!!\"") + "," +
+                                                     itemJson("\"3\"", "null") + "," + itemJson("\"4\"", "\"!!!\"") +
+                                                     "," + itemJson("\"1\"", "\"@@@@\"") + "]}");
+    RecordingExportView view(folder.path());
+    const ExportOutcome outcome = exportWorker(service.client(), kBatch, view, kNoPause);
+
+    EXPECT_EQ(fileBytes(folder.path() / "1.txt"), "one again");  // this export's good item, not its damaged repeat
+    EXPECT_EQ(fileBytes(folder.path() / "2.txt"), "two");
+    EXPECT_EQ(fileBytes(folder.path() / "3.txt"), "three");
+    EXPECT_EQ(fileBytes(folder.path() / "4.txt"), "");  // no file was there: the empty one marks the item
+    EXPECT_EQ(outcome.damagedItems, 4u);
+    EXPECT_EQ(outcome.writtenFiles, (std::vector<fs::path>{folder.path() / "1.txt", folder.path() / "4.txt"}));
+    EXPECT_EQ(view.notices, (std::vector<std::string>{utf8ToLocal("导出完成，已保存至[") + folder.localPath() +
+                                                      utf8ToLocal("]，有 4 个文件数据损坏")}));
+    EXPECT_EQ(view.results, (std::vector<std::string>{"", utf8ToLocal("导出 5 个文件，4 个数据损坏")}));
 }
 
 TEST(ExportFileNamer, CollidingNamesStayApartAndRepeatedIdsShareTheirFile) {
