@@ -3,7 +3,7 @@
 // the decoded reply text. The items are written through a file sink that keeps them in memory (the
 // disk would take nearly all the time of a run), within a small budget: the files together never
 // pass it, each lands directly inside the chosen folder, and the sink holds exactly the files the
-// export says it wrote. The rest's lines also go through the file namer alone, so that many
+// export says it wrote. The rest's first lines also go through the file namer alone, so that many
 // colliding names are tried without writing a file for each.
 
 #include "common/compression.h"
@@ -79,13 +79,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(namePath.has_filename() && namePath.filename() == namePath);
     check(namePath != "." && namePath != "..");
 
-    // The rest's lines as the ids of one export, an empty line standing for an item without an
-    // id: an id keeps its name, every other id and every item without one gets a name of its own,
-    // each the plain name or that numbered.
+    // The rest's first lines as the ids of one export, an empty line standing for an item without
+    // an id: an id keeps its name, every other id and every item without one gets a name of its
+    // own, each the plain name or that numbered. A few hundred lines make every kind of collision;
+    // thousands (an input of short lines) cost the namer's lookups, whose every comparison
+    // libFuzzer traces, fifty times the rest of the input's work.
+    constexpr std::size_t kNamedLines = 256;
     goods::linkclient::ExportFileNamer namer;
     std::map<std::string, std::string> nameOfId;
     std::set<std::string> names;
-    for (std::size_t start = 0; start <= rest.size();) {
+    std::size_t lines = 0;
+    for (std::size_t start = 0; start <= rest.size() && lines++ < kNamedLines;) {
         const std::size_t end = std::min(rest.find('\n', start), rest.size());
         const std::string id(rest.substr(start, end - start));
         start = end + 1;

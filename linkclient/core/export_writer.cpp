@@ -24,7 +24,9 @@ bool isRefusedInFileName(unsigned char c) {
 
 // Windows opens a device for these names whatever extension follows.
 bool isDeviceName(std::string_view name) {
-    const std::string lowered = lowerAscii(name.substr(0, name.find('.')));
+    const std::string_view stem = name.substr(0, name.find('.'));
+    if (stem.size() != 3 && stem.size() != 4) return false;
+    const std::string lowered = lowerAscii(stem);
     static constexpr std::array<std::string_view, 4> kPlain = {"con", "prn", "aux", "nul"};
     for (const std::string_view device : kPlain) {
         if (lowered == device) return true;
@@ -72,19 +74,23 @@ std::string ExportFileNamer::nameFor(const std::optional<std::string>& idGbk) {
         const auto known = nameOfId_.find(*idGbk);
         if (known != nameOfId_.end()) return known->second;
     }
-    const std::string plain = exportFileName(idGbk.value_or(std::string()));
-    std::string name = plain;
-    const std::string stem = plain.substr(0, plain.size() - std::string_view(".txt").size());
+    std::string name = exportFileName(idGbk.value_or(std::string()));
+    // One lookup for a name nobody has: the common case, thousands of times in a large export.
+    if (taken_.insert(foldedName(name)).second) {
+        if (idGbk) nameOfId_.emplace(*idGbk, name);
+        return name;
+    }
+    const std::string foldedPlain = foldedName(name);
+    const std::string stem = name.substr(0, name.size() - std::string_view(".txt").size());
     // Names are never given back, so every number below the one after the last given for this
     // name is still taken: the search goes on from there instead of from 2, which made thousands
     // of items without an id take time by the square of their count.
-    std::size_t& number = nextNumber_[foldedName(plain)];
+    std::size_t& number = nextNumber_[foldedPlain];
     if (number < 2) number = 2;
-    while (taken_.count(foldedName(name)) != 0) {
+    do {
         name = stem + " (" + std::to_string(number) + ").txt";
         ++number;
-    }
-    taken_.insert(foldedName(name));
+    } while (!taken_.insert(foldedName(name)).second);
     if (idGbk) nameOfId_.emplace(*idGbk, name);
     return name;
 }
