@@ -450,9 +450,13 @@ int exportCommand(const Arguments& arguments, const ServiceClient& client, Comma
     }
     if (outcome.result != ExportOutcome::Result::Written) {
         // A refusal is printed whole, as the service sent it, for scripts that read it.
-        const std::string& answer =
-            outcome.result == ExportOutcome::Result::Refused ? outcome.refusedReply : view.notice();
+        const bool refused = outcome.result == ExportOutcome::Result::Refused;
+        const std::string& answer = refused ? outcome.refusedReply : view.notice();
         context.errors << "linkclient: the service answered: " << forTerminal(answer) << "\n";
+        if (refused && outcome.refusedReplyBytes > outcome.refusedReply.size()) {
+            context.errors << "linkclient: (the first " << outcome.refusedReply.size() << " of "
+                           << outcome.refusedReplyBytes << " bytes of the reply)\n";
+        }
         return kFailed;
     }
     context.output << forTerminal(view.notice()) << "\n";

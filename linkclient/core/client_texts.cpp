@@ -38,6 +38,8 @@ const ClientTexts& clientTexts() {
         .replyTooLargeEnd = utf8ToLocal("，已停止接收"),
         .replyDeadlineStart = utf8ToLocal("服务器回复在 "),
         .replyDeadlineEnd = utf8ToLocal("内未完成，已停止接收"),
+        .replyCutStart = utf8ToLocal("\r\n……（回复共 "),
+        .replyCutEnd = utf8ToLocal(" 字节，只显示开头）"),
         .conversionSavedStart = utf8ToLocal("\r\n已保存至["),
         .exportResultSaved = utf8ToLocal("导出成功 "),
         .exportResultDone = utf8ToLocal("导出 "),
@@ -118,6 +120,11 @@ std::string durationText(std::chrono::milliseconds duration) {
 std::string replyDeadlineNotice(std::chrono::milliseconds deadline) {
     const ClientTexts& texts = clientTexts();
     return texts.replyDeadlineStart + durationText(deadline) + texts.replyDeadlineEnd;
+}
+
+std::string cutReplyNote(std::size_t replyBytes) {
+    const ClientTexts& texts = clientTexts();
+    return texts.replyCutStart + std::to_string(replyBytes) + texts.replyCutEnd;
 }
 
 std::string exportWrittenLine(std::size_t items, std::size_t unwritten, std::size_t damaged) {

@@ -39,6 +39,18 @@ bool isDeviceName(std::string_view name) {
 // folded, so that two ids never share a file on any of them. Double-byte characters stay whole.
 std::string foldedName(std::string_view nameGbk) { return lowerAscii(nameGbk); }
 
+// Whole GBK characters of the text up to that many bytes: how many bytes they take.
+std::size_t wholeCharactersWithin(std::string_view text, std::size_t limitBytes) {
+    if (text.size() <= limitBytes) return text.size();
+    std::size_t cut = 0;
+    while (cut < text.size()) {
+        const std::size_t next = cut + gbk::characterLength(text, cut);
+        if (next > limitBytes) break;
+        cut = next;
+    }
+    return cut;
+}
+
 // A refusal says why in its "msg" ({"code":404,"msg":"批次不存在"}); a reply without one is shown
 // whole, as it came.
 std::string refusalNotice(const JsonDoc& doc, const std::string& replyText) {
@@ -102,18 +114,23 @@ ExportOutcome writeExportReply(std::string replyText, ExportView& view, const Ex
         outcome.result = ExportOutcome::Result::Stopped;
         return outcome;
     }
+    // The decompressed reply and every decompressed item share one budget.
+    std::size_t budgetUsed = replyText.size();
+    // The document is read where the text stands (a reply may be nearly the whole budget: a copy
+    // beside it would double it), which changes the text; a refusal is shown as it came, so what of
+    // it can be shown is kept apart first.
+    std::string shown = replyText.substr(0, wholeCharactersWithin(replyText, kShownRefusalBytes));
     JsonDoc doc;
-    doc.parse(replyText, JSON_ANSI_TEXT);
+    doc.parseInPlace(std::move(replyText), JSON_ANSI_TEXT);
     if (doc.textAt("code") != "200") {
-        outcome.notice = refusalNotice(doc, replyText);
-        outcome.refusedReply = std::move(replyText);
+        outcome.refusedReplyBytes = budgetUsed;
+        const std::string cut = budgetUsed > shown.size() ? cutReplyNote(budgetUsed) : std::string();
+        outcome.notice = refusalNotice(doc, shown + cut);
+        outcome.refusedReply = std::move(shown);
         view.showNotice(outcome.notice);
         return outcome;
     }
-    // The decompressed reply and every decompressed item share one budget.
-    std::size_t budgetUsed = replyText.size();
-    // The document holds its own copy of every text: the reply's memory can go now.
-    std::string().swap(replyText);
+    std::string().swap(shown);
 
     const std::optional<std::filesystem::path> folder = view.chooseFolder(clientTexts().exportFolderPrompt);
     if (stop.stop_requested()) {
@@ -140,7 +157,9 @@ ExportOutcome writeExportReply(std::string replyText, ExportView& view, const Ex
         const std::filesystem::path name =
             pathFromLocal(namer.nameFor(hasId ? std::optional<std::string>(doc.textAt(item + "/id")) : std::nullopt));
         const std::size_t budgetLeft = settings.budgetBytes > budgetUsed ? settings.budgetBytes - budgetUsed : 0;
-        GzipOutcome content = exportItemContent(doc.textAt(item + "/data"), budgetLeft);
+        // A view into the document: an item's text may be nearly the whole reply.
+        std::string scratch;
+        GzipOutcome content = exportItemContent(doc.textViewAt(item + "/data", scratch), budgetLeft);
         if (stop.stop_requested()) {
             outcome.result = ExportOutcome::Result::Stopped;
             return outcome;

@@ -63,8 +63,10 @@ struct ExportOutcome {
     // Of the damaged items, those that left a file that was there as it was.
     std::size_t keptFiles = 0;
     int httpStatus = 0;  // of the export reply, when exportWorker fetched one
-    // Refused: the reply as it came (the notice shows its "msg" when it has one).
+    // Refused: the reply as it came (the notice shows its "msg" when it has one), up to
+    // kShownRefusalBytes of it (whole characters); refusedReplyBytes is its whole length.
     std::string refusedReply;
+    std::size_t refusedReplyBytes = 0;
     // The text of the notice the export showed; empty when it showed none (stopped).
     std::string notice;
     std::filesystem::path folder;  // the chosen folder, once one was chosen
@@ -73,6 +75,10 @@ struct ExportOutcome {
     // holds.
     std::vector<std::filesystem::path> writtenFiles;
 };
+
+// How much of a refusal is kept to be shown: a message is far shorter, and a reply of a gigabyte
+// that is no export is not one to show whole (its start is shown, then its length).
+inline constexpr std::size_t kShownRefusalBytes = 64 * 1024;
 
 // The file name for an item's id: id + ".txt", with every character a file name cannot hold on
 // the platforms the tool runs on ("/", "\\", ":", "*", "?", '"', "<", ">", "|", control

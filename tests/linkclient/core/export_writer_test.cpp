@@ -114,6 +114,25 @@ TEST(ExportWorker, CodeTwoHundredAsNumberOrStringOnly) {
     }
 }
 
+// A refusal longer than a message could be is shown by its start, in whole characters, and its
+// length (the export reads a reply where it stands, so it keeps no copy of a large one).
+TEST(ExportWorker, ALongRefusalShowsItsStartAndLength) {
+    const std::string start = "{\"code\":500,\"pad\":\"";  // 19 bytes: the limit falls inside a character
+    std::string reply = start;
+    for (int i = 0; i < 40000; ++i) reply += utf8ToLocal("中");
+    reply += "\"}";
+    RecordingExportView view(fs::path("/unused"));
+    const ExportOutcome outcome = writeExportReply(reply, view, kNoPause);
+
+    EXPECT_EQ(outcome.result, ExportOutcome::Result::Refused);
+    ASSERT_EQ(outcome.refusedReply.size(), kShownRefusalBytes - 1);
+    EXPECT_EQ(outcome.refusedReply, reply.substr(0, kShownRefusalBytes - 1));
+    EXPECT_EQ(outcome.refusedReplyBytes, reply.size());
+    EXPECT_EQ(view.notices,
+              (std::vector<std::string>{outcome.refusedReply + utf8ToLocal("\r\n……（回复共 ") +
+                                        std::to_string(reply.size()) + utf8ToLocal(" 字节，只显示开头）")}));
+}
+
 TEST(ExportWorker, UnknownBatchWrongAccountAndNoServerShowTheReply) {
     SimulatedService service;
     RecordingExportView unknown(fs::path("/unused"));
