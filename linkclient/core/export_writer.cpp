@@ -174,13 +174,13 @@ ExportOutcome writeExportReply(std::string replyText, ExportView& view, const Ex
         const std::filesystem::path file = *folder / name;
         const bool damaged = content.result == GzipOutcome::Result::Damaged;
         if (damaged) ++outcome.damagedItems;
-        if (folder->empty() || name.empty()) {
-            // No file to write: the item counts as unwritten.
-        } else if (damaged && sink.holdsFile(file)) {
+        // Without a folder or a name the item counts as unwritten.
+        const bool named = !folder->empty() && !name.empty();
+        if (named && damaged && sink.holdsFile(file)) {
             // An empty file would take the place of a good one (the last export's, or an earlier
             // item's of this id): the file stays as it is, and the notice counts the item damaged.
             ++outcome.keptFiles;
-        } else if (sink.writeFile(file, content.bytes)) {
+        } else if (named && sink.writeFile(file, content.bytes)) {
             // A damaged item's empty file still marks which item's data was broken.
             ++outcome.filesWritten;
             if (listed.insert(file).second) outcome.writtenFiles.push_back(file);
