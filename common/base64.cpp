@@ -53,45 +53,55 @@ std::string base64Encode(std::string_view bytes) {
 std::optional<std::string> base64Decode(std::string_view text) {
     std::string bytes;
     bytes.reserve(text.size() / 4 * 3 + 3);
-    std::uint32_t group = 0;
-    int digits = 0;  // alphabet characters in the current group of four
-    int fill = 0;    // "=" seen so far; only more "=" and spaces may follow one
-    for (const char c : text) {
+    Base64Decoder decoder;
+    if (!decoder.feed(text, bytes) || !decoder.finish(bytes)) return std::nullopt;
+    return bytes;
+}
+
+bool Base64Decoder::feed(std::string_view piece, std::string& out) {
+    if (refused_) return false;
+    for (const char c : piece) {
         if (isSkippedSpace(c)) continue;
         if (c == '=') {
-            ++fill;
+            ++fill_;
             continue;
         }
         const std::uint8_t value = kDecodeTable[static_cast<unsigned char>(c)];
-        if (value == kNotInAlphabet || fill > 0) return std::nullopt;
-        group = group << 6 | value;
-        if (++digits == 4) {
-            bytes += static_cast<char>(group >> 16 & 0xFF);
-            bytes += static_cast<char>(group >> 8 & 0xFF);
-            bytes += static_cast<char>(group & 0xFF);
-            group = 0;
-            digits = 0;
+        if (value == kNotInAlphabet || fill_ > 0) {
+            refused_ = true;
+            return false;
+        }
+        group_ = group_ << 6 | value;
+        if (++digits_ == 4) {
+            out += static_cast<char>(group_ >> 16 & 0xFF);
+            out += static_cast<char>(group_ >> 8 & 0xFF);
+            out += static_cast<char>(group_ & 0xFF);
+            group_ = 0;
+            digits_ = 0;
         }
     }
+    return true;
+}
+
+bool Base64Decoder::finish(std::string& out) {
+    if (refused_) return false;
     // The last group: two characters carry one byte, three carry two; the fill, when present,
     // must complete it to four.
-    switch (digits) {
+    switch (digits_) {
         case 0:
-            if (fill != 0) return std::nullopt;
-            break;
+            return fill_ == 0;
         case 2:
-            if (fill != 0 && fill != 2) return std::nullopt;
-            bytes += static_cast<char>(group >> 4 & 0xFF);
-            break;
+            if (fill_ != 0 && fill_ != 2) return false;
+            out += static_cast<char>(group_ >> 4 & 0xFF);
+            return true;
         case 3:
-            if (fill != 0 && fill != 1) return std::nullopt;
-            bytes += static_cast<char>(group >> 10 & 0xFF);
-            bytes += static_cast<char>(group >> 2 & 0xFF);
-            break;
+            if (fill_ != 0 && fill_ != 1) return false;
+            out += static_cast<char>(group_ >> 10 & 0xFF);
+            out += static_cast<char>(group_ >> 2 & 0xFF);
+            return true;
         default:
-            return std::nullopt;
+            return false;
     }
-    return bytes;
 }
 
 }  // namespace goods

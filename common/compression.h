@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,6 +23,34 @@ struct GzipOutcome {
     std::string bytes{};  // only when Decompressed
 };
 GzipOutcome gzipDecompressWithin(std::string_view data, std::size_t maxOutputBytes);
+
+// The same decompression of data that arrives a piece at a time (decoded from Base64 as it goes,
+// so that neither the text's decoded bytes nor a copy of them is ever held whole): the pieces, fed
+// in order, and then finish() give what gzipDecompressWithin gives for their whole.
+class GzipStream {
+public:
+    explicit GzipStream(std::size_t maxOutputBytes);
+    ~GzipStream();
+    GzipStream(const GzipStream&) = delete;
+    GzipStream& operator=(const GzipStream&) = delete;
+
+    // Room for the bytes the data is expected to give (gzipStatedSize), so that a large result
+    // grows without being copied.
+    void reserve(std::size_t bytes);
+    // False once the outcome is settled as Damaged or TooLarge: later pieces change nothing.
+    bool feed(std::string_view piece);
+    // After the last piece.
+    GzipOutcome finish();
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
+// What the trailer of a gzip member (its last four bytes: the length modulo 2^32) says it
+// decompresses to, held to what compressedBytes of deflate data can give and to maxOutputBytes: a
+// hint for reserving memory, never trusted further. 0 for a trailer of other than four bytes.
+std::size_t gzipStatedSize(std::string_view trailer, std::size_t compressedBytes, std::size_t maxOutputBytes);
 
 // The bytes as one gzip member (level 1 fastest to 9 smallest, zlib's default for anything else).
 // Empty only when zlib fails, which it does not for valid input.

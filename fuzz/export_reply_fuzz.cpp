@@ -1,12 +1,14 @@
 // libFuzzer target: the export reply from its bytes to the files. With the first byte odd, the
 // rest is the reply body as it comes from the service (gzip or a plain refusal); even, the rest is
-// the decoded reply text. The items are written into a temporary folder, within a small budget:
-// the files together never pass it, each lands inside the folder, and the folder holds exactly the
-// files the export says it wrote. The rest's lines also go through the file namer alone, so that
-// many colliding names are tried without writing a file for each.
+// the decoded reply text. The items are written through a file sink that keeps them in memory (the
+// disk would take nearly all the time of a run), within a small budget: the files together never
+// pass it, each lands directly inside the chosen folder, and the sink holds exactly the files the
+// export says it wrote. The rest's first lines also go through the file namer alone, so that many
+// colliding names are tried without writing a file for each.
 
 #include "common/compression.h"
 #include "common/file_system.h"
+#include "linkclient/core/export_file_sink.h"
 #include "linkclient/core/export_writer.h"
 #include "linkclient/service/service_replies.h"
 
@@ -21,8 +23,6 @@
 #include <set>
 #include <string>
 #include <string_view>
-#include <random>
-#include <system_error>
 
 namespace {
 
@@ -33,34 +33,16 @@ void check(bool property) {
     if (!property) std::abort();
 }
 
-// The folder the items go to: made once per process, emptied before each input, removed at exit.
-class ScratchFolder {
+// The files of one export, by path; what a folder on disk would hold afterwards.
+class MemoryFileSink final : public goods::linkclient::ExportFileSink {
 public:
-    ScratchFolder() {
-        // A fresh name per process, taken only when this process created it.
-        std::random_device random;
-        const std::filesystem::path base = std::filesystem::temp_directory_path();
-        for (int attempt = 0; attempt < 100 && path_.empty(); ++attempt) {
-            const std::filesystem::path candidate = base / ("export_reply_fuzz." + std::to_string(random()));
-            std::error_code error;
-            if (std::filesystem::create_directory(candidate, error)) path_ = candidate;
-        }
-        if (path_.empty()) std::abort();
+    bool writeFile(const std::filesystem::path& file, std::string_view bytes) override {
+        files[file] = std::string(bytes);
+        return true;
     }
-    ~ScratchFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
+    bool holdsFile(const std::filesystem::path& file) override { return files.count(file) != 0; }
 
-    const std::filesystem::path& emptied() const {
-        for (const auto& entry : std::filesystem::directory_iterator(path_)) std::filesystem::remove_all(entry.path());
-        return path_;
-    }
-
-private:
-    std::filesystem::path path_;
+    std::map<std::filesystem::path, std::string> files;
 };
 
 class FolderView final : public goods::linkclient::ExportView {
@@ -97,13 +79,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(namePath.has_filename() && namePath.filename() == namePath);
     check(namePath != "." && namePath != "..");
 
-    // The rest's lines as the ids of one export, an empty line standing for an item without an
-    // id: an id keeps its name, every other id and every item without one gets a name of its own,
-    // each the plain name or that numbered.
+    // The rest's first lines as the ids of one export, an empty line standing for an item without
+    // an id: an id keeps its name, every other id and every item without one gets a name of its
+    // own, each the plain name or that numbered. A few hundred lines make every kind of collision;
+    // thousands (an input of short lines) cost the namer's lookups, whose every comparison
+    // libFuzzer traces, fifty times the rest of the input's work.
+    constexpr std::size_t kNamedLines = 256;
     goods::linkclient::ExportFileNamer namer;
     std::map<std::string, std::string> nameOfId;
     std::set<std::string> names;
-    for (std::size_t start = 0; start <= rest.size();) {
+    std::size_t lines = 0;
+    for (std::size_t start = 0; start <= rest.size() && lines++ < kNamedLines;) {
         const std::size_t end = std::min(rest.find('\n', start), rest.size());
         const std::string id(rest.substr(start, end - start));
         start = end + 1;
@@ -133,27 +119,32 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         replyText.assign(rest);
     }
 
-    static const ScratchFolder scratch;
-    const std::filesystem::path& folder = scratch.emptied();
+    const std::filesystem::path folder = "chosen folder";
     FolderView view(folder);
+    MemoryFileSink sink;
     goods::linkclient::ExportSettings settings;
     settings.pauseBetweenFiles = std::chrono::milliseconds(0);
     settings.budgetBytes = kBudgetBytes;
+    settings.fileSink = &sink;
     const goods::linkclient::ExportOutcome outcome = goods::linkclient::writeExportReply(std::move(replyText), view, settings);
 
     check(outcome.result != goods::linkclient::ExportOutcome::Result::Stopped &&
           outcome.result != goods::linkclient::ExportOutcome::Result::NoFolder);
     check(view.notices() == 1);
-    check(outcome.filesWritten <= outcome.itemCount && outcome.writtenFiles.size() <= outcome.filesWritten);
-    check(outcome.damagedItems <= outcome.itemCount);
+    check(outcome.filesWritten + outcome.keptFiles <= outcome.itemCount &&
+          outcome.writtenFiles.size() <= outcome.filesWritten);
+    check(outcome.keptFiles <= outcome.damagedItems && outcome.damagedItems <= outcome.itemCount);
     const std::set<std::filesystem::path> written(outcome.writtenFiles.begin(), outcome.writtenFiles.end());
     check(written.size() == outcome.writtenFiles.size());
     std::set<std::filesystem::path> found;
-    std::uintmax_t bytesWritten = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-        check(entry.is_regular_file());
-        found.insert(entry.path());
-        bytesWritten += entry.file_size();
+    std::size_t bytesWritten = 0;
+    for (const auto& [file, bytes] : sink.files) {
+        // One name directly inside the folder: no separator, no "." or "..", nothing above it.
+        check(file.parent_path() == folder);
+        const std::filesystem::path fileName = file.filename();
+        check(!fileName.empty() && fileName != "." && fileName != ".." && file.lexically_relative(folder) == fileName);
+        found.insert(file);
+        bytesWritten += bytes.size();
     }
     check(found == written);
     check(bytesWritten <= kBudgetBytes);

@@ -157,6 +157,20 @@ std::string noReplyMessage(const ServiceClient& client) {
     return "linkclient: no reply from the service at " + endpointText(client.endpoint()) + "\n";
 }
 
+// A deadline as the messages give it: "1 h", "2 min", "90 s", "300 ms".
+std::string durationWords(std::chrono::milliseconds duration) {
+    const auto count = duration.count();
+    if (count >= 3600000 && count % 3600000 == 0) return std::to_string(count / 3600000) + " h";
+    if (count >= 60000 && count % 60000 == 0) return std::to_string(count / 60000) + " min";
+    if (count >= 1000 && count % 1000 == 0) return std::to_string(count / 1000) + " s";
+    return std::to_string(count) + " ms";
+}
+
+std::string deadlineMessage(std::chrono::milliseconds deadline) {
+    return "linkclient: the service's reply did not come whole within " + durationWords(deadline) +
+           "; it was abandoned\n";
+}
+
 std::string tooLargeMessage(const ServiceClient& client) {
     return "linkclient: the service's reply is larger than " + budgetText(client.replyBudgetBytes()) +
            "; it was abandoned and nothing was written\n";
@@ -166,6 +180,7 @@ std::string tooLargeMessage(const ServiceClient& client) {
 // status); none when it is one.
 std::optional<std::string> replyProblem(const ServiceReply& reply, const ServiceClient& client) {
     if (reply.failure == WebFailure::TooLarge) return tooLargeMessage(client);
+    if (reply.failure == WebFailure::DeadlinePassed) return deadlineMessage(client.deadlines().query);
     if (reply.failure != WebFailure::None) return noReplyMessage(client);
     if (reply.httpStatus >= kFirstHttpErrorStatus) {
         std::string message = "linkclient: the service answered with HTTP status " + std::to_string(reply.httpStatus);
@@ -230,7 +245,8 @@ std::optional<ServiceClient> signIn(const ServiceEndpoint& endpoint, CommandCont
                           "terminal to be asked\n";
         return std::nullopt;
     }
-    return ServiceClient(endpoint, utf8ToLocal(*name), utf8ToLocal(*password), context.replyBudgetBytes);
+    return ServiceClient(endpoint, utf8ToLocal(*name), utf8ToLocal(*password), context.replyBudgetBytes,
+                         context.deadlines);
 }
 
 std::optional<std::string> readLinks(const std::string& source, CommandContext& context) {
@@ -297,6 +313,7 @@ int submitCommand(const Arguments& arguments, const ServiceClient& client, const
     const std::size_t total = list.rowCount();
     std::size_t done = 0;
     std::size_t unanswered = 0;
+    std::size_t outOfTime = 0;  // of the unanswered: abandoned at the deadline
     std::size_t httpErrors = 0;
     std::size_t noStatus = 0;
     ProgressBar progress(context.errors, context.progressBar, "submit");
@@ -305,6 +322,7 @@ int submitCommand(const Arguments& arguments, const ServiceClient& client, const
         ServiceReply reply = client.submitLinkReply(goodsId, batch, std::move(stop));
         if (reply.failure != WebFailure::None || reply.bodyBytes == 0) {
             ++unanswered;
+            if (reply.failure == WebFailure::DeadlinePassed) ++outOfTime;
         } else if (reply.httpStatus >= kFirstHttpErrorStatus) {
             ++httpErrors;
         } else if (!isStatusReply(reply)) {
@@ -333,6 +351,10 @@ int submitCommand(const Arguments& arguments, const ServiceClient& client, const
     if (unanswered > 0) {
         context.errors << "linkclient: " << unanswered << " of " << total << " rows got no reply from the service at "
                        << endpointText(client.endpoint()) << "\n";
+    }
+    if (outOfTime > 0) {
+        context.errors << "linkclient: " << outOfTime << " of " << total << " rows were abandoned: the reply did not "
+                       << "come whole within " << durationWords(client.deadlines().query) << "\n";
     }
     if (httpErrors > 0) {
         context.errors << "linkclient: " << httpErrors << " of " << total
@@ -446,6 +468,12 @@ int exportCommand(const Arguments& arguments, const ServiceClient& client, Comma
     if (httpError) {
         context.errors << "linkclient: the service answered with HTTP status " << outcome.httpStatus << "\n";
     }
+    if (outcome.result == ExportOutcome::Result::DeadlinePassed) {
+        context.errors << "linkclient: the service's export reply did not come whole within "
+                       << durationWords(client.deadlines().exportBatch)
+                       << "; it was abandoned and nothing was written\n";
+        return kFailed;
+    }
     if (outcome.result == ExportOutcome::Result::TooLarge) {
         if (outcome.folder.empty()) {
             context.errors << tooLargeMessage(client);
@@ -468,16 +496,25 @@ int exportCommand(const Arguments& arguments, const ServiceClient& client, Comma
     }
     if (outcome.result != ExportOutcome::Result::Written) {
         // A refusal is printed whole, as the service sent it, for scripts that read it.
-        const std::string& answer =
-            outcome.result == ExportOutcome::Result::Refused ? outcome.refusedReply : view.notice();
+        const bool refused = outcome.result == ExportOutcome::Result::Refused;
+        const std::string& answer = refused ? outcome.refusedReply : view.notice();
         context.errors << "linkclient: the service answered: " << forTerminal(answer) << "\n";
+        if (refused && outcome.refusedReplyBytes > outcome.refusedReply.size()) {
+            context.errors << "linkclient: (the first " << outcome.refusedReply.size() << " of "
+                           << outcome.refusedReplyBytes << " bytes of the reply)\n";
+        }
         return kFailed;
     }
     context.output << forTerminal(view.notice()) << "\n";
     context.errors << "linkclient: " << outcome.filesWritten << " of " << outcome.itemCount << " files written\n";
     if (outcome.damagedItems > 0) {
         context.errors << "linkclient: " << outcome.damagedItems
-                       << " items held data that does not decode or decompress; their files are empty\n";
+                       << " items held data that does not decode or decompress; their files are empty";
+        if (outcome.keptFiles > 0) {
+            context.errors << ", but " << outcome.keptFiles
+                           << " of them left the file of their name that was there as it was";
+        }
+        context.errors << "\n";
     }
     const bool everyItemFine = outcome.filesWritten == outcome.itemCount && outcome.damagedItems == 0 && !httpError;
     if (!arguments.convert) return everyItemFine ? kDone : kFailed;

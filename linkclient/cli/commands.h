@@ -32,6 +32,7 @@
 
 #include "linkclient/core/client_settings.h"
 #include "linkclient/core/parse_run.h"
+#include "linkclient/service/service_client.h"
 #include "linkclient/service/service_replies.h"
 
 namespace goods::linkclient {
@@ -47,6 +48,8 @@ struct CommandContext {
     std::chrono::milliseconds rowPause = kRowPause;
     // What one reply may take, and an export's reply with all its items once decompressed.
     std::size_t replyBudgetBytes = kServiceReplyBudgetBytes;
+    // How long each request may take in all.
+    ServiceDeadlines deadlines{};
 };
 
 // What a command line came to: a command that has run (or help, version, a usage error) with its

@@ -11,21 +11,25 @@ namespace goods::linkclient {
 
 void queryPointsWorker(const ServiceClient& client, PointsView& view, std::stop_token stop) {
     view.enablePoints(false);
-    const std::string reply = client.queryPoints(stop);
+    const ServiceReply reply = client.queryPointsReply(stop);
     if (stop.stop_requested()) return;
-    view.showNotice(pointsNotice(reply));
+    view.showNotice(reply.failure == WebFailure::DeadlinePassed ? replyDeadlineNotice(client.deadlines().query)
+                                                                : pointsNotice(reply.text));
     view.enablePoints(true);
 }
 
 void RecordsQuery::run(const ServiceClient& client, RecordsView& view, std::stop_token stop) {
     loading_ = true;
     view.showLoading(true);
-    const std::string reply = client.queryRecords(stop);
+    const ServiceReply answer = client.queryRecordsReply(stop);
     if (stop.stop_requested()) {
         loading_ = false;
         return;
     }
-    if (std::optional<std::vector<RecordRow>> rows = readRecords(reply)) {
+    const std::string& reply = answer.text;
+    if (answer.failure == WebFailure::DeadlinePassed) {
+        view.showNotice(replyDeadlineNotice(client.deadlines().query));
+    } else if (std::optional<std::vector<RecordRow>> rows = readRecords(reply)) {
         for (std::size_t first = 0; first < rows->size(); first += kRecordsBatchRows) {
             if (stop.stop_requested()) {
                 loading_ = false;

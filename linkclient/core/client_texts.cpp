@@ -36,6 +36,10 @@ const ClientTexts& clientTexts() {
         .exportBudgetEnd = utf8ToLocal("，已停止写入，已保存至["),
         .replyTooLargeStart = utf8ToLocal("服务器回复超过 "),
         .replyTooLargeEnd = utf8ToLocal("，已停止接收"),
+        .replyDeadlineStart = utf8ToLocal("服务器回复在 "),
+        .replyDeadlineEnd = utf8ToLocal("内未完成，已停止接收"),
+        .replyCutStart = utf8ToLocal("\r\n……（回复共 "),
+        .replyCutEnd = utf8ToLocal(" 字节，只显示开头）"),
         .conversionSavedStart = utf8ToLocal("\r\n已保存至["),
         .exportResultSaved = utf8ToLocal("导出成功 "),
         .exportResultDone = utf8ToLocal("导出 "),
@@ -49,6 +53,7 @@ const ClientTexts& clientTexts() {
         .secondsUnit = utf8ToLocal(" 秒"),
         .minutesUnit = utf8ToLocal(" 分钟"),
         .hoursUnit = utf8ToLocal(" 小时"),
+        .millisecondsUnit = utf8ToLocal(" 毫秒"),
         .pasteAdded = utf8ToLocal("已加入 "),
         .pasteRows = utf8ToLocal(" 行"),
         .pasteSkipped = utf8ToLocal("，跳过 "),
@@ -93,6 +98,33 @@ std::string exportBudgetNotice(std::string_view folder, std::size_t budgetBytes)
 std::string replyTooLargeNotice(std::size_t budgetBytes) {
     const ClientTexts& texts = clientTexts();
     return texts.replyTooLargeStart + budgetText(budgetBytes) + texts.replyTooLargeEnd;
+}
+
+std::string durationText(std::chrono::milliseconds duration) {
+    const ClientTexts& texts = clientTexts();
+    const auto milliseconds = static_cast<std::uint64_t>(std::max<std::chrono::milliseconds::rep>(duration.count(), 0));
+    constexpr std::uint64_t kSecond = 1000;
+    constexpr std::uint64_t kMinute = 60 * kSecond;
+    constexpr std::uint64_t kHour = 60 * kMinute;
+    if (milliseconds >= kHour && milliseconds % kHour == 0)
+        return std::to_string(milliseconds / kHour) + texts.hoursUnit;
+    if (milliseconds >= kMinute && milliseconds % kMinute == 0) {
+        return std::to_string(milliseconds / kMinute) + texts.minutesUnit;
+    }
+    if (milliseconds >= kSecond && milliseconds % kSecond == 0) {
+        return std::to_string(milliseconds / kSecond) + texts.secondsUnit;
+    }
+    return std::to_string(milliseconds) + texts.millisecondsUnit;
+}
+
+std::string replyDeadlineNotice(std::chrono::milliseconds deadline) {
+    const ClientTexts& texts = clientTexts();
+    return texts.replyDeadlineStart + durationText(deadline) + texts.replyDeadlineEnd;
+}
+
+std::string cutReplyNote(std::size_t replyBytes) {
+    const ClientTexts& texts = clientTexts();
+    return texts.replyCutStart + std::to_string(replyBytes) + texts.replyCutEnd;
 }
 
 std::string exportWrittenLine(std::size_t items, std::size_t unwritten, std::size_t damaged) {

@@ -36,6 +36,10 @@ struct ClientTexts {
     std::string exportBudgetEnd;        // ，已停止写入，已保存至[
     std::string replyTooLargeStart;     // 服务器回复超过
     std::string replyTooLargeEnd;       // ，已停止接收
+    std::string replyDeadlineStart;     // 服务器回复在
+    std::string replyDeadlineEnd;       // 内未完成，已停止接收
+    std::string replyCutStart;          // \r\n……（回复共
+    std::string replyCutEnd;            //  字节，只显示开头）
     // After the converter's summary of converting an export: where the records went.
     std::string conversionSavedStart;  // \r\n已保存至[
     // The export window's result line.
@@ -52,6 +56,7 @@ struct ClientTexts {
     std::string secondsUnit;         // " 秒"
     std::string minutesUnit;         // " 分钟"
     std::string hoursUnit;           // " 小时"
+    std::string millisecondsUnit;    // " 毫秒"
     std::string pasteAdded;          // "已加入 "
     std::string pasteRows;           // " 行"
     std::string pasteSkipped;        // "，跳过 "
@@ -76,6 +81,13 @@ std::string exportBudgetNotice(std::string_view folder, std::size_t budgetBytes)
 std::string budgetText(std::size_t budgetBytes);
 // "服务器回复超过 N MB，已停止接收": a reply abandoned at the size budget.
 std::string replyTooLargeNotice(std::size_t budgetBytes);
+// A length of time as the notices show it, in the largest unit that holds it whole: "1 小时",
+// "2 分钟", "30 秒", "300 毫秒".
+std::string durationText(std::chrono::milliseconds duration);
+// "服务器回复在 2 分钟内未完成，已停止接收": a reply abandoned at its request's deadline.
+std::string replyDeadlineNotice(std::chrono::milliseconds deadline);
+// "\r\n……（回复共 N 字节，只显示开头）": after the start of a reply too long to show whole.
+std::string cutReplyNote(std::size_t replyBytes);
 // The export window's line for a written export: "导出成功 N 个文件", or with failures
 // "导出 N 个文件，X 个未能写入，Y 个数据损坏" (N the items of the reply).
 std::string exportWrittenLine(std::size_t items, std::size_t unwritten, std::size_t damaged);

@@ -24,7 +24,9 @@ bool isRefusedInFileName(unsigned char c) {
 
 // Windows opens a device for these names whatever extension follows.
 bool isDeviceName(std::string_view name) {
-    const std::string lowered = lowerAscii(name.substr(0, name.find('.')));
+    const std::string_view stem = name.substr(0, name.find('.'));
+    if (stem.size() != 3 && stem.size() != 4) return false;
+    const std::string lowered = lowerAscii(stem);
     static constexpr std::array<std::string_view, 4> kPlain = {"con", "prn", "aux", "nul"};
     for (const std::string_view device : kPlain) {
         if (lowered == device) return true;
@@ -36,6 +38,18 @@ bool isDeviceName(std::string_view name) {
 // Windows and macOS take "A.txt" and "a.txt" for one file: names are compared with ASCII letters
 // folded, so that two ids never share a file on any of them. Double-byte characters stay whole.
 std::string foldedName(std::string_view nameGbk) { return lowerAscii(nameGbk); }
+
+// Whole GBK characters of the text up to that many bytes: how many bytes they take.
+std::size_t wholeCharactersWithin(std::string_view text, std::size_t limitBytes) {
+    if (text.size() <= limitBytes) return text.size();
+    std::size_t cut = 0;
+    while (cut < text.size()) {
+        const std::size_t next = cut + gbk::characterLength(text, cut);
+        if (next > limitBytes) break;
+        cut = next;
+    }
+    return cut;
+}
 
 // A refusal says why in its "msg" ({"code":404,"msg":"批次不存在"}); a reply without one is shown
 // whole, as it came.
@@ -72,19 +86,23 @@ std::string ExportFileNamer::nameFor(const std::optional<std::string>& idGbk) {
         const auto known = nameOfId_.find(*idGbk);
         if (known != nameOfId_.end()) return known->second;
     }
-    const std::string plain = exportFileName(idGbk.value_or(std::string()));
-    std::string name = plain;
-    const std::string stem = plain.substr(0, plain.size() - std::string_view(".txt").size());
+    std::string name = exportFileName(idGbk.value_or(std::string()));
+    // One lookup for a name nobody has: the common case, thousands of times in a large export.
+    if (taken_.insert(foldedName(name)).second) {
+        if (idGbk) nameOfId_.emplace(*idGbk, name);
+        return name;
+    }
+    const std::string foldedPlain = foldedName(name);
+    const std::string stem = name.substr(0, name.size() - std::string_view(".txt").size());
     // Names are never given back, so every number below the one after the last given for this
     // name is still taken: the search goes on from there instead of from 2, which made thousands
     // of items without an id take time by the square of their count.
-    std::size_t& number = nextNumber_[foldedName(plain)];
+    std::size_t& number = nextNumber_[foldedPlain];
     if (number < 2) number = 2;
-    while (taken_.count(foldedName(name)) != 0) {
+    do {
         name = stem + " (" + std::to_string(number) + ").txt";
         ++number;
-    }
-    taken_.insert(foldedName(name));
+    } while (!taken_.insert(foldedName(name)).second);
     if (idGbk) nameOfId_.emplace(*idGbk, name);
     return name;
 }
@@ -96,18 +114,23 @@ ExportOutcome writeExportReply(std::string replyText, ExportView& view, const Ex
         outcome.result = ExportOutcome::Result::Stopped;
         return outcome;
     }
+    // The decompressed reply and every decompressed item share one budget.
+    std::size_t budgetUsed = replyText.size();
+    // The document is read where the text stands (a reply may be nearly the whole budget: a copy
+    // beside it would double it), which changes the text; a refusal is shown as it came, so what of
+    // it can be shown is kept apart first.
+    std::string shown = replyText.substr(0, wholeCharactersWithin(replyText, kShownRefusalBytes));
     JsonDoc doc;
-    doc.parse(replyText, JSON_ANSI_TEXT);
+    doc.parseInPlace(std::move(replyText), JSON_ANSI_TEXT);
     if (doc.textAt("code") != "200") {
-        outcome.notice = refusalNotice(doc, replyText);
-        outcome.refusedReply = std::move(replyText);
+        outcome.refusedReplyBytes = budgetUsed;
+        const std::string cut = budgetUsed > shown.size() ? cutReplyNote(budgetUsed) : std::string();
+        outcome.notice = refusalNotice(doc, shown + cut);
+        outcome.refusedReply = std::move(shown);
         view.showNotice(outcome.notice);
         return outcome;
     }
-    // The decompressed reply and every decompressed item share one budget.
-    std::size_t budgetUsed = replyText.size();
-    // The document holds its own copy of every text: the reply's memory can go now.
-    std::string().swap(replyText);
+    std::string().swap(shown);
 
     const std::optional<std::filesystem::path> folder = view.chooseFolder(clientTexts().exportFolderPrompt);
     if (stop.stop_requested()) {
@@ -126,6 +149,7 @@ ExportOutcome writeExportReply(std::string replyText, ExportView& view, const Ex
     view.setProgressMaximum(outcome.itemCount);
     std::set<std::filesystem::path> listed;
     ExportFileNamer namer;
+    ExportFileSink& sink = settings.fileSink != nullptr ? *settings.fileSink : folderFileSink();
     for (std::size_t i = 0; i < outcome.itemCount; ++i) {
         const std::string item = "data/" + std::to_string(i);
         const JsonValueType idType = doc.typeAt(item + "/id");
@@ -133,7 +157,9 @@ ExportOutcome writeExportReply(std::string replyText, ExportView& view, const Ex
         const std::filesystem::path name =
             pathFromLocal(namer.nameFor(hasId ? std::optional<std::string>(doc.textAt(item + "/id")) : std::nullopt));
         const std::size_t budgetLeft = settings.budgetBytes > budgetUsed ? settings.budgetBytes - budgetUsed : 0;
-        GzipOutcome content = exportItemContent(doc.textAt(item + "/data"), budgetLeft);
+        // A view into the document: an item's text may be nearly the whole reply.
+        std::string scratch;
+        GzipOutcome content = exportItemContent(doc.textViewAt(item + "/data", scratch), budgetLeft);
         if (stop.stop_requested()) {
             outcome.result = ExportOutcome::Result::Stopped;
             return outcome;
@@ -144,11 +170,18 @@ ExportOutcome writeExportReply(std::string replyText, ExportView& view, const Ex
             view.showNotice(outcome.notice);
             return outcome;
         }
-        // The empty file still marks which item's data was broken; the notice counts it.
-        if (content.result == GzipOutcome::Result::Damaged) ++outcome.damagedItems;
         budgetUsed += content.bytes.size();
         const std::filesystem::path file = *folder / name;
-        if (!folder->empty() && !name.empty() && writeFileReplacing(file, content.bytes)) {
+        const bool damaged = content.result == GzipOutcome::Result::Damaged;
+        if (damaged) ++outcome.damagedItems;
+        // Without a folder or a name the item counts as unwritten.
+        const bool named = !folder->empty() && !name.empty();
+        if (named && damaged && sink.holdsFile(file)) {
+            // An empty file would take the place of a good one (the last export's, or an earlier
+            // item's of this id): the file stays as it is, and the notice counts the item damaged.
+            ++outcome.keptFiles;
+        } else if (named && sink.writeFile(file, content.bytes)) {
+            // A damaged item's empty file still marks which item's data was broken.
             ++outcome.filesWritten;
             if (listed.insert(file).second) outcome.writtenFiles.push_back(file);
         }
@@ -159,8 +192,7 @@ ExportOutcome writeExportReply(std::string replyText, ExportView& view, const Ex
         }
     }
     // The notice shows the folder as GBK text; a name GBK cannot hold shows "?" there only.
-    outcome.notice =
-        exportSavedNotice(pathToLocal(*folder), outcome.itemCount - outcome.filesWritten, outcome.damagedItems);
+    outcome.notice = exportSavedNotice(pathToLocal(*folder), unwrittenItems(outcome), outcome.damagedItems);
     view.showNotice(outcome.notice);
     return outcome;
 }
@@ -168,11 +200,13 @@ ExportOutcome writeExportReply(std::string replyText, ExportView& view, const Ex
 ExportOutcome fetchAndWriteExport(const ServiceClient& client, std::string_view batchNumber, ExportView& view,
                                   const ExportSettings& settings, std::stop_token stop) {
     ServiceReply reply = client.exportBatchReply(batchNumber, stop);
-    if (reply.failure == WebFailure::TooLarge && !stop.stop_requested()) {
+    const bool tooLarge = reply.failure == WebFailure::TooLarge;
+    if ((tooLarge || reply.failure == WebFailure::DeadlinePassed) && !stop.stop_requested()) {
         ExportOutcome outcome;
-        outcome.result = ExportOutcome::Result::TooLarge;
+        outcome.result = tooLarge ? ExportOutcome::Result::TooLarge : ExportOutcome::Result::DeadlinePassed;
         outcome.httpStatus = reply.httpStatus;
-        outcome.notice = replyTooLargeNotice(client.replyBudgetBytes());
+        outcome.notice = tooLarge ? replyTooLargeNotice(client.replyBudgetBytes())
+                                  : replyDeadlineNotice(client.deadlines().exportBatch);
         view.showNotice(outcome.notice);
         return outcome;
     }
@@ -183,9 +217,14 @@ ExportOutcome fetchAndWriteExport(const ServiceClient& client, std::string_view 
     return outcome;
 }
 
+std::size_t unwrittenItems(const ExportOutcome& outcome) {
+    const std::size_t placed = outcome.filesWritten + outcome.keptFiles;
+    return outcome.itemCount > placed ? outcome.itemCount - placed : 0;
+}
+
 std::string exportResultLine(const ExportOutcome& outcome) {
     if (outcome.result == ExportOutcome::Result::Written) {
-        return exportWrittenLine(outcome.itemCount, outcome.itemCount - outcome.filesWritten, outcome.damagedItems);
+        return exportWrittenLine(outcome.itemCount, unwrittenItems(outcome), outcome.damagedItems);
     }
     // A line of its own: the notice's line breaks become spaces.
     return replaceAll(replaceAll(outcome.notice, "\r\n", " ", true), "\n", " ", true);

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "linkclient/core/export_file_sink.h"
 #include "linkclient/service/service_replies.h"
 
 namespace goods::linkclient {
@@ -42,21 +43,30 @@ struct ExportSettings {
     // What the decompressed reply and all its decompressed items may take together; exportWorker
     // uses the client's reply budget instead.
     std::size_t budgetBytes = kServiceReplyBudgetBytes;
+    // Where the files go; none: the folders on disk (folderFileSink).
+    ExportFileSink* fileSink = nullptr;
 };
 
 struct ExportOutcome {
     // TooLarge: the reply passed the budget (nothing written, no folder asked for), or its items
-    // did while being written (folder set, the files before it written).
-    enum class Result { Refused, NoFolder, Written, Stopped, TooLarge };
+    // did while being written (folder set, the files before it written). DeadlinePassed: the reply
+    // did not come whole within the export's deadline (nothing written, no folder asked for).
+    enum class Result { Refused, NoFolder, Written, Stopped, TooLarge, DeadlinePassed };
     Result result = Result::Refused;
     std::size_t itemCount = 0;
     std::size_t filesWritten = 0;
     // Items whose "data" did not decode or decompress: each is written as an empty file, as the
-    // content rule says, but counts as a failure.
+    // content rule says, but counts as a failure. Where its name holds a file already (an earlier
+    // export's, or this export's for an id it repeats) that file is left as it was instead: a
+    // failed item never replaces a file with a worse one.
     std::size_t damagedItems = 0;
+    // Of the damaged items, those that left a file that was there as it was.
+    std::size_t keptFiles = 0;
     int httpStatus = 0;  // of the export reply, when exportWorker fetched one
-    // Refused: the reply as it came (the notice shows its "msg" when it has one).
+    // Refused: the reply as it came (the notice shows its "msg" when it has one), up to
+    // kShownRefusalBytes of it (whole characters); refusedReplyBytes is its whole length.
     std::string refusedReply;
+    std::size_t refusedReplyBytes = 0;
     // The text of the notice the export showed; empty when it showed none (stopped).
     std::string notice;
     std::filesystem::path folder;  // the chosen folder, once one was chosen
@@ -65,6 +75,10 @@ struct ExportOutcome {
     // holds.
     std::vector<std::filesystem::path> writtenFiles;
 };
+
+// How much of a refusal is kept to be shown: a message is far shorter, and a reply of a gigabyte
+// that is no export is not one to show whole (its start is shown, then its length).
+inline constexpr std::size_t kShownRefusalBytes = 64 * 1024;
 
 // The file name for an item's id: id + ".txt", with every character a file name cannot hold on
 // the platforms the tool runs on ("/", "\\", ":", "*", "?", '"', "<", ">", "|", control
@@ -89,12 +103,16 @@ private:
     std::map<std::string, std::size_t> nextNumber_;
 };
 
+// The items that got no file of their own: neither written nor left to a file that was there.
+std::size_t unwrittenItems(const ExportOutcome& outcome);
+
 // The line the export window keeps for an export that ended with this outcome: for written files
 // their count and failures (exportWrittenLine), otherwise the notice it showed.
 std::string exportResultLine(const ExportOutcome& outcome);
 
 // Writes the items of a decompressed export reply (GBK text, taken over so its memory goes as soon
-// as it is parsed) the way the export window does:
+// as it is parsed) the way the export window does, through the settings' file sink (each file
+// whole or not at all):
 // a reply whose "code" is not "200" is shown by its "msg", or whole when it has none; otherwise
 // the folder is asked for and one file per item written, and the final notice tells where they
 // went and how many could not be written or held damaged data. When the reply and the items
@@ -115,8 +133,9 @@ void beginExport(ExportView& view);
 
 // The whole export: disables the button, clears the result line and resets the progress bar to
 // 0/0, fetches the batch (a stop cancels the request in flight), writes it, shows its result line
-// (exportResultLine), enables the button. A reply past the client's size budget is abandoned and
-// said so in the notice (TooLarge) instead of showing as an empty reply.
+// (exportResultLine), enables the button. A reply past the client's size budget, or one that has
+// not come whole by the export's deadline, is abandoned and said so in the notice (TooLarge,
+// DeadlinePassed) instead of showing as an empty reply.
 ExportOutcome exportWorker(const ServiceClient& client, std::string_view batchNumber, ExportView& view,
                            const ExportSettings& settings = {}, std::stop_token stop = {});
 

@@ -201,6 +201,67 @@ RequestHeaders requestHeaders(const WebRequest& request) {
     return result;
 }
 
+namespace {
+
+// Owns a parsed URL.
+struct UrlHandle {
+    UrlHandle() noexcept : url(curl_url()) {}
+    ~UrlHandle() noexcept {
+        if (url != nullptr) curl_url_cleanup(url);
+    }
+    UrlHandle(const UrlHandle&) = delete;
+    UrlHandle& operator=(const UrlHandle&) = delete;
+
+    // The part, lower case (schemes and host names have no letter case); none when it is missing.
+    std::optional<std::string> part(CURLUPart which, unsigned int flags = 0) const {
+        char* text = nullptr;
+        if (curl_url_get(url, which, &text, flags) != CURLUE_OK || text == nullptr) return std::nullopt;
+        std::string result = lowerAscii(text);
+        curl_free(text);
+        return result;
+    }
+
+    CURLU* url;
+};
+
+struct Origin {
+    std::string scheme;
+    std::string host;
+    std::string port;
+    bool operator==(const Origin&) const = default;
+};
+
+// A URL without a scheme is taken as the transfer takes it (http, or what its host name suggests).
+std::optional<Origin> originOf(std::string_view url) {
+    const UrlHandle parsed;
+    if (parsed.url == nullptr || curl_url_set(parsed.url, CURLUPART_URL, std::string(url).c_str(),
+                                              CURLU_GUESS_SCHEME | CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK) {
+        return std::nullopt;
+    }
+    std::optional<std::string> scheme = parsed.part(CURLUPART_SCHEME);
+    std::optional<std::string> host = parsed.part(CURLUPART_HOST);
+    std::optional<std::string> port = parsed.part(CURLUPART_PORT, CURLU_DEFAULT_PORT);
+    if (!scheme || !host || !port) return std::nullopt;
+    return Origin{std::move(*scheme), std::move(*host), std::move(*port)};
+}
+
+}  // namespace
+
+bool sameOrigin(std::string_view firstUrl, std::string_view otherUrl) {
+    const std::optional<Origin> first = originOf(firstUrl);
+    return first && first == originOf(otherUrl);
+}
+
+std::vector<HeaderField> fieldsForOtherHosts(const std::vector<HeaderField>& fields) {
+    std::vector<HeaderField> kept;
+    for (const HeaderField& field : fields) {
+        const std::string name = lowerAscii(field.name);
+        if (name == "referer" || name == "cookie" || name == "authorization" || name == "proxy-authorization") continue;
+        kept.push_back(field);
+    }
+    return kept;
+}
+
 std::string cookiesFromReplyHeaders(std::string_view replyHeaders) {
     constexpr std::string_view kSetCookie = "set-cookie:";
     std::string cookies;
@@ -276,6 +337,9 @@ constexpr curl_off_t kLargestReservation = curl_off_t{256} << 20;
 // The only schemes requested, for the URL and for every redirect: anything else (file, ftp, dict,
 // gopher, ...) would let a server's redirect read local files or reach other services.
 constexpr const char* kAllowedSchemes = "http,https";
+// Redirects are followed here, one request at a time, rather than by libcurl: each hop decides
+// what of the first request it may carry (libcurl would send the Referer, which holds the URL
+// with the account and password, and the proxy's credentials to any host a reply names).
 // The longest wait for network activity before the stop token is looked at again (no stop callback
 // wakes the wait: see common/stoppable_wait.h).
 constexpr long kPollMilliseconds = static_cast<long>(kStopCheckInterval.count());
@@ -376,36 +440,51 @@ std::size_t receiveHeader(char* data, std::size_t size, std::size_t count, void*
     return length;
 }
 
-// Sets every option of one request; false when libcurl refuses one that matters.
-bool configure(CURL* easy, const WebRequest& request, const std::string& body, const HeaderList& serverHeaders,
-               const HeaderList& proxyHeaders, Transfer& transfer, std::optional<std::int64_t> timeout) {
+// One request of the chain a redirect may start.
+struct Hop {
+    std::string url;
+    std::string_view method;
+    bool sendsBody = true;  // false once a redirect turned the request into a GET
+    // The request's own scheme, host and port: the hop carries its headers and credentials.
+    bool firstHost = true;
+};
+
+// The header lists of a request: for its own host, and for any other host a redirect leads to.
+struct RequestLists {
+    HeaderList firstHost;
+    HeaderList firstHostProxy;
+    HeaderList otherHosts;
+};
+
+// Sets every option of one hop; false when libcurl refuses one that matters.
+bool configure(CURL* easy, const WebRequest& request, const Hop& hop, const std::string& body,
+               const RequestLists& lists, Transfer& transfer, std::optional<std::int64_t> timeout) {
     bool ok = true;
     const auto set = [&](CURLoption option, auto value) {
         ok = ok && curl_easy_setopt(easy, option, value) == CURLE_OK;
     };
 
-    set(CURLOPT_URL, request.url.c_str());
+    set(CURLOPT_URL, hop.url.c_str());
     set(CURLOPT_PROTOCOLS_STR, kAllowedSchemes);
-    set(CURLOPT_REDIR_PROTOCOLS_STR, kAllowedSchemes);
     set(CURLOPT_NOSIGNAL, 1L);
     set(CURLOPT_WRITEFUNCTION, &receiveBody);
     set(CURLOPT_WRITEDATA, static_cast<void*>(&transfer));
     set(CURLOPT_HEADERFUNCTION, &receiveHeader);
     set(CURLOPT_HEADERDATA, static_cast<void*>(&transfer));
-    set(CURLOPT_FOLLOWLOCATION, request.noRedirect ? 0L : 1L);
-    set(CURLOPT_MAXREDIRS, kMaximumRedirects);
+    set(CURLOPT_FOLLOWLOCATION, 0L);
     // Certificates are checked: a reply from an impostor is no reply.
     set(CURLOPT_SSL_VERIFYPEER, 1L);
     set(CURLOPT_SSL_VERIFYHOST, 2L);
-    set(CURLOPT_HTTPHEADER, serverHeaders.get());
+    set(CURLOPT_HTTPHEADER, (hop.firstHost ? lists.firstHost : lists.otherHosts).get());
     // Headers for the proxy go only to the proxy, never through a tunnel to the server.
     set(CURLOPT_HEADEROPT, CURLHEADER_SEPARATE);
-    set(CURLOPT_PROXYHEADER, proxyHeaders.get());
+    set(CURLOPT_PROXYHEADER, hop.firstHost ? lists.firstHostProxy.get() : nullptr);
     if (timeout) {
         set(CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(*timeout));
     }
 
-    const std::string_view method = detail::methodName(request.method);
+    const std::string_view method = hop.method;
+    const std::string_view sent = hop.sendsBody ? std::string_view(body) : std::string_view();
     // A stated length over the budget ends the transfer before any of the body is read; 0 sets no
     // limit, for HEAD, whose reply states the length of a body that never comes.
     const auto largestOffset = static_cast<std::uintmax_t>(std::numeric_limits<curl_off_t>::max());
@@ -415,22 +494,23 @@ bool configure(CURL* easy, const WebRequest& request, const std::string& body, c
         set(CURLOPT_NOBODY, 1L);
     } else if (method == "POST") {
         set(CURLOPT_POST, 1L);
-        set(CURLOPT_POSTFIELDS, body.data());
-        set(CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
-    } else if (body.empty()) {
+        set(CURLOPT_POSTFIELDS, sent.data());
+        set(CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(sent.size()));
+    } else if (sent.empty()) {
         if (method == "GET") {
             set(CURLOPT_HTTPGET, 1L);
         } else {
             set(CURLOPT_CUSTOMREQUEST, std::string(method).c_str());
         }
     } else {
-        set(CURLOPT_POSTFIELDS, body.data());
-        set(CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+        set(CURLOPT_POSTFIELDS, sent.data());
+        set(CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(sent.size()));
         set(CURLOPT_CUSTOMREQUEST, std::string(method).c_str());
     }
 
     if (!request.proxy.empty()) set(CURLOPT_PROXY, request.proxy.c_str());
-    if (!request.proxy.empty() && !request.proxyUser.empty()) {
+    // Credentials are the first host's (or, for a proxy, given for the first host's requests).
+    if (hop.firstHost && !request.proxy.empty() && !request.proxyUser.empty()) {
         if (request.credentialTarget == 1) {
             set(CURLOPT_PROXYUSERNAME, request.proxyUser.c_str());
             set(CURLOPT_PROXYPASSWORD, request.proxyPassword.c_str());
@@ -474,17 +554,11 @@ std::string_view locationOf(std::string_view headers) {
 }
 
 // libcurl gives the same codes for a scheme it refused as for a reply that is not HTTP at all or
-// a malformed URL. A libcurl that knows the refused scheme moves to its URL first; one built
-// without it (the Windows build: http and https alone) stays at the redirect reply that named it.
+// a malformed URL: the URL it stood at tells them apart.
 bool stoppedAtOtherScheme(const Transfer& transfer) {
     const char* url = nullptr;
-    if (curl_easy_getinfo(transfer.easy, CURLINFO_EFFECTIVE_URL, &url) == CURLE_OK && url != nullptr &&
-        namesOtherScheme(url)) {
-        return true;
-    }
-    long status = 0;
-    if (curl_easy_getinfo(transfer.easy, CURLINFO_RESPONSE_CODE, &status) != CURLE_OK) return false;
-    return status >= 300 && status < 400 && namesOtherScheme(locationOf(transfer.headers));
+    return curl_easy_getinfo(transfer.easy, CURLINFO_EFFECTIVE_URL, &url) == CURLE_OK && url != nullptr &&
+           namesOtherScheme(url);
 }
 
 // Why a finished transfer gave no reply; None when it completed.
@@ -497,14 +571,19 @@ WebFailure failureOf(CURLcode result, const Transfer& transfer) {
     return WebFailure::Transport;
 }
 
-// Runs the transfer until it ends, stalls past the time-out, or is stopped. None when it completed.
+// Runs the transfer until it ends, stalls past the time-out, passes the deadline, or is stopped.
+// None when it completed.
 WebFailure perform(WebSession::Handles& handles, Transfer& transfer, std::optional<std::int64_t> timeout,
-                   const std::stop_token& stop) {
+                   std::optional<Clock::time_point> deadline, const std::stop_token& stop) {
     if (curl_multi_add_handle(handles.multi, handles.easy) != CURLM_OK) return WebFailure::Transport;
     WebFailure failure = WebFailure::Transport;
     curl_off_t sentBefore = 0;
     transfer.lastActivity = Clock::now();
     while (!stop.stop_requested()) {
+        if (deadline && Clock::now() >= *deadline) {
+            failure = WebFailure::DeadlinePassed;
+            break;
+        }
         int running = 0;
         if (curl_multi_perform(handles.multi, &running) != CURLM_OK) break;
         if (running == 0) {
@@ -527,12 +606,50 @@ WebFailure perform(WebSession::Handles& handles, Transfer& transfer, std::option
             if (idle >= *timeout) break;
             waitMilliseconds = static_cast<long>(std::clamp<std::int64_t>(*timeout - idle, 1, kPollMilliseconds));
         }
+        if (deadline) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*deadline - Clock::now()).count();
+            waitMilliseconds = static_cast<long>(std::clamp<std::int64_t>(left, 1, waitMilliseconds));
+        }
         if (curl_multi_poll(handles.multi, nullptr, 0, static_cast<int>(waitMilliseconds), nullptr) != CURLM_OK) {
             break;
         }
     }
     curl_multi_remove_handle(handles.multi, handles.easy);
     return stop.stop_requested() ? WebFailure::Stopped : failure;
+}
+
+// Where a finished hop's reply sends the request next, if anywhere.
+struct NextHop {
+    std::optional<Hop> hop;                 // none: the reply is the final one
+    WebFailure failure = WebFailure::None;  // not None: the redirect cannot be followed
+};
+
+NextHop nextHop(const WebRequest& request, const Hop& hop, const Transfer& transfer, long status) {
+    if (request.noRedirect || status < 300 || status > 399) return {};
+    // A redirect without a Location is an ordinary reply.
+    const std::string_view location = locationOf(transfer.headers);
+    if (location.empty()) return {};
+    if (namesOtherScheme(location)) return {std::nullopt, WebFailure::SchemeRefused};
+    const char* resolved = nullptr;
+    if (curl_easy_getinfo(transfer.easy, CURLINFO_REDIRECT_URL, &resolved) != CURLE_OK || resolved == nullptr) {
+        return {std::nullopt, WebFailure::Transport};  // a Location that is no URL
+    }
+    if (namesOtherScheme(resolved)) return {std::nullopt, WebFailure::SchemeRefused};
+    Hop next{resolved, hop.method, hop.sendsBody, detail::sameOrigin(request.url, resolved)};
+    // The methods a redirect changes, as libcurl and browsers change them: a POST answered with
+    // 301, 302 or 303 becomes a GET, and 303 turns any other method but HEAD into GET as well.
+    if ((next.method == "POST" && (status == 301 || status == 302)) ||
+        (status == 303 && next.method != "GET" && next.method != "HEAD")) {
+        next.method = "GET";
+        next.sendsBody = false;
+    }
+    return {std::move(next), WebFailure::None};
+}
+
+bool appendFields(HeaderList& list, const std::vector<detail::HeaderField>& fields) {
+    bool listed = true;
+    for (const detail::HeaderField& field : fields) listed = listed && list.append(headerLine(field));
+    return listed;
 }
 
 }  // namespace
@@ -546,7 +663,6 @@ WebReply sendWebRequest(const WebRequest& request, std::stop_token stop) {
         if (session == nullptr) session = &ownSession.emplace();
         WebSession::Handles* handles = WebSessionAccess::handles(*session);
         if (handles == nullptr) return reply;
-        curl_easy_reset(handles->easy);
 
         std::optional<std::int64_t> timeout = detail::timeoutMilliseconds(request.timeoutSeconds);
         if (timeout) {
@@ -558,41 +674,65 @@ WebReply sendWebRequest(const WebRequest& request, std::stop_token stop) {
         const std::string& body = request.bodyBytes.empty() ? request.bodyText : request.bodyBytes;
         detail::RequestHeaders headers = detail::requestHeaders(request);
         reply.cookies = headers.cookies;
-        HeaderList serverHeaders;
-        HeaderList proxyHeaders;
         const auto hasField = [&](std::string_view name) {
             return std::any_of(headers.fields.begin(), headers.fields.end(), [&](const detail::HeaderField& field) {
                 return sameNameIgnoringCase(field.name, name);
             });
         };
-        bool listed = true;
-        for (const detail::HeaderField& field : headers.fields) {
+        std::vector<detail::HeaderField> serverFields;
+        std::vector<detail::HeaderField> proxyFields;
+        for (detail::HeaderField& field : headers.fields) {
             const bool forProxy = sameNameIgnoringCase(field.name, "Proxy-Authorization");
-            listed = listed && (forProxy ? proxyHeaders : serverHeaders).append(headerLine(field));
+            (forProxy ? proxyFields : serverFields).push_back(std::move(field));
         }
+        RequestLists lists;
+        bool listed = appendFields(lists.firstHost, serverFields) && appendFields(lists.firstHostProxy, proxyFields) &&
+                      appendFields(lists.otherHosts, detail::fieldsForOtherHosts(serverFields));
         // libcurl would add "Accept: */*" to every request, and a form content type and
         // "Expect: 100-continue" to a body, of its own accord; a request sends only the headers it
         // was given.
-        if (!hasField("Accept")) listed = listed && serverHeaders.append("Accept:");
-        if (!body.empty()) {
-            if (!hasField("Content-Type")) listed = listed && serverHeaders.append("Content-Type:");
-            listed = listed && serverHeaders.append("Expect:");
+        for (HeaderList* list : {&lists.firstHost, &lists.otherHosts}) {
+            if (!hasField("Accept")) listed = listed && list->append("Accept:");
+            if (!body.empty()) {
+                if (!hasField("Content-Type")) listed = listed && list->append("Content-Type:");
+                listed = listed && list->append("Expect:");
+            }
         }
+        if (!listed) return reply;
 
-        Transfer transfer;
-        transfer.easy = handles->easy;
-        transfer.maximumBodyBytes = request.maximumReplyBytes;
-        if (!listed || !configure(handles->easy, request, body, serverHeaders, proxyHeaders, transfer, timeout)) {
-            return reply;
+        // One deadline for the whole chain of hops.
+        std::optional<Clock::time_point> deadline;
+        // Held at a year, so that no deadline a caller gives overflows the clock.
+        if (request.deadline.count() > 0) {
+            deadline =
+                Clock::now() + std::min<std::chrono::milliseconds>(request.deadline, std::chrono::hours(24 * 365));
         }
-        reply.failure = perform(*handles, transfer, timeout, stop);
-        if (reply.failure != WebFailure::None) return reply;
+        Hop hop{request.url, detail::methodName(request.method)};
+        for (long redirects = 0;; ++redirects) {
+            curl_easy_reset(handles->easy);
+            Transfer transfer;
+            transfer.easy = handles->easy;
+            transfer.maximumBodyBytes = request.maximumReplyBytes;
+            if (!configure(handles->easy, request, hop, body, lists, transfer, timeout)) return reply;
+            reply.failure = perform(*handles, transfer, timeout, deadline, stop);
+            if (reply.failure != WebFailure::None) return reply;
 
-        long status = 0;
-        curl_easy_getinfo(handles->easy, CURLINFO_RESPONSE_CODE, &status);
-        reply.status = static_cast<int>(status);
-        reply.body = std::move(transfer.body);
-        reply.replyHeaders = std::move(transfer.headers);
+            long status = 0;
+            curl_easy_getinfo(handles->easy, CURLINFO_RESPONSE_CODE, &status);
+            NextHop next = nextHop(request, hop, transfer, status);
+            if (next.failure != WebFailure::None || (next.hop && redirects == kMaximumRedirects)) {
+                reply.failure = next.failure != WebFailure::None ? next.failure : WebFailure::Transport;
+                return reply;
+            }
+            if (next.hop) {
+                hop = std::move(*next.hop);
+                continue;
+            }
+            reply.status = static_cast<int>(status);
+            reply.body = std::move(transfer.body);
+            reply.replyHeaders = std::move(transfer.headers);
+            break;
+        }
         reply.replyCookies = detail::cookiesFromReplyHeaders(reply.replyHeaders);
         if (request.mergeCookies && reply.cookies) {
             reply.replyCookies = mergeCookieLists(*reply.cookies, reply.replyCookies);

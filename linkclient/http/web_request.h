@@ -1,11 +1,15 @@
 // One synchronous HTTP request: the only way linkclient talks to the network.
 //
 // Texts are GBK byte strings throughout and are sent as they are. Only http and https are requested,
-// also where a redirect points. The call never throws: a request that cannot be completed (no
-// route, refused, timed out, certificate or protocol failure, another scheme, a reply over its size
-// budget, stopped) gives an empty reply with status 0, and WebReply::failure says which.
+// also where a redirect points. A redirect within the request's scheme, host and port carries the
+// request's headers, cookies and credentials as the first request did; one that leaves them
+// carries none of its Referer (which holds the whole URL, query and password included), Cookie,
+// Authorization or credentials, for the server or the proxy. The call never throws: a request that cannot be completed
+// (no route, refused, timed out, certificate or protocol failure, another scheme, a reply over its size budget, past
+// its deadline, stopped) gives an empty reply with status 0, and WebReply::failure says which.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -53,11 +57,12 @@ inline constexpr std::size_t kDefaultMaximumReplyBytes = std::size_t{1} << 30;  
 
 // Why a request gave the empty reply, so that a caller can tell the user more than "nothing came".
 enum class WebFailure {
-    None,           // a reply arrived (of any status)
-    SchemeRefused,  // the URL, or a redirect, asked for a scheme other than http or https
-    TooLarge,       // the body passed WebRequest::maximumReplyBytes, or did not fit in memory
-    Stopped,        // a stop was requested
-    Transport,      // anything else: no route, refused connection, time-out, TLS or protocol failure
+    None,            // a reply arrived (of any status)
+    SchemeRefused,   // the URL, or a redirect, asked for a scheme other than http or https
+    TooLarge,        // the body passed WebRequest::maximumReplyBytes, or did not fit in memory
+    Stopped,         // a stop was requested
+    DeadlinePassed,  // the whole request took longer than WebRequest::deadline
+    Transport,       // anything else: no route, refused connection, time-out, TLS or protocol failure
 };
 
 // The settings of one request. Only url is required; the rest keeps the defaults below.
@@ -84,6 +89,10 @@ struct WebRequest {
     // The transfer is abandoned (TooLarge) as soon as the body would pass this many bytes, or at
     // once when the reply states a longer Content-Length. Header lines are bounded by libcurl.
     std::size_t maximumReplyBytes = kDefaultMaximumReplyBytes;
+    // The longest the whole request may take, redirects included, however steadily bytes come (a
+    // reply dripping one byte at a time never trips the time-out above); then it is abandoned
+    // (DeadlinePassed). Zero or below: no deadline.
+    std::chrono::milliseconds deadline{0};
 };
 
 struct WebReply {

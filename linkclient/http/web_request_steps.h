@@ -37,6 +37,16 @@ struct RequestHeaders {
 // "Connection: keep-alive".
 RequestHeaders requestHeaders(const WebRequest& request);
 
+// True when both URLs name the same scheme, host and port (a port left out is the scheme's own;
+// letter case does not count): a redirect between them stays with the host the request was for.
+// False when either is no URL.
+bool sameOrigin(std::string_view firstUrl, std::string_view otherUrl);
+
+// The fields a request may carry to a host other than its own: every field but those that hold
+// its secrets (Referer, which holds the whole URL and so its query; Cookie; Authorization;
+// Proxy-Authorization).
+std::vector<HeaderField> fieldsForOtherHosts(const std::vector<HeaderField>& fields);
+
 // The "name=value" items of the reply's Set-Cookie lines (up to the first ";" of each; a line
 // without one gives nothing), joined with "; ".
 std::string cookiesFromReplyHeaders(std::string_view replyHeaders);

@@ -15,9 +15,11 @@ bool isUnreserved(unsigned char c) {
            c == '_' || c == '~';
 }
 
-WebReply get(const std::string& url, std::int64_t timeoutSeconds, std::size_t budgetBytes, std::stop_token stop) {
-    return sendWebRequest({.url = url, .timeoutSeconds = timeoutSeconds, .maximumReplyBytes = budgetBytes},
-                          std::move(stop));
+WebReply get(const std::string& url, std::int64_t timeoutSeconds, std::size_t budgetBytes,
+             std::chrono::milliseconds deadline, std::stop_token stop) {
+    return sendWebRequest(
+        {.url = url, .timeoutSeconds = timeoutSeconds, .maximumReplyBytes = budgetBytes, .deadline = deadline},
+        std::move(stop));
 }
 
 ServiceReply textReply(const WebReply& reply) {
@@ -49,11 +51,12 @@ std::string encodeQueryValue(std::string_view textGbk) {
 }
 
 ServiceClient::ServiceClient(ServiceEndpoint endpoint, std::string accountNameGbk, std::string accountPasswordGbk,
-                             std::size_t replyBudgetBytes)
+                             std::size_t replyBudgetBytes, ServiceDeadlines deadlines)
     : endpoint_(std::move(endpoint)),
       accountName_(std::move(accountNameGbk)),
       accountPassword_(std::move(accountPasswordGbk)),
-      replyBudgetBytes_(replyBudgetBytes) {}
+      replyBudgetBytes_(replyBudgetBytes),
+      deadlines_(deadlines) {}
 
 std::string ServiceClient::baseUrl(std::string_view type) const {
     return "http://" + endpointText(endpoint_) + "/?type=" + std::string(type) +
@@ -87,19 +90,20 @@ std::string ServiceClient::exportBatch(std::string_view batchNumber, std::stop_t
 
 ServiceReply ServiceClient::submitLinkReply(std::string_view goodsId, std::string_view batchNumber,
                                             std::stop_token stop) const {
-    return textReply(get(submitLinkUrl(goodsId, batchNumber), 0, replyBudgetBytes_, std::move(stop)));
+    return textReply(get(submitLinkUrl(goodsId, batchNumber), 0, replyBudgetBytes_, deadlines_.query, std::move(stop)));
 }
 
 ServiceReply ServiceClient::queryPointsReply(std::stop_token stop) const {
-    return textReply(get(queryPointsUrl(), 0, replyBudgetBytes_, std::move(stop)));
+    return textReply(get(queryPointsUrl(), 0, replyBudgetBytes_, deadlines_.query, std::move(stop)));
 }
 
 ServiceReply ServiceClient::queryRecordsReply(std::stop_token stop) const {
-    return textReply(get(queryRecordsUrl(), 0, replyBudgetBytes_, std::move(stop)));
+    return textReply(get(queryRecordsUrl(), 0, replyBudgetBytes_, deadlines_.query, std::move(stop)));
 }
 
 ServiceReply ServiceClient::exportBatchReply(std::string_view batchNumber, std::stop_token stop) const {
-    const WebReply reply = get(exportBatchUrl(batchNumber), kExportTimeoutSeconds, replyBudgetBytes_, std::move(stop));
+    const WebReply reply = get(exportBatchUrl(batchNumber), kExportTimeoutSeconds, replyBudgetBytes_,
+                               deadlines_.exportBatch, std::move(stop));
     DecodedExportReply decoded = decodeExportReplyWithin(reply.body, replyBudgetBytes_);
     const WebFailure failure = decoded.tooLarge ? WebFailure::TooLarge : reply.failure;
     return {std::move(decoded.text), failure, reply.status, reply.body.size()};

@@ -5,6 +5,7 @@
 // percent-encoded UTF-8, so a "&", "#", "%" or space inside one cannot change the request.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <stop_token>
 #include <string>
@@ -34,6 +35,15 @@ struct ServiceReply {
     bool plainText = true;
 };
 
+// How long each request may take in all, however steadily its reply comes: a reply that drips one
+// byte at a time is abandoned at its deadline (WebFailure::DeadlinePassed) instead of holding the
+// command or the window's job for good. The export's reply may be large and the service may take
+// long to make it, so its deadline is a generous one.
+struct ServiceDeadlines {
+    std::chrono::milliseconds query{std::chrono::minutes(2)};      // submit, points, records
+    std::chrono::milliseconds exportBatch{std::chrono::hours(1)};  // the export
+};
+
 // host + ":" + port, as the request URLs carry it.
 std::string endpointText(const ServiceEndpoint& endpoint);
 
@@ -48,15 +58,16 @@ class ServiceClient {
 public:
     // replyBudgetBytes bounds every raw reply and the decompressed export reply alike.
     ServiceClient(ServiceEndpoint endpoint, std::string accountNameGbk, std::string accountPasswordGbk,
-                  std::size_t replyBudgetBytes = kServiceReplyBudgetBytes);
+                  std::size_t replyBudgetBytes = kServiceReplyBudgetBytes, ServiceDeadlines deadlines = {});
 
     const ServiceEndpoint& endpoint() const { return endpoint_; }
     // The same account at another endpoint (the settings changed).
     ServiceClient withEndpoint(ServiceEndpoint endpoint) const {
-        return ServiceClient(std::move(endpoint), accountName_, accountPassword_, replyBudgetBytes_);
+        return ServiceClient(std::move(endpoint), accountName_, accountPassword_, replyBudgetBytes_, deadlines_);
     }
     const std::string& accountName() const { return accountName_; }
     std::size_t replyBudgetBytes() const { return replyBudgetBytes_; }
+    const ServiceDeadlines& deadlines() const { return deadlines_; }
 
     // The request URLs.
     std::string submitLinkUrl(std::string_view goodsId, std::string_view batchNumber) const;
@@ -73,7 +84,8 @@ public:
 
     // The same four requests, each also telling why its reply is empty when the request failed
     // (WebFailure::TooLarge for a raw reply over the budget, or an export reply that decompresses
-    // past it), and with the reply's HTTP status. An export whose gzip is damaged gives "" with
+    // past it; WebFailure::DeadlinePassed for one that did not come whole in time), and with the
+    // reply's HTTP status. An export whose gzip is damaged gives "" with
     // WebFailure::None.
     ServiceReply submitLinkReply(std::string_view goodsId, std::string_view batchNumber,
                                  std::stop_token stop = {}) const;
@@ -88,6 +100,7 @@ private:
     std::string accountName_;
     std::string accountPassword_;
     std::size_t replyBudgetBytes_;
+    ServiceDeadlines deadlines_;
 };
 
 }  // namespace goods::linkclient

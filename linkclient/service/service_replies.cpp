@@ -87,10 +87,49 @@ bool isPointsNumber(std::string_view text) {
     return std::all_of(text.begin() + static_cast<std::ptrdiff_t>(digits) + 1, text.end(), isDigit);
 }
 
+namespace {
+
+bool isBase64Blank(char c) { return c == '\r' || c == '\n' || c == ' ' || c == '\t'; }
+
+// What the gzip trailer at the end of an item's Base64 text says the item decompresses to, for
+// reserving its memory at once: the last two or three groups of the text decoded alone (the
+// groups count from the text's start, so the characters that count are counted first).
+std::size_t statedItemSize(std::string_view base64Text, std::size_t limitBytes) {
+    std::size_t characters = 0;
+    for (const char c : base64Text) characters += !isBase64Blank(c) && c != '=';
+    const std::size_t tail = std::min(characters, characters % 4 + 8);
+    std::string last;
+    for (std::size_t i = base64Text.size(); i > 0 && last.size() < tail; --i) {
+        const char c = base64Text[i - 1];
+        if (!isBase64Blank(c) && c != '=') last.insert(last.begin(), c);
+    }
+    const std::optional<std::string> bytes = base64Decode(last);
+    if (!bytes || bytes->size() < 4) return 0;
+    return gzipStatedSize(std::string_view(*bytes).substr(bytes->size() - 4), characters / 4 * 3, limitBytes);
+}
+
+}  // namespace
+
 GzipOutcome exportItemContent(std::string_view base64Text, std::size_t limitBytes) {
-    const std::optional<std::string> compressed = base64Decode(base64Text);
-    if (!compressed) return {GzipOutcome::Result::Damaged, {}};
-    return gzipDecompressWithin(*compressed, limitBytes);
+    // Decoded and decompressed a piece at a time: an item's text may be nearly the whole reply,
+    // and neither its decoded bytes nor a copy of them is ever held beside it.
+    constexpr std::size_t kPieceBytes = 64 * 1024;
+    Base64Decoder decoder;
+    GzipStream gzip(limitBytes);
+    gzip.reserve(statedItemSize(base64Text, limitBytes));
+    std::string piece;
+    bool decompressing = true;
+    for (std::size_t at = 0; at < base64Text.size(); at += kPieceBytes) {
+        piece.clear();
+        if (!decoder.feed(base64Text.substr(at, kPieceBytes), piece)) return {GzipOutcome::Result::Damaged, {}};
+        // Past the limit the text is still read to its end: text that is no Base64 makes the item
+        // damaged, whatever its gzip would have come to.
+        if (decompressing) decompressing = gzip.feed(piece);
+    }
+    piece.clear();
+    if (!decoder.finish(piece)) return {GzipOutcome::Result::Damaged, {}};
+    if (decompressing) gzip.feed(piece);
+    return gzip.finish();
 }
 
 }  // namespace goods::linkclient

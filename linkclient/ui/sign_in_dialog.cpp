@@ -81,7 +81,7 @@ void SignInDialog::signIn() {
         const ServiceReply reply = client.queryPointsReply(stop);
         calls_.call([&] {
             // Tested on the dialog's thread: a cancel clicked while this call was queued wins.
-            if (!stop.stop_requested()) finishCheck(check, reply, client.replyBudgetBytes());
+            if (!stop.stop_requested()) finishCheck(check, reply, client);
         });
     });
 }
@@ -105,14 +105,16 @@ void SignInDialog::showChecking(bool checking) {
     if (checking) answerLabel_->setText(localToQString(windowTexts().checkingAccount));
 }
 
-void SignInDialog::finishCheck(const Check& check, const ServiceReply& reply, std::size_t replyBudgetBytes) {
+void SignInDialog::finishCheck(const Check& check, const ServiceReply& reply, const ServiceClient& client) {
     const WindowTexts& texts = windowTexts();
     showChecking(false);
     const bool answered = reply.failure == WebFailure::None && reply.httpStatus < kFirstHttpErrorStatus;
     if (!answered || !isPointsNumber(reply.text)) {
         std::string why = reply.text;
         if (reply.failure == WebFailure::TooLarge) {
-            why = replyTooLargeNotice(replyBudgetBytes);
+            why = replyTooLargeNotice(client.replyBudgetBytes());
+        } else if (reply.failure == WebFailure::DeadlinePassed) {
+            why = replyDeadlineNotice(client.deadlines().query);
         } else if (why.empty()) {
             why = texts.noServiceReply;
         }

@@ -63,7 +63,7 @@ private:
         std::string password;
     };
 
-    void finishCheck(const Check& check, const ServiceReply& reply, std::size_t replyBudgetBytes);
+    void finishCheck(const Check& check, const ServiceReply& reply, const ServiceClient& client);
     void showChecking(bool checking);
 
     ClientSettings settings_;

@@ -67,5 +67,29 @@ TEST(Base64, RefusesTextsThatAreNotBase64) {
     }
 }
 
+// A text fed a piece at a time decodes, or is refused, as it is whole.
+TEST(Base64Decoder, GivesWhatTheWholeTextGivesHoweverItIsCut) {
+    const std::string texts[] = {"",         "Zg==",
+                                 "Zm9vYmFy", " Zm 9v\tYg = = ",
+                                 "Zm9vYmE",  "Zm9v\r\nYmFy\r\n",
+                                 "Z",        "Zm9vY",
+                                 "Zg===",    "=Zg=",
+                                 "Zg==Zg==", "Zm9v!",
+                                 "Zm9v=",    base64Encode(std::string(300, 'x'))};
+    for (const std::string& text : texts) {
+        for (const std::size_t pieceBytes : {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{5}}) {
+            Base64Decoder decoder;
+            std::string bytes;
+            bool fine = true;
+            for (std::size_t at = 0; at < text.size(); at += pieceBytes) {
+                fine = decoder.feed(std::string_view(text).substr(at, pieceBytes), bytes) && fine;
+            }
+            fine = decoder.finish(bytes) && fine;
+            EXPECT_EQ(fine ? std::optional<std::string>(bytes) : std::nullopt, base64Decode(text))
+                << text << " in pieces of " << pieceBytes;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace goods

@@ -64,6 +64,52 @@ TEST(GzipDecompress, StopsAtTheSizeLimit) {
     EXPECT_EQ(gzipDecompress(kHello + kWorld, 11), std::nullopt);
 }
 
+// Fed a piece at a time, however the data is cut (the two bytes that start a member split, a
+// member's end in the middle of a piece), the stream gives what the whole data gives.
+TEST(GzipStream, GivesWhatTheWholeDataGivesHoweverItIsCut) {
+    std::string damaged = kHello;
+    damaged[12] = static_cast<char>(damaged[12] ^ 0x55);
+    const std::string bomb = gzipCompress(std::string(1 << 20, 'a'), 9);
+    const std::string datas[] = {kHello,
+                                 kHello + kWorld,
+                                 kHello + kEmpty + kWorld,
+                                 kHello + std::string(8, '\0'),
+                                 kHello + "\x1f",
+                                 kHello + "\x1f\x8b",
+                                 kNamedAbc,
+                                 std::string(),
+                                 "\x1f",
+                                 "hello",
+                                 kHello.substr(0, kHello.size() - 1),
+                                 damaged,
+                                 kHello + kWorld.substr(0, 12),
+                                 bomb,
+                                 bomb + "junk after it"};
+    for (const std::size_t limit : {kNoLimit, std::size_t{11}, std::size_t{100'000}}) {
+        for (const std::string& data : datas) {
+            const GzipOutcome whole = gzipDecompressWithin(data, limit);
+            for (const std::size_t pieceBytes :
+                 {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{7}, std::size_t{1000}}) {
+                GzipStream stream(limit);
+                for (std::size_t at = 0; at < data.size(); at += pieceBytes) {
+                    stream.feed(std::string_view(data).substr(at, pieceBytes));
+                }
+                const GzipOutcome pieces = stream.finish();
+                EXPECT_EQ(pieces.result, whole.result) << data.size() << " bytes in pieces of " << pieceBytes;
+                EXPECT_EQ(pieces.bytes, whole.bytes) << data.size() << " bytes in pieces of " << pieceBytes;
+            }
+        }
+    }
+}
+
+// The trailer's size is a hint held to what deflate can make of the data and to the limit.
+TEST(GzipStatedSize, IsHeldToWhatTheDataCanGive) {
+    EXPECT_EQ(gzipStatedSize(kHello.substr(kHello.size() - 4), kHello.size(), kNoLimit), 6u);
+    EXPECT_EQ(gzipStatedSize("\xFF\xFF\xFF\x7F", 100, kNoLimit), 100u * 1032);
+    EXPECT_EQ(gzipStatedSize("\xFF\xFF\xFF\x7F", 1 << 20, 5000), 5000u);
+    EXPECT_EQ(gzipStatedSize("abc", 100, kNoLimit), 0u);
+}
+
 TEST(GzipCompress, RoundTripsAtEveryLevel) {
     std::mt19937 random(7);
     std::string mixed;

@@ -99,7 +99,7 @@ void makeNonBlocking(NativeSocket socketHandle) {
 bool lastCallWouldBlock() { return errno == EAGAIN || errno == EWOULDBLOCK; }
 #endif
 
-NativeSocket listenOnLoopback(int& port) {
+NativeSocket listenOnLoopback(const std::string& loopbackAddress, int& port) {
     if (!startSockets()) return invalidSocket;
     const NativeSocket socketHandle = ::socket(AF_INET, SOCK_STREAM, 0);
     if (socketHandle == invalidSocket) return invalidSocket;
@@ -111,8 +111,11 @@ NativeSocket listenOnLoopback(int& port) {
 #endif
     sockaddr_in address{};
     address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     address.sin_port = 0;
+    if (::inet_pton(AF_INET, loopbackAddress.c_str(), &address.sin_addr) != 1) {
+        closeSocket(socketHandle);
+        return invalidSocket;
+    }
     socklen_t length = sizeof address;
     if (::bind(socketHandle, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
         ::listen(socketHandle, 16) != 0 ||
@@ -130,8 +133,9 @@ bool writable(NativeSocket socketHandle) { return waitWritable(socketHandle, 100
 
 }  // namespace
 
-RawHttpServer::RawHttpServer(Handler handler) : handler_(std::move(handler)) {
-    listener_ = listenOnLoopback(port_);
+RawHttpServer::RawHttpServer(Handler handler, RawHttpServerOptions options)
+    : handler_(std::move(handler)), options_(std::move(options)) {
+    listener_ = listenOnLoopback(options_.address, port_);
     if (listener_ == invalidSocket) std::abort();  // a test machine without a loopback interface
     thread_ = std::thread([this] { serve(); });
 }
@@ -146,9 +150,9 @@ RawHttpServer::~RawHttpServer() {
     closeSocket(listener_);
 }
 
-std::string RawHttpServer::url(const std::string& path) const {
-    return "http://127.0.0.1:" + std::to_string(port_) + path;
-}
+std::string RawHttpServer::authority() const { return options_.address + ":" + std::to_string(port_); }
+
+std::string RawHttpServer::url(const std::string& path) const { return "http://" + authority() + path; }
 
 std::vector<std::string> RawHttpServer::requests() const {
     std::lock_guard lock(mutex_);
@@ -212,22 +216,34 @@ void RawHttpServer::serve() {
                 requests_.push_back(request);
             }
             changed_.notify_all();
-            const std::string reply = handler_(request);
-            for (std::size_t sent = 0; sent < reply.size() && !stopping_;) {
-                if (!writable(connection)) continue;
-                const long put = sendSome(connection, reply.data() + sent, reply.size() - sent);
-                if (put < 0 && lastCallWouldBlock()) continue;
-                if (put <= 0) break;
-                sent += static_cast<std::size_t>(put);
-            }
+            sendReply(connection, handler_(request));
         }
         closeSocket(connection);
     }
 }
 
+bool RawHttpServer::sendReply(NativeSocket connection, const std::string& reply) {
+    const bool paced = options_.pauseBetweenBytes.count() > 0;
+    for (std::size_t sent = 0; sent < reply.size();) {
+        if (stopping_) return false;
+        if (paced && sent > 0) {
+            // The pause ends early when the server stops, so that no test waits it out.
+            std::unique_lock lock(mutex_);
+            if (changed_.wait_for(lock, options_.pauseBetweenBytes, [&] { return stopping_.load(); })) return false;
+        }
+        if (!writable(connection)) continue;
+        const std::size_t piece = paced ? 1 : reply.size() - sent;
+        const long put = sendSome(connection, reply.data() + sent, piece);
+        if (put < 0 && lastCallWouldBlock()) continue;
+        if (put <= 0) return false;
+        sent += static_cast<std::size_t>(put);
+    }
+    return true;
+}
+
 int closedPort() {
     int port = 0;
-    const NativeSocket socketHandle = listenOnLoopback(port);
+    const NativeSocket socketHandle = listenOnLoopback("127.0.0.1", port);
     if (socketHandle != invalidSocket) closeSocket(socketHandle);
     return port;
 }

@@ -1,7 +1,8 @@
 // A tiny HTTP server for tests that must see requests byte for byte (header order and spelling),
-// which a full server library hides. It answers one connection at a time on 127.0.0.1, reads one
-// request, passes its raw text to the handler and sends back the handler's raw response, then
-// closes the connection. POSIX sockets or Winsock, behind a small seam in the source file.
+// which a full server library hides. It answers one connection at a time on a loopback address
+// (127.0.0.1 unless told), reads one request, passes its raw text to the handler and sends back the
+// handler's raw response, then closes the connection. POSIX sockets or Winsock, behind a small
+// seam in the source file.
 #pragma once
 
 #include <atomic>
@@ -24,17 +25,27 @@ using NativeSocket = std::uintptr_t;
 using NativeSocket = int;
 #endif
 
+struct RawHttpServerOptions {
+    // Any address of the loopback network: a second server on 127.0.0.2 stands for another host.
+    std::string address = "127.0.0.1";
+    // Above zero, the response goes out one byte at a time with this pause between bytes: a server
+    // that is never silent long enough for an idle time-out, yet takes long to finish.
+    std::chrono::milliseconds pauseBetweenBytes{0};
+};
+
 class RawHttpServer {
 public:
     // Gets the raw request (head and body) and gives the raw response to send.
     using Handler = std::function<std::string(const std::string& request)>;
 
-    explicit RawHttpServer(Handler handler);
+    explicit RawHttpServer(Handler handler, RawHttpServerOptions options = {});
     ~RawHttpServer();
     RawHttpServer(const RawHttpServer&) = delete;
     RawHttpServer& operator=(const RawHttpServer&) = delete;
 
     int port() const { return port_; }
+    // "address:port", as a URL names the server.
+    std::string authority() const;
     std::string url(const std::string& path = "/") const;
 
     // The raw requests received so far, in order.
@@ -52,8 +63,11 @@ public:
 
 private:
     void serve();
+    // Sends the whole reply (paced when told); false when the client went or the server stops.
+    bool sendReply(NativeSocket connection, const std::string& reply);
 
     Handler handler_;
+    RawHttpServerOptions options_;
     NativeSocket listener_;
     int port_ = 0;
     std::atomic<bool> stopping_{false};

@@ -21,6 +21,9 @@ inline void PrintTo(WebFailure failure, std::ostream* out) {
         case WebFailure::Stopped:
             *out << "Stopped";
             return;
+        case WebFailure::DeadlinePassed:
+            *out << "DeadlinePassed";
+            return;
         case WebFailure::Transport:
             *out << "Transport";
             return;

@@ -37,6 +37,7 @@ struct Invocation {
     std::string errors;
     bool windowAsked = false;
     std::size_t replyBudgetBytes = kServiceReplyBudgetBytes;
+    ServiceDeadlines deadlines{};
 
     int run(const std::vector<std::string>& arguments) {
         std::istringstream in(input);
@@ -60,6 +61,7 @@ struct Invocation {
             .progressBar = false,
             .rowPause = 1ms,
             .replyBudgetBytes = replyBudgetBytes,
+            .deadlines = deadlines,
         };
         const CommandLineOutcome outcome = runLinkclientCommandLine(arguments, context);
         output = out.str();
@@ -254,6 +256,34 @@ TEST_F(LinkclientCommands, RefusalsAndSilenceAreClearFailures) {
                   std::string::npos)
             << silent.errors;
     }
+}
+
+// A service that answers a byte at a time is given up at the deadline, and each command says so.
+TEST_F(LinkclientCommands, RepliesThatNeverFinishEndAtTheDeadline) {
+    test::RawHttpServer dripping(
+        [](const std::string&) { return test::RawHttpServer::response("HTTP/1.1 200 OK", "", std::string(500, '1')); },
+        {.pauseBetweenBytes = 20ms});
+    TemporaryFolder folder;
+    const struct {
+        std::vector<std::string> command;
+        std::string errorsHold;
+    } cases[] = {
+        {{"points"}, "linkclient: the service's reply did not come whole within 250 ms; it was abandoned\n"},
+        {{"records"}, "linkclient: the service's reply did not come whole within 250 ms; it was abandoned\n"},
+        {{"submit", "-"}, "1 of 1 rows were abandoned: the reply did not come whole within 250 ms\n"},
+        {{"export", "B", "--to", folder.path().string()},
+         "linkclient: the service's export reply did not come whole within 1 s; it was abandoned and nothing was "
+         "written\n"},
+    };
+    for (const auto& c : cases) {
+        Invocation invocation = signedIn();
+        invocation.environment["LINKCLIENT_PORT"] = std::to_string(dripping.port());
+        invocation.deadlines = {.query = 250ms, .exportBatch = 1s};
+        invocation.input = kLink + "7\n";
+        EXPECT_EQ(invocation.run(c.command), 1) << c.command[0];
+        EXPECT_NE(invocation.errors.find(c.errorsHold), std::string::npos) << c.command[0] << "\n" << invocation.errors;
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
 }
 
 TEST_F(LinkclientCommands, ExportWritesIntoTheFolderWithoutPausing) {

@@ -146,6 +146,25 @@ TEST(PointsWorker, StopDuringAHangingQueryShowsNothingMore) {
     EXPECT_EQ(view.pointsEnabled(), (std::vector<bool>{false}));
 }
 
+// A points or records reply that drips in is given up at the query deadline, and the notice says
+// so instead of showing an empty reply.
+TEST(AccountQueries, RepliesThatNeverFinishEndAtTheDeadline) {
+    RawHttpServer dripping([](const std::string&) { return utf8Reply("[]"); }, {.pauseBetweenBytes = 20ms});
+    const ServiceClient client({"127.0.0.1", dripping.port()}, "a", "b", kServiceReplyBudgetBytes, {.query = 200ms});
+    const std::string notice = utf8ToLocal("服务器回复在 200 毫秒内未完成，已停止接收");
+
+    RecordingPointsView points;
+    queryPointsWorker(client, points);
+    EXPECT_EQ(points.notices(), (std::vector<std::string>{notice}));
+    EXPECT_EQ(points.pointsEnabled(), (std::vector<bool>{false, true}));
+
+    RecordingRecordsView records;
+    RecordsQuery query;
+    query.run(client, records);
+    EXPECT_EQ(records.events(), (std::vector<std::string>{"loading", "notice", "shown"}));
+    EXPECT_EQ(records.notices(), (std::vector<std::string>{notice}));
+}
+
 TEST(RecordsQuery, FillsTheListOrShowsTheReply) {
     const RecordRow listedFirst{"22", utf8ToLocal("解析成功"), "0", "2024-05-06 07:08:09", "XYZ9876543210"};
     const RecordRow listedSecond{"11", utf8ToLocal("排队中"), "3", "2024-05-06 07:08:10", "ABC0123456789"};

@@ -19,7 +19,8 @@ TEST(ClientTexts, MessagesPutTheirPartsInPlace) {
         {pointsNotice(""), "剩余积分："},
         {formatMessage("https://x/detail?id=XX"), "格式错误\r\nks格式：https://x/detail?id=XX\r\n已自动复制格式"},
         {batchMessage("ABC0123456789"),
-         "本次 批次编号 为：ABC0123456789\r\n已自动复制\r\n用于提取本次导入链接的数据 建议您保存 当然你也可以在记录查看"},
+         "本次 批次编号 为：ABC0123456789\r\n已自动复制\r\n用于提取本次导入链接的数据 建议您保存 "
+         "当然你也可以在记录查看"},
         {exportSavedNotice("/tmp/out", 0), "导出成功，已保存至[/tmp/out]"},
         {exportSavedNotice("/tmp/out", 3), "导出完成，已保存至[/tmp/out]，有 3 个文件未能写入"},
         {exportSavedNotice("/tmp/out", 0, 2), "导出完成，已保存至[/tmp/out]，有 2 个文件数据损坏"},
@@ -27,6 +28,10 @@ TEST(ClientTexts, MessagesPutTheirPartsInPlace) {
         {exportBudgetNotice("/tmp/out", 3u << 20), "导出数据解压后超过 3 MB，已停止写入，已保存至[/tmp/out]"},
         {exportBudgetNotice("/tmp/out", 64u << 10), "导出数据解压后超过 64 KB，已停止写入，已保存至[/tmp/out]"},
         {exportBudgetNotice("/tmp/out", 900), "导出数据解压后超过 900 B，已停止写入，已保存至[/tmp/out]"},
+        {replyDeadlineNotice(std::chrono::hours(1)), "服务器回复在 1 小时内未完成，已停止接收"},
+        {replyDeadlineNotice(std::chrono::minutes(2)), "服务器回复在 2 分钟内未完成，已停止接收"},
+        {replyDeadlineNotice(std::chrono::seconds(90)), "服务器回复在 90 秒内未完成，已停止接收"},
+        {replyDeadlineNotice(std::chrono::milliseconds(300)), "服务器回复在 300 毫秒内未完成，已停止接收"},
         {clientTexts().noRunToResumeNotice, "请先开始工作"},
         {clientTexts().recordsLoadingNotice, "数据加载中_"},
     };

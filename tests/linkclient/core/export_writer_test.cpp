@@ -6,6 +6,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -21,6 +22,7 @@
 #include "linkclient/service/service_client.h"
 #include "tests/linkclient/core/recording_export_view.h"
 #include "tests/support/file_bytes.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/folder_listing.h"
 #include "tests/support/no_pause.h"
 #include "tests/support/raw_http_server.h"
@@ -110,6 +112,25 @@ TEST(ExportWorker, CodeTwoHundredAsNumberOrStringOnly) {
             EXPECT_TRUE(entriesUnder(folder.path()).empty());
         }
     }
+}
+
+// A refusal longer than a message could be is shown by its start, in whole characters, and its
+// length (the export reads a reply where it stands, so it keeps no copy of a large one).
+TEST(ExportWorker, ALongRefusalShowsItsStartAndLength) {
+    const std::string start = "{\"code\":500,\"pad\":\"";  // 19 bytes: the limit falls inside a character
+    std::string reply = start;
+    for (int i = 0; i < 40000; ++i) reply += utf8ToLocal("中");
+    reply += "\"}";
+    RecordingExportView view(fs::path("/unused"));
+    const ExportOutcome outcome = writeExportReply(reply, view, kNoPause);
+
+    EXPECT_EQ(outcome.result, ExportOutcome::Result::Refused);
+    ASSERT_EQ(outcome.refusedReply.size(), kShownRefusalBytes - 1);
+    EXPECT_EQ(outcome.refusedReply, reply.substr(0, kShownRefusalBytes - 1));
+    EXPECT_EQ(outcome.refusedReplyBytes, reply.size());
+    EXPECT_EQ(view.notices,
+              (std::vector<std::string>{outcome.refusedReply + utf8ToLocal("\r\n……（回复共 ") +
+                                        std::to_string(reply.size()) + utf8ToLocal(" 字节，只显示开头）")}));
 }
 
 TEST(ExportWorker, UnknownBatchWrongAccountAndNoServerShowTheReply) {
@@ -317,6 +338,120 @@ TEST(ExportWorker, ItemsWhoseDataDoesNotDecodeAreFailures) {
     }
 }
 
+// The items of a batch, id "1" to "10", each content its id and a fill to the given length.
+std::vector<sim::ExportItem> tenItems(char fill, std::size_t length) {
+    std::vector<sim::ExportItem> items;
+    for (int i = 1; i <= 10; ++i) {
+        std::string id = std::to_string(i);
+        std::string content = id + ":" + std::string(length, fill);
+        items.push_back({std::move(id), std::move(content)});
+    }
+    return items;
+}
+
+std::set<std::string> tenNames() {
+    std::set<std::string> names;
+    for (int i = 1; i <= 10; ++i) names.insert(std::to_string(i) + ".txt");
+    return names;
+}
+
+// A second export of a batch on a disk that fills up on the way: the files it could not write
+// keep the first export's bytes whole, the ones it could are whole, and nothing else is left.
+TEST(ExportWorker, AFailedWriteNeverSpoilsTheFileThatWasThere) {
+    SimulatedService service;
+    service.simulator.setExportItems(kBatch, tenItems('a', 300));
+    TemporaryFolder folder;
+    RecordingExportView first(folder.path());
+    ASSERT_EQ(exportWorker(service.client(), kBatch, first, kNoPause).filesWritten, 10u);
+
+    // Odd ids now fit under the limit, even ids pass it halfway through their write.
+    std::vector<sim::ExportItem> second = tenItems('b', 400);
+    for (std::size_t i = 0; i < second.size(); i += 2) second[i].content = second[i].id + ":short";
+    service.simulator.setExportItems(kBatch, second);
+    RecordingExportView view(folder.path());
+    ExportOutcome outcome;
+    {
+        const test::FileSizeLimit fullDisk(200);
+        if (!fullDisk.works()) GTEST_SKIP() << "no file size limit on this system";
+        outcome = exportWorker(service.client(), kBatch, view, kNoPause);
+    }
+
+    EXPECT_EQ(outcome.filesWritten, 5u);
+    EXPECT_EQ(entriesUnder(folder.path()), tenNames());
+    for (int i = 1; i <= 10; ++i) {
+        const std::string id = std::to_string(i);
+        const std::string expected = i % 2 == 1 ? id + ":short" : id + ":" + std::string(300, 'a');
+        EXPECT_EQ(fileBytes(folder.path() / (id + ".txt")), expected) << id;
+    }
+    EXPECT_EQ(view.notices, (std::vector<std::string>{utf8ToLocal("导出完成，已保存至[") + folder.localPath() +
+                                                      utf8ToLocal("]，有 5 个文件未能写入")}));
+}
+
+// Files kept by name in memory; the write numbered failingWrite (from 1) and every later one fail.
+class MemoryFileSink final : public ExportFileSink {
+public:
+    explicit MemoryFileSink(std::size_t failingWrite) : failingWrite_(failingWrite) {}
+    bool writeFile(const fs::path& file, std::string_view bytes) override {
+        if (++writes_ >= failingWrite_) return false;
+        files[file] = std::string(bytes);
+        return true;
+    }
+    bool holdsFile(const fs::path& file) override { return files.count(file) != 0; }
+
+    std::map<fs::path, std::string> files;
+
+private:
+    std::size_t failingWrite_;
+    std::size_t writes_ = 0;
+};
+
+// The export writes nothing but through its file sink, and counts what the sink could not take.
+TEST(ExportWorker, WritesThroughTheGivenFileSink) {
+    SimulatedService service;
+    service.simulator.setExportItems(kBatch, {{"1", "one"}, {"2", "two"}, {"3", "three"}, {"4", "four"}});
+    TemporaryFolder folder;
+    RecordingExportView view(folder.path());
+    MemoryFileSink sink(3);
+    ExportSettings settings = kNoPause;
+    settings.fileSink = &sink;
+
+    const ExportOutcome outcome = exportWorker(service.client(), kBatch, view, settings);
+
+    EXPECT_EQ(sink.files,
+              (std::map<fs::path, std::string>{{folder.path() / "1.txt", "one"}, {folder.path() / "2.txt", "two"}}));
+    EXPECT_TRUE(entriesUnder(folder.path()).empty());
+    EXPECT_EQ(outcome.filesWritten, 2u);
+    EXPECT_EQ(outcome.writtenFiles, (std::vector<fs::path>{folder.path() / "1.txt", folder.path() / "2.txt"}));
+    EXPECT_EQ(view.notices, (std::vector<std::string>{utf8ToLocal("导出完成，已保存至[") + folder.localPath() +
+                                                      utf8ToLocal("]，有 2 个文件未能写入")}));
+}
+
+// A damaged item marks itself with an empty file, but never in the place of a file that is there.
+TEST(ExportWorker, DamagedItemsNeverReplaceAFileThatIsThere) {
+    SimulatedService service;
+    service.simulator.setExportItems(kBatch, {{"1", "one"}, {"2", "two"}, {"3", "three"}});
+    TemporaryFolder folder;
+    RecordingExportView first(folder.path());
+    ASSERT_EQ(exportWorker(service.client(), kBatch, first, kNoPause).filesWritten, 3u);
+
+    service.simulator.setExportReplyJson(kBatch, "{\"code\":200,\"data\":[" + itemJson("\"1\"", gzipData("one again")) +
+                                                     "," + itemJson("\"2\"", "\"!!!\"") + "," +
+                                                     itemJson("\"3\"", "null") + "," + itemJson("\"4\"", "\"!!!\"") +
+                                                     "," + itemJson("\"1\"", "\"@@@@\"") + "]}");
+    RecordingExportView view(folder.path());
+    const ExportOutcome outcome = exportWorker(service.client(), kBatch, view, kNoPause);
+
+    EXPECT_EQ(fileBytes(folder.path() / "1.txt"), "one again");  // this export's good item, not its damaged repeat
+    EXPECT_EQ(fileBytes(folder.path() / "2.txt"), "two");
+    EXPECT_EQ(fileBytes(folder.path() / "3.txt"), "three");
+    EXPECT_EQ(fileBytes(folder.path() / "4.txt"), "");  // no file was there: the empty one marks the item
+    EXPECT_EQ(outcome.damagedItems, 4u);
+    EXPECT_EQ(outcome.writtenFiles, (std::vector<fs::path>{folder.path() / "1.txt", folder.path() / "4.txt"}));
+    EXPECT_EQ(view.notices, (std::vector<std::string>{utf8ToLocal("导出完成，已保存至[") + folder.localPath() +
+                                                      utf8ToLocal("]，有 4 个文件数据损坏")}));
+    EXPECT_EQ(view.results, (std::vector<std::string>{"", utf8ToLocal("导出 5 个文件，4 个数据损坏")}));
+}
+
 TEST(ExportFileNamer, CollidingNamesStayApartAndRepeatedIdsShareTheirFile) {
     using Id = std::optional<std::string>;
     const struct {
@@ -464,6 +599,28 @@ TEST(ExportWorker, StopEndsARequestTheServerNeverAnswers) {
     EXPECT_EQ(outcome.result, ExportOutcome::Result::Stopped);
     EXPECT_TRUE(view.notices().empty());
     EXPECT_EQ(view.exportEnabled(), (std::vector<bool>{false}));
+    EXPECT_TRUE(entriesUnder(folder.path()).empty());
+}
+
+// An export reply that drips in is abandoned at the export's deadline, and the notice says why.
+TEST(ExportWorker, AReplyThatNeverFinishesEndsAtTheDeadline) {
+    const std::string reply = gzipCompress(R"({"code":"200","data":[{"id":"1","data":"x"}]})");
+    test::RawHttpServer dripping(
+        [&](const std::string&) { return test::RawHttpServer::response("HTTP/1.1 200 OK", "", reply); },
+        {.pauseBetweenBytes = std::chrono::milliseconds(20)});
+    const ServiceClient client({"127.0.0.1", dripping.port()}, "a", "b", kServiceReplyBudgetBytes,
+                               {.exportBatch = std::chrono::milliseconds(300)});
+    TemporaryFolder folder;
+    RecordingExportView view(folder.path());
+
+    const ExportOutcome outcome = exportWorker(client, kBatch, view, kNoPause);
+
+    const std::string notice = utf8ToLocal("服务器回复在 300 毫秒内未完成，已停止接收");
+    EXPECT_EQ(outcome.result, ExportOutcome::Result::DeadlinePassed);
+    EXPECT_EQ(view.notices, (std::vector<std::string>{notice}));
+    EXPECT_EQ(view.results, (std::vector<std::string>{"", notice}));
+    EXPECT_TRUE(view.prompts.empty());
+    EXPECT_EQ(view.exportEnabled, (std::vector<bool>{false, true}));
     EXPECT_TRUE(entriesUnder(folder.path()).empty());
 }
 

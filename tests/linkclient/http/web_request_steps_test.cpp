@@ -156,5 +156,41 @@ TEST(WebRequestSteps, ReplyCookiesAreTheNameValueOfEachSetCookieLine) {
     for (const auto& c : cases) EXPECT_EQ(detail::cookiesFromReplyHeaders(c.headers), c.cookies) << c.headers;
 }
 
+// The host a request was for: scheme, host and port, the scheme's own port when none is given.
+TEST(WebRequestSteps, SameOriginComparesSchemeHostAndPort) {
+    const struct {
+        std::string first;
+        std::string other;
+        bool same;
+    } cases[] = {
+        {"http://service.example:5488/?type=cxjf", "http://service.example:5488/landing", true},
+        {"http://service.example/a", "http://SERVICE.example:80/b", true},
+        {"HTTP://service.example/a", "http://service.example/b", true},
+        {"https://service.example/a", "https://service.example:443/b", true},
+        {"service.example:5488/a", "http://service.example:5488/b", true},
+        {"http://service.example:5488/a", "http://other.example:5488/b", false},
+        {"http://service.example:5488/a", "http://service.example:5489/b", false},
+        {"http://service.example/a", "https://service.example/b", false},
+        {"http://service.example:443/a", "https://service.example/b", false},
+        {"http://127.0.0.1:5488/a", "http://127.0.0.2:5488/b", false},
+        {"http://u:p@service.example/a", "http://service.example/b", true},
+        {"http://service.example/a", "not a url", false},
+        {"", "", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(detail::sameOrigin(c.first, c.other), c.same) << c.first << " " << c.other;
+}
+
+TEST(WebRequestSteps, OtherHostsGetNoSecretFields) {
+    const std::vector<HeaderField> fields = {{"Accept", "*/*"},
+                                             {"Referer", "http://a/?password=x"},
+                                             {"cookie", "s=1"},
+                                             {"AUTHORIZATION", "Basic eA=="},
+                                             {"Proxy-Authorization", "x"},
+                                             {"X-My-Header", "1"},
+                                             {"User-Agent", "agent"}};
+    EXPECT_EQ(lines(detail::fieldsForOtherHosts(fields)),
+              (std::vector<std::string>{"Accept: */*", "X-My-Header: 1", "User-Agent: agent"}));
+}
+
 }  // namespace
 }  // namespace goods::linkclient

@@ -168,6 +168,136 @@ TEST(WebRequest, FollowsRedirectsUnlessTold) {
     EXPECT_EQ(server.requests().size(), 3u);
 }
 
+// Followed one hop at a time, redirects change the method as libcurl did when it followed them:
+// a POST answered 301, 302 or 303 comes back as a GET without its body, 303 does that to any method
+// but HEAD, 307 and 308 keep method and body; a chain longer than ten hops fails.
+TEST(WebRequest, RedirectsKeepOrChangeTheMethod) {
+    RawHttpServer server([](const std::string& raw) {
+        const std::string line = requestLine(raw);
+        for (const char* status : {"301", "302", "303", "307", "308"}) {
+            if (line.find(std::string(" /") + status + " ") != std::string::npos) {
+                return RawHttpServer::response(std::string("HTTP/1.1 ") + status + " Redirect", "Location: /final\r\n",
+                                               "");
+            }
+        }
+        if (line.find(" /loop") != std::string::npos) {
+            return RawHttpServer::response("HTTP/1.1 302 Found", "Location: /loop\r\n", "");
+        }
+        return okResponse("arrived");
+    });
+    const struct {
+        int method;
+        std::string path;
+        std::string finalLine;
+        std::string finalBody;
+    } cases[] = {
+        {1, "/301", "GET /final HTTP/1.1", ""},     {1, "/302", "GET /final HTTP/1.1", ""},
+        {1, "/303", "GET /final HTTP/1.1", ""},     {1, "/307", "POST /final HTTP/1.1", "a=1"},
+        {1, "/308", "POST /final HTTP/1.1", "a=1"}, {3, "/302", "PUT /final HTTP/1.1", "a=1"},
+        {3, "/303", "GET /final HTTP/1.1", ""},     {2, "/303", "HEAD /final HTTP/1.1", ""},
+    };
+    for (const auto& c : cases) {
+        const WebReply reply = sendWebRequest({.url = server.url(c.path), .method = c.method, .bodyText = "a=1"});
+        const std::string what = std::to_string(c.method) + c.path;
+        EXPECT_EQ(reply.status, 200) << what;
+        const std::string hop = server.requests().back();
+        EXPECT_EQ(requestLine(hop), c.finalLine) << what;
+        EXPECT_EQ(bodyOf(hop), c.finalBody) << what;
+    }
+    const std::size_t before = server.requests().size();
+    const WebReply loop = sendWebRequest({.url = server.url("/loop")});
+    EXPECT_EQ(loop.failure, WebFailure::Transport);
+    EXPECT_EQ(loop.status, 0);
+    EXPECT_EQ(server.requests().size() - before, 11u);
+}
+
+// What must never reach another host: the secrets of the request that was redirected.
+void expectNothingSecretIn(const std::string& raw, const std::string& what) {
+    for (const char* secret : {"Secret123", "usename=u", "session=abc"}) {
+        EXPECT_EQ(raw.find(secret), std::string::npos) << what << " got " << secret << ":\n" << raw;
+    }
+    for (const std::string& line : headerLines(raw)) {
+        for (const char* field : {"Referer:", "Cookie:", "Authorization:", "Proxy-Authorization:"}) {
+            EXPECT_FALSE(line.starts_with(field)) << what << ": " << line;
+        }
+    }
+}
+
+// A redirect that leaves the request's scheme, host and port takes none of its Referer, cookies or
+// credentials along; one within them carries everything as the first request did.
+TEST(WebRequest, RedirectsToAnotherHostCarryNoSecrets) {
+    RawHttpServer otherHost([](const std::string&) { return okResponse("landed"); }, {.address = "127.0.0.2"});
+    RawHttpServer otherPort([](const std::string&) { return okResponse("landed"); });
+    RawHttpServer server([&](const std::string& raw) {
+        const std::string line = requestLine(raw);
+        const auto redirect = [](const std::string& status, const std::string& location) {
+            return RawHttpServer::response("HTTP/1.1 " + status, "Location: " + location + "\r\n", "moved");
+        };
+        if (line.starts_with("GET /absolute")) return redirect("302 Found", otherHost.url("/landing"));
+        if (line.starts_with("GET /scheme-relative"))
+            return redirect("302 Found", "//" + otherHost.authority() + "/landing");
+        if (line.starts_with("GET /other-port")) return redirect("307 Temporary Redirect", otherPort.url("/landing"));
+        // Back to the first host after a stranger's hop: it is the first host again.
+        if (line.starts_with("GET /same-host")) return redirect("301 Moved Permanently", "/final");
+        return okResponse("arrived");
+    });
+    const std::string query = "?type=cxjf&usename=u&password=Secret123";
+    const struct {
+        std::string path;
+        const RawHttpServer* landing;
+    } cases[] = {
+        {"/absolute", &otherHost},
+        {"/scheme-relative", &otherHost},
+        {"/other-port", &otherPort},
+    };
+    std::size_t landed = 0;
+    for (const auto& c : cases) {
+        const WebReply reply = sendWebRequest({.url = server.url(c.path + query), .cookies = "session=abc"});
+        EXPECT_EQ(reply.status, 200) << c.path;
+        EXPECT_EQ(reply.body, "landed") << c.path;
+        EXPECT_EQ(reply.failure, WebFailure::None) << c.path;
+        landed += 1;
+        const std::vector<std::string> requests = c.landing->requests();
+        ASSERT_FALSE(requests.empty()) << c.path;
+        EXPECT_EQ(requestLine(requests.back()), "GET /landing HTTP/1.1") << c.path;
+        expectNothingSecretIn(requests.back(), c.path);
+    }
+    EXPECT_EQ(otherHost.requests().size() + otherPort.requests().size(), landed);
+
+    // Within the first host the redirect is followed as before: Referer, cookies and all.
+    const std::string first = server.url("/same-host" + query);
+    const WebReply same = sendWebRequest({.url = first, .cookies = "session=abc"});
+    EXPECT_EQ(same.status, 200);
+    EXPECT_EQ(same.body, "arrived");
+    const std::string hop = server.requests().back();
+    EXPECT_EQ(requestLine(hop), "GET /final HTTP/1.1");
+    const std::vector<std::string> lines = headerLines(hop);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "Referer: " + first), lines.end());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "Cookie: session=abc"), lines.end());
+}
+
+// Through a proxy, the proxy's credentials go with the first host's requests only.
+TEST(WebRequest, ProxyCredentialsStayWithTheFirstHost) {
+    RawHttpServer proxy([](const std::string& raw) {
+        if (requestLine(raw).starts_with("GET http://goods.example/")) {
+            return RawHttpServer::response("HTTP/1.1 302 Found", "Location: http://other.example/landing\r\n", "");
+        }
+        return okResponse("landed");
+    });
+    const WebReply reply = sendWebRequest({.url = "http://goods.example/?usename=u&password=Secret123",
+                                           .cookies = "session=abc",
+                                           .proxy = proxy.authority(),
+                                           .proxyUser = "Aladdin",
+                                           .proxyPassword = "open sesame"});
+    EXPECT_EQ(reply.body, "landed");
+    ASSERT_EQ(proxy.requests().size(), 2u);
+    const std::vector<std::string> first = headerLines(proxy.requests()[0]);
+    EXPECT_NE(std::find(first.begin(), first.end(), "Proxy-Authorization: Basic QWxhZGRpbjpvcGVuIHNlc2FtZQ=="),
+              first.end());
+    EXPECT_EQ(requestLine(proxy.requests()[1]), "GET http://other.example/landing HTTP/1.1");
+    expectNothingSecretIn(proxy.requests()[1], "the hop to other.example");
+}
+
 // Any other scheme is refused before anything is opened, read or sent.
 TEST(WebRequest, OnlyHttpAndHttpsAreRequested) {
     const LocalFile file;
@@ -373,6 +503,30 @@ TEST(WebRequest, ServerThatDoesNotAnswerInTimeGivesEmptyReply) {
     const WebReply kept = sendWebRequest({.url = slow.url(), .timeoutSeconds = -1, .requestObject = &session});
     EXPECT_EQ(kept.status, 0);
     slow.release();
+}
+
+// A reply that keeps coming, a byte at a time, is cut off at the request's deadline: no pause is
+// long enough for the idle time-out, and the whole reply would take five seconds.
+TEST(WebRequest, DeadlineEndsAReplyThatNeverStopsDripping) {
+    RawHttpServer dripping([](const std::string&) { return okResponse(std::string(100, 'x')); },
+                           {.pauseBetweenBytes = 50ms});
+    const WebReply reply = sendWebRequest({.url = dripping.url(), .timeoutSeconds = 2, .deadline = 300ms});
+    EXPECT_EQ(reply.failure, WebFailure::DeadlinePassed);
+    EXPECT_EQ(reply.status, 0);
+    EXPECT_EQ(reply.body, "");
+    EXPECT_EQ(reply.replyHeaders, "");
+
+    // The deadline counts the redirects too: each hop is quick, the chain is not.
+    RawHttpServer slowChain(
+        [](const std::string&) {
+            return RawHttpServer::response("HTTP/1.1 302 Found", "Location: /again\r\n", std::string(4, 'x'));
+        },
+        {.pauseBetweenBytes = 5ms});
+    EXPECT_EQ(sendWebRequest({.url = slowChain.url(), .deadline = 1000ms}).failure, WebFailure::DeadlinePassed);
+
+    // Within its deadline a reply is the reply.
+    RawHttpServer quick([](const std::string&) { return okResponse("whole"); });
+    EXPECT_EQ(sendWebRequest({.url = quick.url(), .deadline = 10s}).body, "whole");
 }
 
 TEST(WebRequest, StopFromAnotherThreadAbandonsTheRequestAtOnce) {

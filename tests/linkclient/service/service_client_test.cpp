@@ -95,6 +95,33 @@ TEST(ServiceClient, SendsExactlyTheComposedUrls) {
     EXPECT_EQ(received[0].values.at("number"), kBatch);
 }
 
+// Every request has a deadline of its own kind: a reply that keeps dripping (about a second for
+// the whole of it here) is abandoned at the query deadline, while the export's generous one lets
+// the same reply arrive.
+TEST(ServiceClient, EveryRequestEndsAtItsDeadline) {
+    using namespace std::chrono_literals;
+    test::RawHttpServer dripping(
+        [](const std::string&) { return test::RawHttpServer::response("HTTP/1.1 200 OK", "", "dripped"); },
+        {.pauseBetweenBytes = 10ms});
+    const ServiceClient client({"127.0.0.1", dripping.port()}, "a", "b", kServiceReplyBudgetBytes,
+                               {.query = 200ms, .exportBatch = 60s});
+    for (const auto& request : kRequests) {
+        const ServiceReply reply = request.reply(client, {});
+        if (std::string_view(request.what) == "exportBatch") {
+            EXPECT_EQ(reply.failure, WebFailure::None) << request.what;
+            EXPECT_EQ(reply.text, "dripped") << request.what;
+        } else {
+            EXPECT_EQ(reply.failure, WebFailure::DeadlinePassed) << request.what;
+            EXPECT_EQ(reply.text, "") << request.what;
+        }
+    }
+    const ServiceClient impatient({"127.0.0.1", dripping.port()}, "a", "b", kServiceReplyBudgetBytes,
+                                  {.query = 60s, .exportBatch = 200ms});
+    EXPECT_EQ(impatient.exportBatchReply(kBatch).failure, WebFailure::DeadlinePassed);
+    // The endpoint changes, the deadlines stay.
+    EXPECT_EQ(impatient.withEndpoint({"127.0.0.1", 1}).deadlines().exportBatch, 200ms);
+}
+
 TEST(ServiceClient, TextRepliesArriveAsGbk) {
     SimulatedService service(7);
     const ServiceClient client = service.client();
