@@ -79,8 +79,8 @@ for set in $sets; do
   # them alike; each row is the median of its runs.
   programs=(floor floor2 jobs1 jobs2 jq)
   for program in "${programs[@]}"; do : > "$work/runs-$program"; done
-  # The floor as two processes side by side, each on every other file: what this machine gives the
-  # same work shape on two cores, the yardstick for --jobs 2.
+  # The floor as two processes side by side, each on every other file, writing into one folder:
+  # what this machine gives the same work shape on two cores, the yardstick for --jobs 2.
   mapfile -t files < <(find "$dir" -maxdepth 1 -name '*.txt' | sort)
   halves=("" "")
   for ((f = 0; f < ${#files[@]}; f++)); do halves[f % 2]+="${files[f]}"$'\n'; done
@@ -121,6 +121,15 @@ done
 if [ "${#scaling[@]}" -gt 0 ]; then
   echo
   printf '%s\n' "${scaling[@]}"
+fi
+
+# Peak memory of one large file (the corpus's 40 MB pdd格式2 source) with the default --jobs, as a
+# user runs it: the peak above the tiny run over the file's size.
+if [ -d "$corpus/peak" ]; then
+  read -r _ _ peak_kib < <(measure "$converter" convert --format auto --out OUT "$corpus/peak")
+  echo
+  awk -v k="$peak_kib" -v t="$tiny_kib" -v l="$(largest_mib "$corpus/peak")" 'BEGIN {
+    printf "peak   one %.0f MB file, default --jobs: %.1f MiB, %.1f MiB above the tiny run, %.2fx the file\n", l, k / 1024, (k - t) / 1024, (k - t) / 1024 / l }'
 fi
 
 # UTF-8 against GBK on the mixed set: records written as UTF-8, and the same sources converted to

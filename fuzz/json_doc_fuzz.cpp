@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
@@ -26,6 +27,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         doc.extractAt("", copy);
         const auto written = doc.toJson();
         if (!written) continue;  // NaN cannot come from a parse, but a store could; nothing to check then
+        // Read where it stands, with its unused text given back (short texts into their values), the
+        // same text is the same document.
+        goods::JsonDoc inPlace;
+        std::string held = text;
+        if (!inPlace.parseInPlace(std::move(held), flags)) std::abort();
+        inPlace.releaseUnusedText(0);
+        if (inPlace.toJson() != written) std::abort();
         goods::JsonDoc again;
         // Whatever was written reads back, in both modes, and writes the same again.
         if (!again.parse(*written, flags)) std::abort();

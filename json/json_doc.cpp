@@ -169,6 +169,10 @@ std::string textOfValue(const Value* value, std::uint32_t flags) {
     return {};
 }
 
+// The longest string a value holds inside itself (the engine's short strings: the value's bytes
+// but its flags and the length byte): copied there, it takes no memory of its own.
+constexpr SizeType kTextHeldInValue = sizeof(Value) - sizeof(std::uint16_t) - 1;
+
 // Calls visit(text) for every key and string of value, in document order.
 template <class Visit>
 void forEachString(Value& value, const Visit& visit) {
@@ -230,13 +234,19 @@ void JsonDoc::releaseUnusedText(std::size_t smallestText) {
         });
         if (!ordered) return;
     }
-    // Moved without their zero bytes: every reader of a string here goes by its length.
+    // Moved without their zero bytes: every reader of a string here goes by its length. A short
+    // string (most member names) goes into its own value, which has room for it: kept in the text,
+    // the names of a large document take about a third of its strings' bytes.
     char* write = begin;
     bool anyMoved = false;
     forEachString(impl.document, [&](Value& text) {
         if (!impl.holdsInText(text)) return;
-        anyMoved = true;
         const SizeType length = text.GetStringLength();
+        if (length <= kTextHeldInValue) {
+            text.SetString(text.GetString(), length, impl.values);
+            return;
+        }
+        anyMoved = true;
         std::memmove(write, text.GetString(), length);
         text.SetString(rapidjson::StringRef(write, length));
         write += length;

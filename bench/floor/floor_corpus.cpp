@@ -3,6 +3,7 @@
 //   DIR/small   200 pdd格式2 files of 60 KB and one of 3.5 MB
 //   DIR/mixed   2,000 files of about 5 KB, every layout in turn
 //   DIR/large   one pdd格式2 file of 50 MB
+//   DIR/peak    one pdd格式2 file of 40 MB: the converter's peak memory with its default --jobs
 //   DIR/tiny    one small file: the program's own memory, below which nothing is the input's
 //
 //   floor_corpus DIR
@@ -41,7 +42,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     const fs::path root(argv[1]);
-    for (const char* set : {"small", "mixed", "large", "tiny"}) fs::create_directories(root / set);
+    for (const char* set : {"small", "mixed", "large", "peak", "tiny"}) fs::create_directories(root / set);
 
     for (int i = 0; i < 200; ++i) {
         writeFile(root / "small" / fileName("goods", i),
@@ -56,6 +57,7 @@ int main(int argc, char** argv) {
 
     writeFile(root / "large" / "goods-large.txt",
               goods::bench::generatePinduoduo2Source(50 * 1024 * 1024, 4242, false));
+    writeFile(root / "peak" / "goods-peak.txt", goods::bench::generatePinduoduo2Source(40 * 1024 * 1024, 4343, false));
     writeFile(root / "tiny" / "goods-tiny.txt", goods::bench::generatePinduoduo2Source(4 * 1024, 7, false));
     return 0;
 }

@@ -212,6 +212,45 @@ TEST(JsonDocParse, ReleasingTheUnusedTextKeepsEveryString) {
     EXPECT_EQ(untouched.textAt("key/0"), "value\t");
 }
 
+// Short texts leave the released text for their own values; around that length every text, name
+// or value, with zero bytes and GBK inside, reads the same, and a shrink afterwards changes each once.
+TEST(JsonDocParse, ReleasingTheUnusedTextKeepsTextsOfEveryLength) {
+    std::vector<std::string> texts;
+    for (std::size_t length = 0; length <= 24; ++length)
+        texts.push_back(std::string(length, static_cast<char>('a' + length % 26)));
+    texts.push_back(std::string("12345678901\0z", 13));
+    texts.push_back(std::string("123456789012\0", 13));
+    texts.push_back(zhong + zhong + zhong + "1");  // 13 bytes of GBK
+    texts.push_back(zhong + zhong + zhong + "12");
+    const auto escaped = [](const std::string& text) {
+        std::string out;
+        for (const char c : text) out += c == '\0' ? std::string("\\u0000") : std::string(1, c);
+        return out;
+    };
+    std::string source = "{";
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        source += (i ? "," : "") + ("\"" + escaped(texts[i]) + "\":[\"" + escaped(texts[i]) + "\"]");
+    }
+    source += "}";
+    JsonDoc doc;
+    std::string held = source;
+    ASSERT_TRUE(doc.parseInPlace(std::move(held), JSON_ANSI_TEXT));
+    doc.releaseUnusedText(0);
+    ASSERT_EQ(doc.sizeAt(""), texts.size());
+    for (std::uint32_t i = 0; i < texts.size(); ++i) {
+        EXPECT_EQ(doc.memberNameAt("", i), texts[i]) << i;
+        EXPECT_EQ(doc.textOf(doc.elementOf(doc.memberValueAt("", i), 0)), texts[i]) << i;
+    }
+    ASSERT_TRUE(
+        doc.shrinkTexts([](char*, std::size_t length) { return length == 0 ? 0 : length - 1; }, JSON_ANSI_TEXT));
+    doc.releaseUnusedText(0);
+    for (std::uint32_t i = 0; i < texts.size(); ++i) {
+        const std::string shrunk = texts[i].substr(0, texts[i].empty() ? 0 : texts[i].size() - 1);
+        EXPECT_EQ(doc.memberNameAt("", i), shrunk) << i;
+        EXPECT_EQ(doc.textOf(doc.elementOf(doc.memberValueAt("", i), 0)), shrunk) << i;
+    }
+}
+
 TEST(JsonDocParse, PlainModeRequiresValidUtf8) {
     JsonDoc doc;
     EXPECT_TRUE(doc.parse("[\"\xE4\xB8\xAD\"]"));  // 中 in UTF-8
