@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "bench/goods_corpus.h"
+#include "bench/linkclient/child_process.h"
 #include "linkclient/core/export_writer.h"
 #include "linkclient/service/service_client.h"
 #include "tools/service-sim/service_simulator.h"
@@ -96,28 +97,15 @@ int main(int argc, char** argv) {
     std::random_device random;
     const std::string password = "pw" + std::to_string(random());
 
-    int toParent[2];
-    int toChild[2];
-    if (pipe(toParent) != 0 || pipe(toChild) != 0) return 1;
-    const pid_t child = fork();
-    if (child < 0) return 1;
-    if (child == 0) {
-        close(toParent[0]);
-        close(toChild[1]);
-        serve(toParent[1], toChild[0], items, itemBytes, password);
-    }
-    close(toParent[1]);
-    close(toChild[0]);
+    goods::bench::ChildProcess simulatorProcess = goods::bench::startChild(
+        [&](int toParent, int fromParent) { serve(toParent, fromParent, items, itemBytes, password); });
+    if (simulatorProcess.pid < 0) return 1;
 
     ServedBatch served;
-    {
-        std::string answer;
-        char c = 0;
-        while (read(toParent[0], &c, 1) == 1 && c != '\n') answer += c;
-        if (std::sscanf(answer.c_str(), "%d %zu %zu", &served.port, &served.replyBytes, &served.largestItem) != 3) {
-            std::cerr << "export_bench: the simulator did not start\n";
-            return 1;
-        }
+    if (std::sscanf(goods::bench::readLine(simulatorProcess.fromChild).c_str(), "%d %zu %zu", &served.port,
+                    &served.replyBytes, &served.largestItem) != 3) {
+        std::cerr << "export_bench: the simulator did not start\n";
+        return 1;
     }
 
     const std::filesystem::path folder =
@@ -134,8 +122,7 @@ int main(int argc, char** argv) {
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const long peakAfter = statusKilobytes("VmHWM");
 
-    close(toChild[1]);
-    waitpid(child, nullptr, 0);
+    goods::bench::endChild(simulatorProcess);
     std::error_code error;
     std::filesystem::remove_all(folder, error);
 

@@ -25,6 +25,7 @@
 #include <string_view>
 #include <vector>
 
+#include "bench/linkclient/child_process.h"
 #include "common/base64.h"
 #include "common/compression.h"
 #include "linkclient/core/export_writer.h"
@@ -225,13 +226,6 @@ struct Measured {
     std::_Exit(0);
 }
 
-std::string readLine(int from) {
-    std::string line;
-    char c = 0;
-    while (read(from, &c, 1) == 1 && c != '\n') line += c;
-    return line;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -241,42 +235,24 @@ int main(int argc, char** argv) {
                 "peak+ MB", "x infl.", "seconds");
     bool allMet = true;
     for (const Shape& shape : kShapes) {
-        int toParent[2];
-        int toServer[2];
-        if (pipe(toParent) != 0 || pipe(toServer) != 0) return 1;
-        const pid_t server = fork();
-        if (server < 0) return 1;
-        if (server == 0) {
-            close(toParent[0]);
-            close(toServer[1]);
-            serve(shape, bytes, toParent[1], toServer[0]);
-        }
-        close(toParent[1]);
-        close(toServer[0]);
+        goods::bench::ChildProcess server = goods::bench::startChild(
+            [&](int toParent, int fromParent) { serve(shape, bytes, toParent, fromParent); });
+        if (server.pid < 0) return 1;
         Served served;
-        if (std::sscanf(readLine(toParent[0]).c_str(), "%d %zu %zu", &served.port, &served.compressedBytes,
-                        &served.inflatedBytes) != 3) {
+        if (std::sscanf(goods::bench::readLine(server.fromChild).c_str(), "%d %zu %zu", &served.port,
+                        &served.compressedBytes, &served.inflatedBytes) != 3) {
             std::fprintf(stderr, "export_inflate_bench: the server did not start\n");
             return 1;
         }
-        close(toParent[0]);
 
-        int fromExport[2];
-        if (pipe(fromExport) != 0) return 1;
-        const pid_t exporter = fork();
-        if (exporter < 0) return 1;
-        if (exporter == 0) {
-            close(fromExport[0]);
-            exportOnce(served.port, fromExport[1]);
-        }
-        close(fromExport[1]);
+        goods::bench::ChildProcess exporter =
+            goods::bench::startChild([&](int toParent, int) { exportOnce(served.port, toParent); });
+        if (exporter.pid < 0) return 1;
         Measured measured;
-        std::sscanf(readLine(fromExport[0]).c_str(), "%ld %lf %zu %d", &measured.growthKilobytes, &measured.seconds,
-                    &measured.files, &measured.result);
-        close(fromExport[0]);
-        waitpid(exporter, nullptr, 0);
-        close(toServer[1]);
-        waitpid(server, nullptr, 0);
+        std::sscanf(goods::bench::readLine(exporter.fromChild).c_str(), "%ld %lf %zu %d", &measured.growthKilobytes,
+                    &measured.seconds, &measured.files, &measured.result);
+        goods::bench::endChild(exporter);
+        goods::bench::endChild(server);
 
         const double inflatedMegabytes = static_cast<double>(served.inflatedBytes) / (1024.0 * 1024.0);
         const double growthMegabytes = static_cast<double>(measured.growthKilobytes) / 1024.0;
