@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "bench/goods_corpus.h"
-#include "bench/linkclient/child_process.h"
+#include "bench/linkclient/export_bench_support.h"
 #include "linkclient/core/export_writer.h"
 #include "linkclient/service/service_client.h"
 #include "tools/service-sim/service_simulator.h"
@@ -30,31 +30,6 @@ namespace {
 
 constexpr const char* kBatch = "BEN0000000001";
 constexpr const char* kUser = "bench";
-
-// A value of /proc/self/status in kB, such as VmHWM (peak resident memory) or VmRSS.
-long statusKilobytes(const std::string& key) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.starts_with(key + ":")) return std::atol(line.c_str() + key.size() + 1);
-    }
-    return -1;
-}
-
-// The export window without a window: the folder is fixed, the notice kept.
-class QuietExportView : public goods::linkclient::ExportView {
-public:
-    explicit QuietExportView(std::filesystem::path folder) : folder_(std::move(folder)) {}
-    std::optional<std::filesystem::path> chooseFolder(std::string_view) override { return folder_; }
-    void setProgressMaximum(std::size_t) override {}
-    void setProgressPosition(std::size_t) override {}
-    void showNotice(std::string_view text) override { notice = std::string(text); }
-    void enableExport(bool) override {}
-    std::string notice;
-
-private:
-    std::filesystem::path folder_;
-};
 
 struct ServedBatch {
     int port = 0;
@@ -112,15 +87,15 @@ int main(int argc, char** argv) {
         std::filesystem::temp_directory_path() / ("linkclient_export_bench_" + std::to_string(random()));
     std::filesystem::create_directories(folder);
     const goods::linkclient::ServiceClient client({"127.0.0.1", served.port}, kUser, password);
-    QuietExportView view(folder);
+    goods::bench::QuietExportView view(folder);
 
-    const long rssBefore = statusKilobytes("VmRSS");
-    const long peakBefore = statusKilobytes("VmHWM");
+    const long rssBefore = goods::bench::statusKilobytes("VmRSS");
+    const long peakBefore = goods::bench::statusKilobytes("VmHWM");
     const auto start = std::chrono::steady_clock::now();
     const goods::linkclient::ExportOutcome outcome =
         goods::linkclient::exportWorker(client, kBatch, view, goods::linkclient::ExportSettings{std::chrono::milliseconds(0)});
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    const long peakAfter = statusKilobytes("VmHWM");
+    const long peakAfter = goods::bench::statusKilobytes("VmHWM");
 
     goods::bench::endChild(simulatorProcess);
     std::error_code error;

@@ -25,7 +25,7 @@
 #include <string_view>
 #include <vector>
 
-#include "bench/linkclient/child_process.h"
+#include "bench/linkclient/export_bench_support.h"
 #include "common/base64.h"
 #include "common/compression.h"
 #include "linkclient/core/export_writer.h"
@@ -36,15 +36,6 @@ namespace {
 constexpr const char* kBatch = "BEN0000000001";
 constexpr double kTargetRatio = 1.5;
 constexpr double kTargetConstantMegabytes = 64;
-
-long statusKilobytes(const std::string& key) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.starts_with(key + ":")) return std::atol(line.c_str() + key.size() + 1);
-    }
-    return -1;
-}
 
 // gzip made piece by piece: what is written goes through deflate at once and is not kept.
 class GzipWriter {
@@ -183,19 +174,6 @@ struct Served {
     std::_Exit(0);
 }
 
-class QuietExportView : public goods::linkclient::ExportView {
-public:
-    explicit QuietExportView(std::filesystem::path folder) : folder_(std::move(folder)) {}
-    std::optional<std::filesystem::path> chooseFolder(std::string_view) override { return folder_; }
-    void setProgressMaximum(std::size_t) override {}
-    void setProgressPosition(std::size_t) override {}
-    void showNotice(std::string_view) override {}
-    void enableExport(bool) override {}
-
-private:
-    std::filesystem::path folder_;
-};
-
 struct Measured {
     long growthKilobytes = -1;
     double seconds = 0;
@@ -210,13 +188,13 @@ struct Measured {
         std::filesystem::temp_directory_path() / ("linkclient_inflate_bench_" + std::to_string(random()));
     std::filesystem::create_directories(folder);
     const goods::linkclient::ServiceClient client({"127.0.0.1", port}, "bench", "bench");
-    QuietExportView view(folder);
-    const long before = statusKilobytes("VmRSS");
+    goods::bench::QuietExportView view(folder);
+    const long before = goods::bench::statusKilobytes("VmRSS");
     const auto start = std::chrono::steady_clock::now();
     const goods::linkclient::ExportOutcome outcome = goods::linkclient::exportWorker(
         client, kBatch, view, goods::linkclient::ExportSettings{std::chrono::milliseconds(0)});
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    const long peak = statusKilobytes("VmHWM");
+    const long peak = goods::bench::statusKilobytes("VmHWM");
     std::error_code error;
     std::filesystem::remove_all(folder, error);
     const std::string message = std::to_string(peak - before) + " " + std::to_string(seconds) + " " +
@@ -235,8 +213,8 @@ int main(int argc, char** argv) {
                 "peak+ MB", "x infl.", "seconds");
     bool allMet = true;
     for (const Shape& shape : kShapes) {
-        goods::bench::ChildProcess server = goods::bench::startChild(
-            [&](int toParent, int fromParent) { serve(shape, bytes, toParent, fromParent); });
+        goods::bench::ChildProcess server =
+            goods::bench::startChild([&](int toParent, int fromParent) { serve(shape, bytes, toParent, fromParent); });
         if (server.pid < 0) return 1;
         Served served;
         if (std::sscanf(goods::bench::readLine(server.fromChild).c_str(), "%d %zu %zu", &served.port,

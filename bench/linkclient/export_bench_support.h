@@ -1,14 +1,48 @@
 #pragma once
-// A forked child that talks with its parent over two pipes, for the export benchmarks: the server
-// (and, where it matters, the export itself) runs in a process of its own, so that the peak memory
-// read from /proc is the measured side's alone. Linux only.
+// What the export benchmarks share: a forked child that talks with its parent over two pipes (the
+// server, and where it matters the export itself, runs in a process of its own, so that the peak
+// memory read from /proc is the measured side's alone), that memory, and an export window without
+// a window. Linux only.
+
+#include "linkclient/core/export_writer.h"
 
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 
 namespace goods::bench {
+
+// A value of /proc/self/status in kB, such as VmHWM (peak resident memory) or VmRSS; -1 without it.
+inline long statusKilobytes(const std::string& key) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.starts_with(key + ":")) return std::atol(line.c_str() + key.size() + 1);
+    }
+    return -1;
+}
+
+// The export window without a window: the folder is fixed, the last notice kept.
+class QuietExportView : public linkclient::ExportView {
+public:
+    explicit QuietExportView(std::filesystem::path folder) : folder_(std::move(folder)) {}
+    std::optional<std::filesystem::path> chooseFolder(std::string_view) override { return folder_; }
+    void setProgressMaximum(std::size_t) override {}
+    void setProgressPosition(std::size_t) override {}
+    void showNotice(std::string_view text) override { notice = std::string(text); }
+    void enableExport(bool) override {}
+    std::string notice;
+
+private:
+    std::filesystem::path folder_;
+};
 
 struct ChildProcess {
     pid_t pid = -1;
