@@ -27,4 +27,17 @@ constexpr std::size_t characterLength(std::string_view text, std::size_t at) {
     return characterLength(text.data() + at, text.data() + text.size());
 }
 
+// How many bytes the whole characters at the start of text take within limitBytes: a text cut
+// there for showing never ends in half a character.
+constexpr std::size_t wholeCharactersWithin(std::string_view text, std::size_t limitBytes) {
+    if (text.size() <= limitBytes) return text.size();
+    std::size_t cut = 0;
+    while (cut < text.size()) {
+        const std::size_t next = cut + characterLength(text, cut);
+        if (next > limitBytes) break;
+        cut = next;
+    }
+    return cut;
+}
+
 }  // namespace goods::gbk

@@ -88,14 +88,8 @@ std::string oneLine(std::string text) {
 bool isStatusReply(const ServiceReply& reply) { return reply.plainText && reply.bodyBytes <= kLongestStatusReplyBytes; }
 
 // The start of a program text of at most maxBytes, never cut inside a double-byte character.
-std::string_view textStart(std::string_view gbk, std::size_t maxBytes) {
-    std::size_t end = 0;
-    while (end < gbk.size()) {
-        const std::size_t next = end + gbk::characterLength(gbk, end);
-        if (next > maxBytes) break;
-        end = next;
-    }
-    return gbk.substr(0, end);
+std::string_view textStart(std::string_view text, std::size_t maxBytes) {
+    return text.substr(0, gbk::wholeCharactersWithin(text, maxBytes));
 }
 
 // A reply as the commands print it: whole when it is a short text, else at most kShownReplyBytes

@@ -161,12 +161,7 @@ std::string pasteNote(std::size_t added, std::size_t skipped, std::string_view f
     if (skipped == 0) return note;
     note += texts.pasteSkipped + std::to_string(skipped) + texts.pasteSkippedReason;
     // A pasted line may be as long as the clipboard: cut at a character's end.
-    std::size_t cut = 0;
-    while (cut < firstSkipped.size()) {
-        const std::size_t next = cut + gbk::characterLength(firstSkipped, cut);
-        if (next > kShownLineLimit) break;
-        cut = next;
-    }
+    const std::size_t cut = gbk::wholeCharactersWithin(firstSkipped, kShownLineLimit);
     note += firstSkipped.substr(0, cut);
     if (cut < firstSkipped.size()) note += "...";
     return note;

@@ -39,18 +39,6 @@ bool isDeviceName(std::string_view name) {
 // folded, so that two ids never share a file on any of them. Double-byte characters stay whole.
 std::string foldedName(std::string_view nameGbk) { return lowerAscii(nameGbk); }
 
-// Whole GBK characters of the text up to that many bytes: how many bytes they take.
-std::size_t wholeCharactersWithin(std::string_view text, std::size_t limitBytes) {
-    if (text.size() <= limitBytes) return text.size();
-    std::size_t cut = 0;
-    while (cut < text.size()) {
-        const std::size_t next = cut + gbk::characterLength(text, cut);
-        if (next > limitBytes) break;
-        cut = next;
-    }
-    return cut;
-}
-
 // A refusal says why in its "msg" ({"code":404,"msg":"批次不存在"}); a reply without one is shown
 // whole, as it came.
 std::string refusalNotice(const JsonDoc& doc, const std::string& replyText) {
@@ -119,7 +107,7 @@ ExportOutcome writeExportReply(std::string replyText, ExportView& view, const Ex
     // The document is read where the text stands (a reply may be nearly the whole budget: a copy
     // beside it would double it), which changes the text; a refusal is shown as it came, so what of
     // it can be shown is kept apart first.
-    std::string shown = replyText.substr(0, wholeCharactersWithin(replyText, kShownRefusalBytes));
+    std::string shown = replyText.substr(0, gbk::wholeCharactersWithin(replyText, kShownRefusalBytes));
     JsonDoc doc;
     doc.parseInPlace(std::move(replyText), JSON_ANSI_TEXT);
     if (doc.textAt("code") != "200") {

@@ -44,6 +44,27 @@ TEST(GbkRule, CharacterLengths) {
     for (const auto& c : cases) EXPECT_EQ(gbk::characterLength(c.text, 0), c.length) << testing::PrintToString(c.text);
 }
 
+TEST(GbkRule, TextsCutForShowingEndAtAWholeCharacter) {
+    const std::string zhong = "\xD6\xD0";  // 中
+    const struct {
+        std::string text;
+        std::size_t limit;
+        std::size_t kept;
+    } cases[] = {
+        {"abc", 5, 3},                    // short enough: whole
+        {"abcdef", 4, 4},                 // single bytes: at the limit
+        {"a" + zhong + "b", 2, 1},        // the limit inside 中: before it
+        {"a" + zhong + "b", 3, 3},        // 中 whole
+        {zhong + joinedBackslash, 3, 2},  // a backslash trail stays with its lead
+        {lead + "\"" + zhong, 2, 2},     // a stray lead byte is one character of its own
+        {zhong, 0, 0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(gbk::wholeCharactersWithin(c.text, c.limit), c.kept)
+            << testing::PrintToString(c.text) << " within " << c.limit;
+    }
+}
+
 TEST(GbkRule, TextSearchesSeeLoneBytesAsCharacters) {
     EXPECT_EQ(findText(euro + "a", "a"), 2);
     EXPECT_EQ(findText("x" + euro, euro), 2);           // "€" at the end of the text
