@@ -29,25 +29,16 @@ fi
 source scripts/lib/windows-build.sh
 rm -rf "$work"
 mkdir -p "$work"
-export WINEPREFIX="$work/wine-prefix"
-export WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml="
+use_wine_prefix "$work/wine-prefix"
 unset WAYLAND_DISPLAY
 make_wine_prefix "$WINEPREFIX"
 
 # The windows open with Qt's Windows platform, as installed, on a virtual display of their own.
 # Wine's desktop process starts with the first program and serves every later one, so the display
 # is there from the start.
-display_file="$work/display"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$display_file" >/dev/null 2>&1 &
-xvfb=$!
-trap 'wineserver -k 2>/dev/null || true; kill "$xvfb" 2>/dev/null || true' EXIT
-for _ in $(seq 1 100); do
-  [ -s "$display_file" ] && break
-  sleep 0.1
-done
-[ -s "$display_file" ] || fail "the virtual display did not start"
-export DISPLAY=":$(cat "$display_file")"
+start_virtual_display || fail "the virtual display did not start"
+trap 'wineserver -k 2>/dev/null || true; kill "$virtual_display_process" 2>/dev/null || true' EXIT
+export DISPLAY=$virtual_display
 wineserver -p
 
 user_folder="$WINEPREFIX/drive_c/users/$(id -un)"

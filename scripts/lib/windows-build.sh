@@ -10,34 +10,51 @@ windows_build_jobs=$(nproc 2>/dev/null || echo 2)
 # Debian's mingw-w64 toolchain, zlib for mingw, wine, NSIS, and the Linux Qt whose moc, uic and
 # rcc build the Windows windows; only the missing ones are asked for.
 install_windows_build_packages() {
-  local packages=(g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine64 wine dpkg-dev
-                  cmake ninja-build pkg-config rapidjson-dev libcli11-dev libcpp-httplib-dev
-                  qt6-base-dev qt6-base-dev-tools qt6-translations-l10n nsis
-                  fonts-dejavu-core fonts-noto-cjk xvfb)
-  local missing=() package
-  for package in "${packages[@]}"; do
-    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
-      missing+=("$package")
-    fi
-  done
-  if [ ${#missing[@]} -gt 0 ]; then
-    echo "windows build: installing ${missing[*]}" >&2
-    local as_root=()
-    [ "$(id -u)" -ne 0 ] && as_root=(sudo)
-    DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
-  fi
+  "$repository/scripts/lib/install-packages.sh" "windows build" \
+    g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine64 wine dpkg-dev \
+    cmake ninja-build pkg-config rapidjson-dev libcli11-dev libcpp-httplib-dev \
+    qt6-base-dev qt6-base-dev-tools qt6-translations-l10n nsis \
+    fonts-dejavu-core fonts-noto-cjk xvfb
 }
 
-# A wine prefix made once in FOLDER, quiet and never waiting for a display.
+# Makes FOLDER the wine prefix of what follows: quiet about wine's internals, and without the
+# browser and .NET stand-ins wine would offer to install.
+use_wine_prefix() {
+  export WINEPREFIX=$1
+  export WINEDEBUG=-all
+  export WINEDLLOVERRIDES="mscoree,mshtml="
+}
+
+# Starts a virtual X display of its own (Xvfb picks a free number); sets $virtual_display (":N")
+# and $virtual_display_process. Fails when it does not come up within ten seconds.
+start_virtual_display() {
+  local display_file
+  display_file=$(mktemp)
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$display_file" >/dev/null 2>&1 &
+  virtual_display_process=$!
+  for _ in $(seq 1 100); do
+    [ -s "$display_file" ] && break
+    sleep 0.1
+  done
+  if [ ! -s "$display_file" ]; then
+    rm -f "$display_file"
+    echo "windows build: the virtual display did not start" >&2
+    return 1
+  fi
+  virtual_display=":$(cat "$display_file")"
+  rm -f "$display_file"
+}
+
+# A wine prefix made once in FOLDER, never waiting for a display.
 make_wine_prefix() {
   local folder=$1
   if [ ! -f "$folder/system.reg" ]; then
     echo "== wine prefix ($folder)"
     mkdir -p "$folder"
-    (unset DISPLAY WAYLAND_DISPLAY; WINEPREFIX=$folder WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" \
-      wineboot -i >/dev/null 2>&1 || true
-     WINEPREFIX=$folder wineserver -w || true)
+    (unset DISPLAY WAYLAND_DISPLAY
+     use_wine_prefix "$folder"
+     wineboot -i >/dev/null 2>&1 || true
+     wineserver -w || true)
   fi
 }
 
