@@ -57,7 +57,8 @@ unpack_source() {
   return 1
 }
 
-# A CMake project's source package, built static and installed into PREFIX.
+# A CMake project's source package, built static unless its options say otherwise, and installed
+# into PREFIX.
 build_cmake_source() {
   local package=$1 prefix=$2
   shift 2
@@ -159,25 +160,19 @@ PKGCONFIG
 # header the Windows platform includes, and without OpenGL that platform compiles only without
 # dynamic GL.
 ensure_windows_qt() {
-  local prefix
-  prefix=$(cached_prefix qt6-base) || return 1
-  if [ ! -f "$prefix/.complete" ]; then
-    rm -rf "$prefix"
-    build_cmake_source qt6-base "$prefix" \
-      -DBUILD_SHARED_LIBS=ON -DQT_HOST_PATH=/usr \
-      -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
-      -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF \
-      -DFEATURE_sql=OFF -DFEATURE_network=OFF -DFEATURE_dbus=OFF -DFEATURE_printsupport=OFF \
-      -DFEATURE_concurrent=OFF -DFEATURE_xml=OFF -DFEATURE_opengl=OFF -DFEATURE_vulkan=OFF \
-      -DFEATURE_icu=OFF -DFEATURE_system_zlib=OFF -DINPUT_openssl=no \
-      -DFEATURE_tabletevent=OFF -DFEATURE_dynamicgl=OFF
-  fi
+  ensure_windows_dep qt6-base \
+    -DBUILD_SHARED_LIBS=ON -DQT_HOST_PATH=/usr \
+    -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
+    -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF \
+    -DFEATURE_sql=OFF -DFEATURE_network=OFF -DFEATURE_dbus=OFF -DFEATURE_printsupport=OFF \
+    -DFEATURE_concurrent=OFF -DFEATURE_xml=OFF -DFEATURE_opengl=OFF -DFEATURE_vulkan=OFF \
+    -DFEATURE_icu=OFF -DFEATURE_system_zlib=OFF -DINPUT_openssl=no \
+    -DFEATURE_tabletevent=OFF -DFEATURE_dynamicgl=OFF
+  windows_qt_prefix=$(cached_prefix qt6-base)
   # Qt's Chinese texts for its dialogs, where the Windows Qt looks for them first (the file is the
   # same on every system; Debian's qt6-translations-l10n has it).
-  mkdir -p "$prefix/translations"
-  cp /usr/share/qt6/translations/qtbase_zh_CN.qm "$prefix/translations/"
-  windows_qt_prefix=$prefix
-  windows_deps_prefixes="$windows_deps_prefixes;$prefix"
+  mkdir -p "$windows_qt_prefix/translations"
+  cp /usr/share/qt6/translations/qtbase_zh_CN.qm "$windows_qt_prefix/translations/"
 }
 
 prepare_windows_deps() {
