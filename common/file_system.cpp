@@ -253,6 +253,26 @@ bool writeNewFile(NewFile file, std::string_view bytes) {
 
 enum class NamelessWrite { Written, NameTaken, Unavailable };
 
+#if defined(O_TMPFILE)
+// Gives the nameless file open at descriptor the name path; errno tells why not. By the descriptor
+// itself first: Linux lets any user link a file they opened so since 6.10, and it spares the walk
+// of a /proc path per record. Older systems refuse it without a privilege (ENOENT, which a missing
+// folder also gives): then the descriptor's /proc name serves, and once it has served where the
+// descriptor was refused, it alone is used.
+bool linkNameless(int descriptor, const std::filesystem::path& path) {
+    static std::atomic<bool> descriptorRefused{false};
+    const bool tryDescriptor = !descriptorRefused.load(std::memory_order_relaxed);
+    if (tryDescriptor) {
+        if (::linkat(descriptor, "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH) == 0) return true;
+        if (errno != ENOENT) return false;
+    }
+    const std::string self = "/proc/self/fd/" + std::to_string(descriptor);
+    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) != 0) return false;
+    if (tryDescriptor) descriptorRefused.store(true, std::memory_order_relaxed);
+    return true;
+}
+#endif
+
 // A record for a name nobody holds yet: written into a file without a name in the folder, which
 // then gets the record's name in one step, whole. One change of the folder instead of three (a
 // temporary name made, renamed, and the record's name taken), which showed in runs over thousands
@@ -264,8 +284,7 @@ NamelessWrite writeNameless(const std::filesystem::path& path, std::string_view 
     const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
     const OpenFile file(::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
     if (file.get() < 0 || !writeAll(file.get(), bytes)) return NamelessWrite::Unavailable;
-    const std::string self = "/proc/self/fd/" + std::to_string(file.get());
-    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0) return NamelessWrite::Written;
+    if (linkNameless(file.get(), path)) return NamelessWrite::Written;
     return errno == EEXIST ? NamelessWrite::NameTaken : NamelessWrite::Unavailable;
 #else
     (void)path;

@@ -31,10 +31,12 @@ std::string readSourceText(const std::filesystem::path& path) { return readImpor
 
 namespace {
 
-// Inputs that share an output name form one task, converted in input order by one worker. The
-// largest tasks go first, so that a big file does not leave one worker busy at the end, and a
-// worker's memory peaks with its first task rather than on top of what the small ones left.
-std::vector<std::vector<std::size_t>> tasksOf(const std::vector<SourceFile>& files) {
+// Inputs that share an output name form one task, converted in input order by one worker. With
+// several workers the largest tasks go first, so that a big file does not leave one worker busy at
+// the end, and a worker's memory peaks with its first task rather than on top of what the small
+// ones left. One worker takes them in input order: its large rows give their memory back anyway,
+// and asking every file's size first showed in runs over thousands of small files.
+std::vector<std::vector<std::size_t>> tasksOf(const std::vector<SourceFile>& files, bool largestFirst) {
     std::vector<std::vector<std::size_t>> tasks;
     std::unordered_map<std::filesystem::path, std::size_t> taskOfName;
     for (std::size_t i = 0; i < files.size(); ++i) {
@@ -42,6 +44,7 @@ std::vector<std::vector<std::size_t>> tasksOf(const std::vector<SourceFile>& fil
         if (added) tasks.emplace_back();
         tasks[entry->second].push_back(i);
     }
+    if (!largestFirst) return tasks;
     std::vector<std::uintmax_t> sizes(tasks.size(), 0);
     for (std::size_t task = 0; task < tasks.size(); ++task) {
         for (const std::size_t index : tasks[task]) {
@@ -105,7 +108,7 @@ FileOutcome convertFile(const SourceFile& file, const ParallelSettings& settings
 ConversionSummary convertFiles(const std::vector<SourceFile>& files, const ParallelSettings& settings,
                                const std::function<void(std::size_t, const FileOutcome&)>& onFinished,
                                std::stop_token stop) {
-    const std::vector<std::vector<std::size_t>> tasks = tasksOf(files);
+    const std::vector<std::vector<std::size_t>> tasks = tasksOf(files, settings.threads > 1);
     std::vector<std::optional<FileOutcome>> outcomes(files.size());
     std::mutex mutex;
     std::condition_variable finished;
