@@ -310,15 +310,30 @@ JsonValue JsonDoc::elementOf(JsonValue array, std::uint32_t index) const {
     return impl_->handleOf(&(*value)[static_cast<SizeType>(index)]);
 }
 
+namespace {
+std::string_view textViewOfValue(const Value* value, std::uint32_t flags, std::string& scratch) {
+    if (value != nullptr && value->IsString()) return std::string_view(value->GetString(), value->GetStringLength());
+    scratch = textOfValue(value, flags);
+    return scratch;
+}
+}  // namespace
+
 std::string JsonDoc::textAt(std::string_view path, JsonValue start) const {
     return textOfValue(resolve(impl_->startValue(start), path, false), impl_->flags);
 }
 
 std::string_view JsonDoc::textViewAt(std::string_view path, std::string& scratch, JsonValue start) const {
-    const Value* value = resolve(impl_->startValue(start), path, false);
-    if (value != nullptr && value->IsString()) return std::string_view(value->GetString(), value->GetStringLength());
-    scratch = textOfValue(value, impl_->flags);
-    return scratch;
+    return textViewOfValue(resolve(impl_->startValue(start), path, false), impl_->flags, scratch);
+}
+
+JsonValue JsonDoc::memberOf(JsonValue object, std::string_view name) const {
+    const Value* value = impl_->startValue(object);
+    if (value == nullptr || !value->IsObject()) return {};
+    return impl_->handleOf(memberNamed(*value, name));
+}
+
+std::string_view JsonDoc::textViewOf(JsonValue value, std::string& scratch) const {
+    return textViewOfValue(impl_->startValue(value), impl_->flags, scratch);
 }
 
 std::string JsonDoc::textOf(JsonValue value) const { return textOfValue(impl_->startValue(value), impl_->flags); }

@@ -138,6 +138,11 @@ public:
     // The index-th element (from 0) of the array a handle refers to, as valueAt of the index's
     // digits finds it, without writing and reading them; none for anything else.
     JsonValue elementOf(JsonValue array, std::uint32_t index) const;
+    // The value of the member named name (exactly, as it stands) of the object a handle refers
+    // to: what a path of that one name finds, without reading a path. None for anything else.
+    JsonValue memberOf(JsonValue object, std::string_view name) const;
+    // textViewAt of the value a handle refers to itself.
+    std::string_view textViewOf(JsonValue value, std::string& scratch) const;
     // True only for the literal true.
     bool boolAt(std::string_view path, JsonValue start = JsonValue::root()) const;
     // Compact JSON of the value, written in the document's text mode OR-ed with flags.

@@ -112,6 +112,10 @@ inline Value* addMember(Value& object, std::string_view key, Arena& values) {
 
 }  // namespace
 
+const Value* memberNamed(const Value& object, std::string_view key) {
+    return findMember(const_cast<Value&>(object), key);
+}
+
 const Value* resolve(const Value* start, std::string_view path, bool emptyPathIsStart) {
     if (start == nullptr) return nullptr;
     if (path.empty() && emptyPathIsStart) return start;

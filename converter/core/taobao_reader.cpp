@@ -5,6 +5,7 @@
 #include "common/text.h"
 #include "converter/core/converter_texts.h"
 #include "converter/core/record_building.h"
+#include "converter/core/text_table.h"
 #include "json/json_text_writer.h"
 
 #include <algorithm>
@@ -12,8 +13,6 @@
 #include <functional>
 #include <optional>
 #include <string_view>
-#include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 namespace goods::converter {
@@ -24,20 +23,26 @@ const std::string& pictureMarker() {
     return marker;
 }
 
-// Looks texts up by view as well as by string.
-struct TextHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
-};
-template <typename Value>
-using TextMap = std::unordered_map<std::string, Value, TextHash, std::equal_to<>>;
+constexpr std::size_t kNoReplacement = static_cast<std::size_t>(-1);
 
 // What each id of a property path is replaced by, gathered once per source: for every pid and vid,
 // its replacements in the order the props and their values list them (a prop's own name before
 // its values' "name<picture marker>image"). A source may name an id more than once; each
 // replacement then applies in turn, as a walk over every prop per id would apply them.
+// Every replacement's bytes are kept in one text, and an id's replacements are chained.
 struct PropertyNames {
-    TextMap<std::vector<std::string>> replacementsOfId;
+    struct Replacement {
+        std::size_t offset = 0;
+        std::size_t length = 0;
+        std::size_t next = kNoReplacement;  // the id's next replacement
+    };
+    struct Id {
+        std::size_t first = 0;  // its replacements, first and last
+        std::size_t last = 0;
+    };
+    std::string texts;
+    std::vector<Replacement> replacements;
+    TextTable<Id> ids;
     bool hasProps = false;
     // No id (but the empty one, which replaces nothing) occurs inside another id or inside any
     // replacement. Then, over a path whose every id is known, replacing one id after another
@@ -47,6 +52,31 @@ struct PropertyNames {
     // Some id's first replacement holds a ';', which would split a named path where its property
     // path has no ';'.
     bool firstReplacementSplits = false;
+
+    // Gives id one more replacement, the texts given one after another.
+    void add(std::string_view id, std::string_view name, std::string_view marker = {}, std::string_view image = {}) {
+        const std::size_t index = replacements.size();
+        replacements.push_back({texts.size(), name.size() + marker.size() + image.size()});
+        texts.append(name).append(marker).append(image);
+        const auto [entry, added] = ids.emplace(id, Id{index, index});
+        if (!added) {
+            replacements[entry->last].next = index;
+            entry->last = index;
+        }
+    }
+    std::string_view textOf(std::size_t replacement) const {
+        return {texts.data() + replacements[replacement].offset, replacements[replacement].length};
+    }
+    // The replacement a path named at once takes for an id.
+    std::string_view firstOf(const Id& id) const { return textOf(id.first); }
+    // Calls visit(replacement) for each of id's, in order, until it returns false.
+    template <class Visit>
+    bool eachOf(const Id& id, const Visit& visit) const {
+        for (std::size_t at = id.first; at != kNoReplacement; at = replacements[at].next) {
+            if (!visit(textOf(at))) return false;
+        }
+        return true;
+    }
 };
 
 // Text positions looked at most to tell whether the ids stand apart; a source past it takes the
@@ -56,37 +86,39 @@ constexpr std::size_t kMostStandApartSteps = std::size_t{1} << 22;
 // Every id and every replacement is walked once per id length: at each place, the text of each
 // length there is looked up among the ids.
 bool idsStandApart(const PropertyNames& names) {
-    std::unordered_set<std::string_view> ids;
     std::vector<std::size_t> lengths;
     std::array<bool, 256> startsAnId{};
     std::size_t textBytes = 0;
-    for (const auto& [id, replacements] : names.replacementsOfId) {
-        if (id.empty()) continue;
-        ids.insert(id);
+    names.ids.forEach([&](std::string_view id, const PropertyNames::Id& entry) {
+        if (id.empty()) return;
         if (std::find(lengths.begin(), lengths.end(), id.size()) == lengths.end()) lengths.push_back(id.size());
         startsAnId[static_cast<unsigned char>(id[0])] = true;
         textBytes += id.size();
-        for (const std::string& replacement : replacements) textBytes += replacement.size();
-    }
+        names.eachOf(entry, [&](std::string_view replacement) {
+            textBytes += replacement.size();
+            return true;
+        });
+    });
     if (!lengths.empty() && textBytes > kMostStandApartSteps / lengths.size()) return false;
     // Whether an id occurs in text, other than as the whole of it when the text is an id itself.
+    // (The empty id, which replaces nothing, is never looked for: no length is 0.)
     const auto holdsAnId = [&](std::string_view text, bool isId) {
         for (std::size_t at = 0; at < text.size(); ++at) {
             if (!startsAnId[static_cast<unsigned char>(text[at])]) continue;
             for (const std::size_t length : lengths) {
                 if (length > text.size() - at || (isId && at == 0 && length == text.size())) continue;
-                if (ids.contains(text.substr(at, length))) return true;
+                if (names.ids.find(text.substr(at, length)) != nullptr) return true;
             }
         }
         return false;
     };
-    for (const auto& [id, replacements] : names.replacementsOfId) {
-        if (holdsAnId(id, true)) return false;
-        for (const std::string& replacement : replacements) {
-            if (holdsAnId(replacement, false)) return false;
-        }
-    }
-    return true;
+    bool apart = true;
+    names.ids.forEach([&](std::string_view id, const PropertyNames::Id& entry) {
+        if (!apart) return;
+        apart = !holdsAnId(id, true) &&
+                names.eachOf(entry, [&](std::string_view replacement) { return !holdsAnId(replacement, false); });
+    });
+    return apart;
 }
 
 PropertyNames propertyNames(const JsonDoc& source) {
@@ -97,24 +129,20 @@ PropertyNames propertyNames(const JsonDoc& source) {
     std::string idText, nameText, imageText;
     for (std::uint32_t k = 0; k < props.size(); ++k) {
         const JsonValue prop = props.at(k);
-        names.replacementsOfId[std::string(source.textViewAt("pid", idText, prop))].emplace_back(
-            source.textViewAt("name", nameText, prop));
-        const SourceList values(source, source.valueAt("values", prop));
+        names.add(source.textViewOf(source.memberOf(prop, "pid"), idText),
+                  source.textViewOf(source.memberOf(prop, "name"), nameText));
+        const SourceList values(source, source.memberOf(prop, "values"));
         for (std::uint32_t l = 0; l < values.size(); ++l) {
             const JsonValue value = values.at(l);
-            const std::string_view name = source.textViewAt("name", nameText, value);
-            const std::string_view image = source.textViewAt("image", imageText, value);
-            std::string replacement;
-            replacement.reserve(name.size() + marker.size() + image.size());
-            replacement.append(name).append(marker).append(image);
-            names.replacementsOfId[std::string(source.textViewAt("vid", idText, value))].push_back(
-                std::move(replacement));
+            names.add(source.textViewOf(source.memberOf(value, "vid"), idText),
+                      source.textViewOf(source.memberOf(value, "name"), nameText), marker,
+                      source.textViewOf(source.memberOf(value, "image"), imageText));
         }
     }
     names.idsStandApart = idsStandApart(names);
-    for (const auto& [id, replacements] : names.replacementsOfId) {
-        if (replacements.front().find(';') != std::string::npos) names.firstReplacementSplits = true;
-    }
+    names.ids.forEach([&](std::string_view, const PropertyNames::Id& entry) {
+        if (names.firstOf(entry).find(';') != std::string_view::npos) names.firstReplacementSplits = true;
+    });
     return names;
 }
 
@@ -125,7 +153,7 @@ struct PathScratch {
     std::vector<std::string_view> tokens;
     std::string next;
     std::vector<std::string_view> runs;
-    std::vector<const std::string*> runReplacements;
+    std::vector<std::optional<std::string_view>> runReplacements;  // none for an empty run
 };
 
 // Paths with more runs than this take the general replacement (the bound check below compares
@@ -145,11 +173,11 @@ std::optional<bool> nameIdsAtOnce(std::string_view propertyPath, const PropertyN
         if (i < propertyPath.size() && propertyPath[i] != ':' && propertyPath[i] != ';') continue;
         if (scratch.runs.size() == kMostIdsNamedAtOnce) return std::nullopt;
         const std::string_view run = propertyPath.substr(start, i - start);
-        const std::string* replacement = nullptr;
+        std::optional<std::string_view> replacement;
         if (!run.empty()) {
-            const auto found = names.replacementsOfId.find(run);
-            if (found == names.replacementsOfId.end()) return std::nullopt;
-            replacement = &found->second.front();
+            const PropertyNames::Id* found = names.ids.find(run);
+            if (found == nullptr) return std::nullopt;
+            replacement = names.firstOf(*found);
         }
         scratch.runs.push_back(run);
         scratch.runReplacements.push_back(replacement);
@@ -170,7 +198,7 @@ std::optional<bool> nameIdsAtOnce(std::string_view propertyPath, const PropertyN
     path.clear();
     for (std::size_t i = 0; i < scratch.runs.size(); ++i) {
         if (i > 0) path += propertyPath[static_cast<std::size_t>(scratch.runs[i].data() - propertyPath.data()) - 1];
-        if (scratch.runReplacements[i] != nullptr) {
+        if (scratch.runReplacements[i]) {
             path += *scratch.runReplacements[i];
         } else {
             path += scratch.runs[i];
@@ -205,13 +233,14 @@ bool namePath(std::string_view propertyPath, const PropertyNames& names, PathScr
     path = propertyPath;
     pathTokens(propertyPath, scratch);  // views into propertyPath, which stays as it is
     for (const std::string_view token : scratch.tokens) {
-        const auto found = names.replacementsOfId.find(token);
-        if (found == names.replacementsOfId.end()) continue;
-        for (const std::string& replacement : found->second) {
+        const PropertyNames::Id* found = names.ids.find(token);
+        if (found == nullptr) continue;
+        const bool withinBound = names.eachOf(*found, [&](std::string_view replacement) {
             replaceAllInto(path, token, replacement, scratch.next);
             path.swap(scratch.next);
-            if (path.size() > kLongestNamedPathBytes) return false;
-        }
+            return path.size() <= kLongestNamedPathBytes;
+        });
+        if (!withinBound) return false;
     }
     return true;
 }
@@ -246,11 +275,12 @@ private:
 
     // The slot holding id, or the free one where it would go; at most half the slots are used.
     std::size_t slotOf(std::string_view id) const {
-        for (std::size_t at = std::hash<std::string_view>()(id) & mask_;; at = (at + 1) & mask_) {
+        for (std::size_t at = static_cast<std::size_t>(textHash(id, seed_)) & mask_;; at = (at + 1) & mask_) {
             if (!slots_[at].used || slots_[at].id == id) return at;
         }
     }
 
+    std::uint64_t seed_ = textHashSeed();
     std::vector<Slot> slots_;
     std::size_t mask_ = 0;
 };
@@ -282,7 +312,7 @@ public:
     }
 
     // The texts at path inside the entry of skuId, one per path, as views into the source or
-    // into scratch (valid until the next call).
+    // into scratch (valid until the next call). The paths hold no '~'.
     template <std::size_t count>
     std::array<std::string_view, count> textsOf(std::string_view skuId, const std::array<std::string_view, count>& paths) {
         static_assert(count <= kMostTexts);
@@ -296,7 +326,17 @@ public:
         }
         const JsonValue* entry = entries_.find(skuId);
         if (entry == nullptr) return texts;
-        for (std::size_t i = 0; i < count; ++i) texts[i] = source_.textViewAt(paths[i], scratch_[i], *entry);
+        // Member by member: the paths are plain names, so this finds what reading them finds.
+        for (std::size_t i = 0; i < count; ++i) {
+            JsonValue value = *entry;
+            for (std::string_view rest = paths[i];;) {
+                const std::size_t slash = rest.find('/');
+                value = source_.memberOf(value, rest.substr(0, slash));
+                if (slash == std::string_view::npos) break;
+                rest.remove_prefix(slash + 1);
+            }
+            texts[i] = source_.textViewOf(value, scratch_[i]);
+        }
         return texts;
     }
 
@@ -326,7 +366,7 @@ public:
 
     // Valid until the next call.
     const WrittenOption& of(std::string_view option) {
-        if (const auto found = options_.find(option); found != options_.end()) return found->second;
+        if (const WrittenOption* found = options_.find(option)) return *found;
         WrittenOption written;
         {
             JsonTextWriter out(written.json, JSON_ANSI_TEXT);
@@ -341,7 +381,7 @@ public:
             return uncached_;
         }
         cachedBytes_ += option.size() + written.json.size() + written.thumb.size();
-        return options_.emplace(std::string(option), std::move(written)).first->second;
+        return *options_.emplace(option, std::move(written)).first;
     }
 
     // Whether what of() gave stays valid for the rest of the source (it was kept, not written
@@ -350,7 +390,7 @@ public:
 
 private:
     const std::string& marker_;
-    TextMap<WrittenOption> options_;
+    TextTable<WrittenOption> options_;
     WrittenOption uncached_;
     std::size_t cachedBytes_ = 0;
 };
@@ -434,7 +474,8 @@ public:
 
 private:
     struct Segment {
-        const std::string* piece = nullptr;       // the piece of property path, as kept in the map
+        std::size_t pieceOffset = 0;  // the piece of property path, in pieceTexts_
+        std::size_t pieceLength = 0;
         const WrittenOption* written = nullptr;  // the option, once the cache keeps it
         std::size_t namedLength = 0;
         std::size_t runs = 0;    // ids and empty runs between ':'
@@ -449,9 +490,9 @@ private:
             const std::string_view run = piece.substr(start, end - start);
             if (start > 0) named += ':';
             if (!run.empty()) {
-                const auto found = names_.replacementsOfId.find(run);
-                if (found == names_.replacementsOfId.end()) return false;
-                const std::string& replacement = found->second.front();
+                const PropertyNames::Id* found = names_.ids.find(run);
+                if (found == nullptr) return false;
+                const std::string_view replacement = names_.firstOf(*found);
                 named += replacement;
                 if (replacement.size() > run.size()) segment.growth += replacement.size() - run.size();
             }
@@ -465,27 +506,30 @@ private:
     // made in the cache when the piece is first met; an option the cache does not keep (past its
     // bound) is made again from the piece each time, as the general way makes it.
     const Segment* segmentOf(std::string_view piece) {
-        if (const auto found = segments_.find(piece); found != segments_.end()) return &found->second;
+        if (const Segment* found = segments_.find(piece)) return found;
         Segment segment;
         if (!name(piece, named_, segment)) return nullptr;
         segment.namedLength = named_.size();
-        const auto kept = segments_.emplace(std::string(piece), segment).first;
-        kept->second.piece = &kept->first;
+        segment.pieceOffset = pieceTexts_.size();
+        segment.pieceLength = piece.size();
+        pieceTexts_.append(piece);
+        Segment* kept = segments_.emplace(piece, segment).first;
         const WrittenOption& written = options_.of(named_);
-        if (options_.keeps(written)) kept->second.written = &written;
-        return &kept->second;
+        if (options_.keeps(written)) kept->written = &written;
+        return kept;
     }
 
     const WrittenOption& optionOf(const Segment& segment) {
         if (segment.written != nullptr) return *segment.written;
         Segment again;
-        name(*segment.piece, named_, again);
+        name(std::string_view(pieceTexts_).substr(segment.pieceOffset, segment.pieceLength), named_, again);
         return options_.of(named_);
     }
 
     const PropertyNames& names_;
     OptionCache& options_;
-    TextMap<Segment> segments_;
+    TextTable<Segment> segments_;
+    std::string pieceTexts_;  // every piece met, one after another
     std::vector<const Segment*> pieces_;
     std::string named_;
 };
@@ -504,8 +548,8 @@ bool writeTaobaoSkus(const JsonDoc& source, JsonTextWriter& out) {
     out.startArray();
     for (std::uint32_t i = 0; i < list.size(); ++i) {
         const JsonValue element = list.at(i);
-        const std::string_view propertyPath = source.textViewAt("propPath", propertyPathText, element);
-        const std::string_view skuId = source.textViewAt("skuId", skuIdText, element);
+        const std::string_view propertyPath = source.textViewOf(source.memberOf(element, "propPath"), propertyPathText);
+        const std::string_view skuId = source.textViewOf(source.memberOf(element, "skuId"), skuIdText);
         out.startObject();
         if (!bySegments || !segmentOptions.writeSpecs(propertyPath, thumb, out)) {
             if (!namePath(propertyPath, names, scratch, path)) return false;

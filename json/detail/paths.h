@@ -12,6 +12,10 @@ namespace goods::detail {
 // Follows a path for reading. Segments that cannot be followed give nullptr.
 const Value* resolve(const Value* start, std::string_view path, bool emptyPathIsStart);
 
+// The value of the first member of object named key exactly (a path segment without escapes
+// finds the same); nullptr when there is none.
+const Value* memberNamed(const Value& object, std::string_view key);
+
 // A store path must have no empty segment and only "~0"/"~1" escapes.
 bool validStorePath(std::string_view path);
 

@@ -514,6 +514,33 @@ TEST(JsonDocRead, StartValuesResolveRelativePaths) {
     EXPECT_EQ(doc.typeAt("", missing), JsonValueType::None);
 }
 
+// A member looked up by its handle finds what a path of its one name finds, the name taken as it
+// stands ('/' and '~' are no path marks there), and nothing where no object is.
+TEST(JsonDocRead, MemberOfFindsTheMemberAPathOfItsNameFinds) {
+    const JsonDoc doc = parsed("{\"a\":{\"id\":1,\"id\":2,\"n\":\"x\",\"p/q\":3,\"t~1\":4,\"\":5,\"o\":{}},"
+                               "\"list\":[{\"id\":7}],\"s\":\"text\"}");
+    const JsonValue a = doc.valueAt("a");
+    std::string scratch;
+    struct Case {
+        std::string_view name;
+        std::string_view text;
+    };
+    for (const Case& c : {Case{"id", "1"}, Case{"n", "x"}, Case{"p/q", "3"}, Case{"t~1", "4"}, Case{"", "5"},
+                          Case{"o", "{}"}, Case{"missing", ""}, Case{"i", ""}, Case{"idd", ""}}) {
+        const JsonValue member = doc.memberOf(a, c.name);
+        EXPECT_EQ(member.isNone(), c.text.empty()) << c.name;
+        EXPECT_EQ(doc.textViewOf(member, scratch), c.text) << c.name;
+    }
+    EXPECT_EQ(doc.textViewOf(doc.memberOf(a, "id"), scratch), doc.textAt("id", a)) << "the first of two, as paths";
+    EXPECT_EQ(doc.textViewOf(doc.valueAt("s"), scratch), "text");
+    // Neither an array (a path would read its elements by index), a text, nor no value has members.
+    EXPECT_TRUE(doc.memberOf(doc.valueAt("list"), "0").isNone());
+    EXPECT_TRUE(doc.memberOf(doc.valueAt("s"), "s").isNone());
+    EXPECT_TRUE(doc.memberOf(JsonValue(), "a").isNone());
+    EXPECT_EQ(doc.textViewOf(JsonValue(), scratch), "");
+    EXPECT_EQ(doc.textViewOf(doc.memberOf(JsonValue::root(), "s"), scratch), "text");
+}
+
 TEST(JsonDocRead, HandlesGoStaleWhenTheDocumentChanges) {
     JsonDoc doc = parsed("{\"a\":{\"b\":1}}");
     const JsonValue a = doc.valueAt("a");
