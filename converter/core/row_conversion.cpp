@@ -105,6 +105,7 @@ RowConversion convertRowInMemory(std::string& data, int layoutIndex, ReaderWorks
     if (layout->reader == nullptr) return {};  // the empty entry: its rows are left alone
     RowConversion result;
     result.layoutIndex = layoutIndex;
+    if (recordGoesToPieces(w)) w.largeRecord->put(wrapperHead);
     RecordText record = layout->reader(data, w);
     // The source document (and the text it was read from in place) is done with: its memory is
     // rewound for the next row, and the text given back before the next file is read.
@@ -124,7 +125,13 @@ RowConversion convertRowInMemory(std::string& data, int layoutIndex, ReaderWorks
         result.status = converterTexts().nestedTooDeep;
         return result;
     }
-    writeRecordFile(w, std::move(record.json), encoding, largeSource);
+    if (record.streamed) {
+        w.largeRecord->put(wrapperTail);
+        if (largeSource) w.source.releaseMemory();
+        result.streamed = true;
+    } else {
+        writeRecordFile(w, std::move(record.json), encoding, largeSource);
+    }
     result.outcome = RowConversion::Outcome::Record;
     return result;
 }
