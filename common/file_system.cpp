@@ -392,8 +392,9 @@ struct FileReplacement::Open {
 
     explicit Open(const std::filesystem::path& path) {
 #if defined(O_TMPFILE)
+        // Open for reading too: where the file cannot be linked, its bytes are read back.
         const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
-        descriptor = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+        descriptor = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
         if (descriptor >= 0) return;
 #endif
         NewFile file;
@@ -407,7 +408,9 @@ struct FileReplacement::Open {
     bool isOpen() const { return descriptor >= 0; }
     bool write(std::string_view bytes) { return writeAll(descriptor, bytes); }
     bool commit(const std::filesystem::path& path) {
-        if (temporary.empty()) return linkNameless(path);
+#if defined(O_TMPFILE)
+        if (temporary.empty()) return nameNameless(path);
+#endif
         const bool closed = ::close(descriptor) == 0;
         descriptor = -1;
         if (!closed) {
@@ -418,25 +421,23 @@ struct FileReplacement::Open {
     }
 
 private:
+#if defined(O_TMPFILE)
     // The nameless file takes path's name; a file already there is replaced through a temporary
-    // name. Where the file cannot be linked by its descriptor, its bytes are copied into a named
-    // temporary file instead.
-    bool linkNameless(const std::filesystem::path& path) {
+    // name. Where the file cannot be linked at all, its bytes are copied into a named temporary
+    // file instead: unlike a record held whole, they cannot be written again.
+    bool nameNameless(const std::filesystem::path& path) {
         const OpenFile nameless(descriptor);
         descriptor = -1;
-        const std::string self = "/proc/self/fd/" + std::to_string(nameless.get());
-        if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
-        NewFile copy;
+        if (linkNameless(nameless.get(), path)) return true;
         std::filesystem::path named;
         if (errno == EEXIST) {
             for (int attempt = 0; attempt < 100; ++attempt) {
                 named = path.parent_path() / temporaryFileName(currentProcessId(), nextTemporarySerial());
-                if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, named.c_str(), AT_SYMLINK_FOLLOW) == 0) {
-                    return renameReplacing(named, path);
-                }
+                if (linkNameless(nameless.get(), named)) return renameReplacing(named, path);
                 if (errno != EEXIST) break;
             }
         }
+        NewFile copy;
         if (!createTemporaryBeside(path, copy, named)) return false;
         const bool copied = copyWhole(nameless.get(), copy.descriptor);
         if (!writeNewFile(copy, {}) || !copied) {
@@ -457,6 +458,7 @@ private:
             at += got;
         }
     }
+#endif
 };
 #endif
 
