@@ -45,9 +45,10 @@ struct ReaderWorkspace {
 // soon as it is done with it, and a worker gives back all of its memory before its next row.
 inline constexpr std::size_t kLargeSourceBytes = std::size_t{4} << 20;
 
-// A source at least this long is held lean while its record is written: the source document keeps
-// only its strings, and the record goes to ReaderWorkspace::largeRecord as it is written (or, kept
-// in memory, gets its room up front).
+// A source at least this long is held lean: its text is read packed (its strings move to its front
+// and the text read past is given back as it goes), the source document then keeps only its
+// strings, and the record goes to ReaderWorkspace::largeRecord as it is written (or, kept in
+// memory, gets its room up front).
 inline constexpr std::size_t kLeanSourceBytes = std::size_t{1} << 20;
 
 // Whether the row's record goes to the workspace's largeRecord as it is written.

@@ -59,12 +59,12 @@ int detectPreparedLayout(std::string& data, ReaderWorkspace& w) {
     const bool escapedStart = hasEscapedStringStart(data);
     const bool ascii = escapedStart && allAscii(data);
     if (ascii && !mayHoldLowSurrogateEscape(data)) {
-        if (!w.source.parseInPlace(std::move(data), 0)) return -1;
+        if (!w.source.parseInPlace(std::move(data), 0, kLeanSourceBytes)) return -1;
         w.prepared = PreparedSource::Strict;
     } else if (escapedStart && w.source.parse(data, 0)) {
         w.prepared = PreparedSource::Strict;
     } else if (escapedStart ? w.source.parse(data, JSON_ANSI_TEXT)
-                            : w.source.parseInPlace(std::move(data), JSON_ANSI_TEXT)) {
+                            : w.source.parseInPlace(std::move(data), JSON_ANSI_TEXT, kLeanSourceBytes)) {
         w.prepared = PreparedSource::Gbk;
     } else {
         return -1;
