@@ -296,44 +296,193 @@ NamelessWrite writeNameless(const std::filesystem::path& path, std::string_view 
 
 }  // namespace
 
-bool writeFileReplacing(const std::filesystem::path& path, std::string_view bytes) {
-#ifndef _WIN32
-    if (writeNameless(path, bytes) == NamelessWrite::Written) return true;
+namespace {
+
+#ifdef _WIN32
+using TemporaryFile = std::FILE*;
+bool isCreated(std::FILE* file) { return file != nullptr; }
+#else
+using TemporaryFile = NewFile;
+bool isCreated(NewFile file) { return file.descriptor >= 0; }
 #endif
+
+// A new file under a temporary name in path's folder; false (and nothing made) when none can be.
+// The serial of the next temporary name this process makes.
+unsigned long long nextTemporarySerial() {
     static std::atomic<unsigned long long> serial{0};
+    return serial.fetch_add(1);
+}
+
+bool createTemporaryBeside(const std::filesystem::path& path, TemporaryFile& file, std::filesystem::path& temporary) {
     // A name can be taken by a file a killed process with a reused id left behind: take the next.
     constexpr int attempts = 100;
-    std::filesystem::path temporary;
-#ifdef _WIN32
-    std::FILE* file = nullptr;
-    const auto created = [&] { return file != nullptr; };
-#else
-    NewFile file;
-    const auto created = [&] { return file.descriptor >= 0; };
-#endif
-    for (int attempt = 0; !created() && attempt < attempts; ++attempt) {
-        temporary = path.parent_path() / temporaryFileName(currentProcessId(), serial.fetch_add(1));
+    for (int attempt = 0; !isCreated(file) && attempt < attempts; ++attempt) {
+        temporary = path.parent_path() / temporaryFileName(currentProcessId(), nextTemporarySerial());
         file = createNewFile(temporary);
-        if (!created() && errno != EEXIST) return false;
+        if (!isCreated(file) && errno != EEXIST) return false;
     }
-    if (!created()) return false;
-    const bool written = writeNewFile(file, bytes);
+    return isCreated(file);
+}
+
+// The written temporary file takes path's name (replacing a file there); false (and the temporary
+// file gone) when it cannot.
+bool renameReplacing(const std::filesystem::path& temporary, const std::filesystem::path& path) {
     std::error_code error;
-    if (written) std::filesystem::rename(temporary, path, error);
+    std::filesystem::rename(temporary, path, error);
 #ifdef _WIN32
     // Windows refuses to replace a file for the moment another process replaces or reads it.
-    for (int retry = 0; written && error && retry < 100; ++retry) {
+    for (int retry = 0; error && retry < 100; ++retry) {
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
         error.clear();
         std::filesystem::rename(temporary, path, error);
     }
 #endif
-    if (!written || error) {
+    if (!error) return true;
+    std::error_code ignored;
+    std::filesystem::remove(temporary, ignored);
+    return false;
+}
+
+}  // namespace
+
+bool writeFileReplacing(const std::filesystem::path& path, std::string_view bytes) {
+#ifndef _WIN32
+    if (writeNameless(path, bytes) == NamelessWrite::Written) return true;
+#endif
+    TemporaryFile file{};
+    std::filesystem::path temporary;
+    if (!createTemporaryBeside(path, file, temporary)) return false;
+    if (!writeNewFile(file, bytes)) {
         std::error_code ignored;
         std::filesystem::remove(temporary, ignored);
         return false;
     }
-    return true;
+    return renameReplacing(temporary, path);
+}
+
+#ifdef _WIN32
+struct FileReplacement::Open {
+    std::FILE* file = nullptr;
+    std::filesystem::path temporary{};
+
+    explicit Open(const std::filesystem::path& path) { createTemporaryBeside(path, file, temporary); }
+    ~Open() {
+        if (file == nullptr) return;
+        std::fclose(file);
+        std::error_code ignored;
+        std::filesystem::remove(temporary, ignored);
+    }
+    bool isOpen() const { return file != nullptr; }
+    bool write(std::string_view bytes) { return std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size(); }
+    bool commit(const std::filesystem::path& path) {
+        const bool closed = std::fclose(file) == 0;
+        file = nullptr;
+        if (!closed) {
+            std::error_code ignored;
+            std::filesystem::remove(temporary, ignored);
+            return false;
+        }
+        return renameReplacing(temporary, path);
+    }
+};
+#else
+struct FileReplacement::Open {
+    int descriptor = -1;
+    std::filesystem::path temporary{};  // empty while the file has no name
+
+    explicit Open(const std::filesystem::path& path) {
+#if defined(O_TMPFILE)
+        // Open for reading too: where the file cannot be linked, its bytes are read back.
+        const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
+        descriptor = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+        if (descriptor >= 0) return;
+#endif
+        NewFile file;
+        if (createTemporaryBeside(path, file, temporary)) descriptor = file.descriptor;
+    }
+    ~Open() {
+        if (descriptor < 0) return;
+        ::close(descriptor);
+        if (!temporary.empty()) ::unlink(temporary.c_str());
+    }
+    bool isOpen() const { return descriptor >= 0; }
+    bool write(std::string_view bytes) { return writeAll(descriptor, bytes); }
+    bool commit(const std::filesystem::path& path) {
+#if defined(O_TMPFILE)
+        if (temporary.empty()) return nameNameless(path);
+#endif
+        const bool closed = ::close(descriptor) == 0;
+        descriptor = -1;
+        if (!closed) {
+            ::unlink(temporary.c_str());
+            return false;
+        }
+        return renameReplacing(temporary, path);
+    }
+
+private:
+#if defined(O_TMPFILE)
+    // The nameless file takes path's name; a file already there is replaced through a temporary
+    // name. Where the file cannot be linked at all, its bytes are copied into a named temporary
+    // file instead: unlike a record held whole, they cannot be written again.
+    bool nameNameless(const std::filesystem::path& path) {
+        const OpenFile nameless(descriptor);
+        descriptor = -1;
+        if (linkNameless(nameless.get(), path)) return true;
+        std::filesystem::path named;
+        if (errno == EEXIST) {
+            for (int attempt = 0; attempt < 100; ++attempt) {
+                named = path.parent_path() / temporaryFileName(currentProcessId(), nextTemporarySerial());
+                if (linkNameless(nameless.get(), named)) return renameReplacing(named, path);
+                if (errno != EEXIST) break;
+            }
+        }
+        NewFile copy;
+        if (!createTemporaryBeside(path, copy, named)) return false;
+        const bool copied = copyWhole(nameless.get(), copy.descriptor);
+        if (!writeNewFile(copy, {}) || !copied) {
+            ::unlink(named.c_str());
+            return false;
+        }
+        return renameReplacing(named, path);
+    }
+
+    static bool copyWhole(int from, int to) {
+        char chunk[64 * 1024];
+        for (off_t at = 0;;) {
+            const ssize_t got = ::pread(from, chunk, sizeof chunk, at);
+            if (got < 0 && errno == EINTR) continue;
+            if (got < 0) return false;
+            if (got == 0) return true;
+            if (!writeAll(to, std::string_view(chunk, static_cast<std::size_t>(got)))) return false;
+            at += got;
+        }
+    }
+#endif
+};
+#endif
+
+FileReplacement::FileReplacement(std::filesystem::path path) : path_(std::move(path)) {}
+
+FileReplacement::~FileReplacement() = default;
+
+bool FileReplacement::write(std::string_view bytes) {
+    if (failed_ || bytes.empty()) return !failed_;
+    if (!open_) {
+        open_ = std::make_unique<Open>(path_);
+        failed_ = !open_->isOpen();
+    }
+    if (!failed_ && !open_->write(bytes)) failed_ = true;
+    if (failed_) open_.reset();
+    return !failed_;
+}
+
+bool FileReplacement::commit() {
+    if (!failed_ && !open_) open_ = std::make_unique<Open>(path_);  // an empty file
+    const bool committed = !failed_ && open_->isOpen() && open_->commit(path_);
+    open_.reset();
+    failed_ = true;  // nothing more to write
+    return committed;
 }
 
 }  // namespace goods

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -66,6 +67,30 @@ FileRead readRegularFile(const std::filesystem::path& path, std::uintmax_t maxim
 // behind) on failure. The temporary file is created exclusively under temporaryFileName, so
 // writers in other threads and processes never share one.
 bool writeFileReplacing(const std::filesystem::path& path, std::string_view bytes);
+
+// The same for bytes written piece by piece, too many to hold at once (a large record as it is
+// made): they go into the same kind of file, which commit gives path's name once it is whole.
+// Nothing is made before the first bytes come. Destroyed without a commit (a conversion that
+// fails midway) or after a failed write, it leaves nothing behind.
+class FileReplacement {
+public:
+    explicit FileReplacement(std::filesystem::path path);
+    ~FileReplacement();
+    FileReplacement(const FileReplacement&) = delete;
+    FileReplacement& operator=(const FileReplacement&) = delete;
+
+    // False once a write has failed (or the file could not be made); later bytes are dropped.
+    bool write(std::string_view bytes);
+    // Gives the file its name (an empty file when nothing was written); false, and nothing left
+    // behind, when any step failed. Nothing can be written after it.
+    bool commit();
+
+private:
+    struct Open;
+    std::filesystem::path path_;
+    std::unique_ptr<Open> open_;  // the file being written, once the first bytes came
+    bool failed_ = false;
+};
 
 // ".~rec-<process>-<serial>.tmp": short, so that a record name of up to 255 bytes can still be
 // written, and never an import name, so that one left by a killed run is never converted.

@@ -4,6 +4,7 @@
 
 #include "common/number_text.h"
 #include "json/detail/doc_impl.h"
+#include "json/detail/page_release.h"
 #include "json/detail/paths.h"
 #include "json/detail/record_writer.h"
 
@@ -16,14 +17,10 @@
 #include <string_view>
 #include <utility>
 
-#if defined(__linux__)
-#include <sys/mman.h>
-#include <unistd.h>
-#endif
-
 namespace goods {
 
 using detail::Document;
+using detail::kTextHeldInValue;
 using detail::orOutOfMemory;
 using detail::RecordWriter;
 using detail::resolve;
@@ -169,10 +166,6 @@ std::string textOfValue(const Value* value, std::uint32_t flags) {
     return {};
 }
 
-// The longest string a value holds inside itself (the engine's short strings: the value's bytes
-// but its flags and the length byte): copied there, it takes no memory of its own.
-constexpr SizeType kTextHeldInValue = sizeof(Value) - sizeof(std::uint16_t) - 1;
-
 // Calls visit(text) for every key and string of value, in document order.
 template <class Visit>
 void forEachString(Value& value, const Visit& visit) {
@@ -256,15 +249,11 @@ void JsonDoc::releaseUnusedText(std::size_t smallestText) {
         std::string().swap(impl.heldText);
         return;
     }
-#if defined(__linux__)
     // The pages after the strings are dropped; the text's owner only frees them later. A margin
     // before the end keeps clear of anything the allocator keeps next to the block.
-    const char* const end = begin + impl.heldText.size();
-    const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
-    const std::uintptr_t from = (reinterpret_cast<std::uintptr_t>(write) + page - 1) / page * page;
-    const std::uintptr_t to = (reinterpret_cast<std::uintptr_t>(end) - 64) / page * page;
-    if (page > 0 && to > from) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
-#endif
+    constexpr std::size_t margin = 64;
+    const std::size_t size = impl.heldText.size();
+    detail::giveBackPages(write, begin + (size > margin ? size - margin : 0));
 }
 
 // ---- Reading ----

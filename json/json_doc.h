@@ -22,6 +22,7 @@
 // worker that reuses one instance per role across many files does not pay for fresh memory each
 // time. releaseMemory() gives it back.
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -92,7 +93,13 @@ public:
     // point into that text instead of being copied (faster, and about half the memory for text-heavy
     // documents). The text is kept, changed, with the document until the next parse, clear or
     // releaseMemory.
-    bool parseInPlace(std::string&& text, std::uint32_t flags = 0);
+    // A text of at least packedFrom bytes is read lean: each string moves down to the front of the
+    // text as soon as it is read (a short one into its own value, as releaseUnusedText would move
+    // it), and the memory of the text read past is given back to the system on the way (where the
+    // system allows it), so that a large text never stands whole beside the values read from it.
+    // The document reads and writes the same; a short text is not worth the moves.
+    static constexpr std::size_t neverPacked = SIZE_MAX;
+    bool parseInPlace(std::string&& text, std::uint32_t flags = 0, std::size_t packedFrom = neverPacked);
     void clear();
     bool isEmpty() const;
     std::uint32_t flags() const;
@@ -191,10 +198,10 @@ public:
     // what shrink makes of one code point's UTF-8 at out (at most four bytes) and returns its
     // length: each "\u" escape is then written changed at once, and shrink sees only the runs of
     // text between escapes that hold bytes from 0x80 up (so it must keep ASCII as it stands),
-    // instead of every text being decoded to UTF-8 and walked again.
+    // instead of every text being decoded to UTF-8 and walked again. packedFrom as for parseInPlace.
     using EscapeShrink = std::size_t (*)(unsigned codePoint, char* out);
     bool parseInPlaceShrinking(std::string&& text, std::uint32_t readFlags, TextShrink shrink, std::uint32_t textFlags,
-                               EscapeShrink shrinkEscape = nullptr);
+                               EscapeShrink shrinkEscape = nullptr, std::size_t packedFrom = neverPacked);
 
     // ---- Writing ----
     // Compact JSON of the whole document; none when the instance is empty. The document's own

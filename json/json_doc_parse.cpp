@@ -5,11 +5,13 @@
 #include "common/encoding.h"
 #include "json/detail/doc_impl.h"
 #include "json/detail/gbk_stream.h"
+#include "json/detail/page_release.h"
 
 #include <rapidjson/reader.h>
 
 #include <algorithm>
 #include <charconv>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -67,9 +69,50 @@ bool beyondLargestReal(const char* text, const char* end) {
     return magnitude + exponent > 0;
 }
 
+// The strings of a large text read in place, moved down to the front of the text as they are read,
+// one after the other with their terminators; every few MiB the whole pages between them and the
+// reader go back to the system, so that the text read past is not held beside its values. A short
+// string (most member names) goes into its own value instead, as releaseUnusedText would move it:
+// packed, the names of a large document would take a third of the strings' bytes.
+// A string as it is stored (changed where it stood, with its terminator) is never longer than its
+// source with the quotes: the packing stays behind the reader and never writes over text still to
+// be read. Nothing behind the reader is read again: a number's text, which the reader gives from
+// where it stood, lies after every string stored and is converted as soon as it is read.
+class TextPacking {
+public:
+    explicit TextPacking(char* text) : end_(text), givenBackAt_(text) {}
+
+    // Where the string read at text (length bytes as stored) stands from now on; none for a short
+    // one, which is to be copied into its value (its bytes are still there for that).
+    char* keep(char* text, SizeType length) {
+        char* packed = nullptr;
+        if (length > detail::kTextHeldInValue) {
+            packed = end_;
+            if (packed != text) std::memmove(packed, text, length);
+            packed[length] = '\0';
+            end_ = packed + length + 1;
+        }
+        if (text - givenBackAt_ >= givingBackStep) {
+            detail::giveBackPages(end_, text);
+            givenBackAt_ = text;
+        }
+        return packed;
+    }
+
+private:
+    // Rarely enough that the calls cost nothing beside the reading, often enough that little of
+    // the text read past is held at any time.
+    static constexpr std::ptrdiff_t givingBackStep = std::ptrdiff_t{2} << 20;
+
+    char* end_;          // where the next string goes
+    char* givenBackAt_;  // the reader's place when pages were last given back
+};
+
 // Forwards SAX events into a Document, refusing documents nested too deeply (the engine's
 // reader, writer and copies recurse once per level) and copying strings into the document's own
-// memory unless they stay in a text read in place.
+// memory unless they stay in a text read in place. With packsStrings, strings stay in the text as
+// TextPacking moves them; small texts are read without it and pay nothing for it.
+template <bool packsStrings = false>
 class BuildingHandler {
 public:
     // With requireUtf8, strings must come out as valid UTF-8: the engine lets a lone "\uDC00"
@@ -79,12 +122,14 @@ public:
     // before it is stored: see JsonDoc::shrinkTexts.
     // With refusedByScan, a string is refused once the scan that read it has set it.
     explicit BuildingHandler(Document& document, bool requireUtf8 = false, bool copyStrings = true,
-                             JsonDoc::TextShrink shrink = nullptr, const bool* refusedByScan = nullptr)
+                             JsonDoc::TextShrink shrink = nullptr, const bool* refusedByScan = nullptr,
+                             TextPacking* packing = nullptr)
         : document_(document),
           requireUtf8_(requireUtf8),
           copyStrings_(copyStrings),
           shrink_(shrink),
-          refusedByScan_(refusedByScan) {}
+          refusedByScan_(refusedByScan),
+          packing_(packing) {}
 
     bool Null() { return document_.Null(); }
     bool Bool(bool value) { return document_.Bool(value); }
@@ -131,9 +176,11 @@ public:
         return document_.Double(value);
     }
     bool String(const char* text, SizeType length, bool) {
+        if constexpr (packsStrings) return storePacked(text, length, false);
         return acceptable(text, length) && document_.String(text, shrunk(text, length), copyStrings_);
     }
     bool Key(const char* text, SizeType length, bool) {
+        if constexpr (packsStrings) return storePacked(text, length, true);
         return acceptable(text, length) && document_.Key(text, shrunk(text, length), copyStrings_);
     }
     bool StartObject() { return enter() && document_.StartObject(); }
@@ -162,19 +209,31 @@ private:
         return static_cast<SizeType>(shrink_(const_cast<char*>(text), length));
     }
 
+    // A string of a packed read, changed where it was read, then kept where the packing puts it.
+    bool storePacked(const char* text, SizeType length, bool isKey) {
+        if (!acceptable(text, length)) return false;
+        const SizeType stored = shrunk(text, length);
+        const char* const packed = packing_->keep(const_cast<char*>(text), stored);
+        const bool copy = packed == nullptr;
+        const char* const kept = copy ? text : packed;
+        return isKey ? document_.Key(kept, stored, copy) : document_.String(kept, stored, copy);
+    }
+
     Document& document_;
     bool requireUtf8_;
     bool copyStrings_;
     JsonDoc::TextShrink shrink_;
     const bool* refusedByScan_;
+    TextPacking* packing_;
     int depth_ = 0;
 };
 
 // Reads the text of stream (length bytes) into target with the engine's reader for the text mode of
-// readFlags; shrink and refusedByScan as for BuildingHandler.
+// readFlags; shrink, refusedByScan and packing (in place only) as for BuildingHandler.
 template <unsigned flagsOfParse, typename Stream>
 inline bool parseStream(Document& target, Stream& stream, std::size_t length, std::uint32_t readFlags,
-                        Arena& stringStack, JsonDoc::TextShrink shrink = nullptr, const bool* refusedByScan = nullptr) {
+                        Arena& stringStack, JsonDoc::TextShrink shrink = nullptr, const bool* refusedByScan = nullptr,
+                        TextPacking* packing = nullptr) {
     // Strict text must be UTF-8 throughout. Checking it first also keeps the engine's UTF-8
     // decoder from reading past the end of a text that ends inside a sequence.
     if (!(readFlags & JSON_ANSI_TEXT) && !isValidUtf8(std::string_view(stream.src_, length))) {
@@ -184,17 +243,26 @@ inline bool parseStream(Document& target, Stream& stream, std::size_t length, st
     constexpr bool inPlace = (flagsOfParse & rapidjson::kParseInsituFlag) != 0;
     bool parsed = false;
     auto generator = [&](Document& into) {
+        const auto read = [&](auto& handler) {
+            if (readFlags & JSON_ANSI_TEXT) {
+                rapidjson::GenericReader<GbkEncoding, GbkEncoding, Arena> reader(&stringStack);
+                parsed = !reader.Parse<flagsOfParse>(stream, handler).IsError();
+            } else {
+                rapidjson::GenericReader<rapidjson::UTF8<char>, GbkEncoding, Arena> reader(&stringStack);
+                parsed = !reader.Parse<flagsOfParse>(stream, handler).IsError();
+            }
+            return parsed;
+        };
         // A scan that refuses texts itself also changes them: they are no longer UTF-8 to check.
-        BuildingHandler handler(into, !(readFlags & JSON_ANSI_TEXT) && refusedByScan == nullptr, !inPlace,
-                                inPlace ? shrink : nullptr, refusedByScan);
-        if (readFlags & JSON_ANSI_TEXT) {
-            rapidjson::GenericReader<GbkEncoding, GbkEncoding, Arena> reader(&stringStack);
-            parsed = !reader.Parse<flagsOfParse>(stream, handler).IsError();
-        } else {
-            rapidjson::GenericReader<rapidjson::UTF8<char>, GbkEncoding, Arena> reader(&stringStack);
-            parsed = !reader.Parse<flagsOfParse>(stream, handler).IsError();
+        const bool requireUtf8 = !(readFlags & JSON_ANSI_TEXT) && refusedByScan == nullptr;
+        if constexpr (inPlace) {
+            if (packing != nullptr) {
+                BuildingHandler<true> handler(into, requireUtf8, false, shrink, refusedByScan, packing);
+                return read(handler);
+            }
         }
-        return parsed;
+        BuildingHandler<> handler(into, requireUtf8, !inPlace, inPlace ? shrink : nullptr, refusedByScan);
+        return read(handler);
     };
     target.Populate(generator);
     return parsed && stream.Tell() == length;
@@ -211,8 +279,10 @@ bool JsonDoc::Impl::parseInto(Document& target, const char* text, std::size_t le
 }
 
 bool JsonDoc::Impl::parseHeldText(std::uint32_t readFlags, JsonDoc::TextShrink shrink,
-                                  JsonDoc::EscapeShrink shrinkEscape) {
+                                  JsonDoc::EscapeShrink shrinkEscape, std::size_t packedFrom) {
     InPlaceTextStream stream(heldText.data(), heldText.size());
+    TextPacking packing(heldText.data());
+    TextPacking* const packs = heldText.size() >= packedFrom ? &packing : nullptr;
     bool refused = false;
     if (shrink != nullptr && shrinkEscape != nullptr && !(readFlags & JSON_ANSI_TEXT)) {
         // The scan changes every text as it reads it and refuses what strict text may not
@@ -221,10 +291,10 @@ bool JsonDoc::Impl::parseHeldText(std::uint32_t readFlags, JsonDoc::TextShrink s
         stream.shrinkEscape = shrinkEscape;
         stream.refusedText = &refused;
         return parseStream<parseFlags | rapidjson::kParseInsituFlag>(document, stream, heldText.size(), readFlags,
-                                                                     readerStack, nullptr, &refused);
+                                                                     readerStack, nullptr, &refused, packs);
     }
     return parseStream<parseFlags | rapidjson::kParseInsituFlag>(document, stream, heldText.size(), readFlags,
-                                                                 readerStack, shrink);
+                                                                 readerStack, shrink, nullptr, packs);
 }
 
 bool JsonDoc::Impl::copyInto(Value& target, const Value& source) {
@@ -234,7 +304,7 @@ bool JsonDoc::Impl::copyInto(Value& target, const Value& source) {
     Document copy(rapidjson::kNullType, &values, 1024, &scratchStack);
     bool copied = false;
     auto generator = [&](Document& into) {
-        BuildingHandler handler(into);
+        BuildingHandler<> handler(into);
         copied = source.Accept(handler);
         return copied;
     };
@@ -269,16 +339,16 @@ bool JsonDoc::parseText(const char* text, std::size_t length, std::uint32_t flag
     return impl.hasRoot;
 }
 
-bool JsonDoc::parseInPlace(std::string&& text, std::uint32_t flags) {
-    return parseInPlaceShrinking(std::move(text), flags, nullptr, flags);
+bool JsonDoc::parseInPlace(std::string&& text, std::uint32_t flags, std::size_t packedFrom) {
+    return parseInPlaceShrinking(std::move(text), flags, nullptr, flags, nullptr, packedFrom);
 }
 
 bool JsonDoc::parseInPlaceShrinking(std::string&& text, std::uint32_t readFlags, TextShrink shrink,
-                                    std::uint32_t textFlags, EscapeShrink shrinkEscape) {
+                                    std::uint32_t textFlags, EscapeShrink shrinkEscape, std::size_t packedFrom) {
     Impl& impl = *impl_;
     impl.resetTo(readFlags);
     impl.heldText = std::move(text);
-    impl.hasRoot = orOutOfMemory([&] { return impl.parseHeldText(readFlags, shrink, shrinkEscape); },
+    impl.hasRoot = orOutOfMemory([&] { return impl.parseHeldText(readFlags, shrink, shrinkEscape, packedFrom); },
                                  [&] {
                                      impl.resetTo(readFlags);
                                      return false;

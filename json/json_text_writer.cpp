@@ -20,7 +20,8 @@ using detail::StringSink;
 using detail::Value;
 
 struct JsonTextWriter::Impl {
-    explicit Impl(std::string& out, bool gbkText) : sink(out) {
+    template <class Out>
+    Impl(Out& out, bool gbkText) : sink(out) {
         if (gbkText) {
             gbk.emplace(sink);
         } else {
@@ -44,6 +45,8 @@ struct JsonTextWriter::Impl {
 
 JsonTextWriter::JsonTextWriter(std::string& out, std::uint32_t flags)
     : impl_(std::make_unique<Impl>(out, (flags & JSON_ANSI_TEXT) != 0)) {}
+JsonTextWriter::JsonTextWriter(TextPieces& pieces, std::uint32_t flags)
+    : impl_(std::make_unique<Impl>(pieces, (flags & JSON_ANSI_TEXT) != 0)) {}
 
 // The writers go before the sink, which then hands its last bytes over.
 JsonTextWriter::~JsonTextWriter() = default;

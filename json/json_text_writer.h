@@ -17,10 +17,23 @@
 
 namespace goods {
 
+// Where a writer's text can go instead of a string: in pieces of up to the writer's buffer
+// (64 KB; more only for a value longer than that), in order, so that a long text never has to be
+// held whole. put must not throw: it keeps any failure to itself.
+class TextPieces {
+public:
+    virtual void put(std::string_view piece) = 0;
+
+protected:
+    ~TextPieces() = default;
+};
+
 class JsonTextWriter {
 public:
     // Appends to out; flags as for JsonDoc::writeJson (JSON_ANSI_TEXT: texts are GBK).
     JsonTextWriter(std::string& out, std::uint32_t flags);
+    // The same bytes handed to pieces as they are written; the last ones once the writer is gone.
+    JsonTextWriter(TextPieces& pieces, std::uint32_t flags);
     ~JsonTextWriter();
     JsonTextWriter(const JsonTextWriter&) = delete;
     JsonTextWriter& operator=(const JsonTextWriter&) = delete;

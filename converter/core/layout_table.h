@@ -18,6 +18,7 @@ struct RecordText {
     std::string json = {};
     std::string status;  // "" when json is the record
     std::size_t nesting = 0;  // the most arrays and objects open at once in json, its own object included
+    bool streamed = false;    // the text went to the workspace's largeRecord, not into json
 };
 // Reads the data (consumed: released once parsed) and writes the record straight as text.
 using Reader = RecordText (*)(std::string& data, ReaderWorkspace& workspace);

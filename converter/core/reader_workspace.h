@@ -5,6 +5,7 @@
 
 #include "common/regex_matcher.h"
 #include "json/json_doc.h"
+#include "json/json_text_writer.h"
 
 #include <cstddef>
 #include <string>
@@ -35,15 +36,25 @@ struct ReaderWorkspace {
     RegexMatcher descriptionPictures;  // keeps its compiled pattern from row to row
     PreparedSource prepared = PreparedSource::None;
     std::size_t sourceBytes = 0;  // the length of the row's data as it came
+    // When set, the RecordFile text of a source of at least kLeanSourceBytes goes here as it is
+    // written, instead of into output: such a record is never held whole beside its document.
+    TextPieces* largeRecord = nullptr;
 };
 
 // A source at least this long leaves buffers worth giving back: its row drops each document as
 // soon as it is done with it, and a worker gives back all of its memory before its next row.
 inline constexpr std::size_t kLargeSourceBytes = std::size_t{4} << 20;
 
-// A source at least this long is held lean while its record is written: the source document keeps
-// only its strings, and the record gets its room up front.
+// A source at least this long is held lean: its text is read packed (its strings move to its front
+// and the text read past is given back as it goes), the source document then keeps only its
+// strings, and the record goes to ReaderWorkspace::largeRecord as it is written (or, kept in
+// memory, gets its room up front).
 inline constexpr std::size_t kLeanSourceBytes = std::size_t{1} << 20;
+
+// Whether the row's record goes to the workspace's largeRecord as it is written.
+inline bool recordGoesToPieces(const ReaderWorkspace& w) {
+    return w.largeRecord != nullptr && w.sourceBytes >= kLeanSourceBytes;
+}
 
 // Gives every document's and text's memory back; the workspace stays usable.
 inline void releaseWorkspaceMemory(ReaderWorkspace& w) {

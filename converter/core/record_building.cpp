@@ -115,7 +115,8 @@ bool hasEscapedStringStart(const std::string& data) {
 }
 
 bool parseSource(std::string& data, ReaderWorkspace& w) {
-    const bool parsed = w.prepared == PreparedSource::Gbk || w.source.parseInPlace(std::move(data), JSON_ANSI_TEXT);
+    const bool parsed =
+        w.prepared == PreparedSource::Gbk || w.source.parseInPlace(std::move(data), JSON_ANSI_TEXT, kLeanSourceBytes);
     w.prepared = PreparedSource::None;
     release(data);
     // A large source keeps only its strings while the record is written beside it.
@@ -133,9 +134,10 @@ bool parseUnescapedSource(std::string& data, ReaderWorkspace& w) {
     // soon as it is read; a document the detection already read is converted as a whole.
     const bool readBefore = w.prepared == PreparedSource::Strict;
     w.prepared = PreparedSource::None;
-    const bool converted = readBefore ? w.source.shrinkTexts(utf8TextToLocalInPlace, JSON_ANSI_TEXT)
-                                      : w.source.parseInPlaceShrinking(std::move(data), 0, utf8TextToLocalInPlace,
-                                                                       JSON_ANSI_TEXT, codePointToLocal);
+    const bool converted = readBefore
+                               ? w.source.shrinkTexts(utf8TextToLocalInPlace, JSON_ANSI_TEXT)
+                               : w.source.parseInPlaceShrinking(std::move(data), 0, utf8TextToLocalInPlace,
+                                                                JSON_ANSI_TEXT, codePointToLocal, kLeanSourceBytes);
     release(data);
     if (!converted) {
         w.source.clear();

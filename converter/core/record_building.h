@@ -18,10 +18,23 @@ namespace goods::converter {
 // written, or the status that stops the row (then the record has no text). The text is complete
 // only once its writer is gone; this takes care of that for every reader. The text is written
 // into the memory of the workspace's last record file, which comes back to it with this record:
-// a record that grows into memory already touched needs no fresh pages.
+// a record that grows into memory already touched needs no fresh pages. A large source's record
+// goes to the workspace's largeRecord instead, where one is given.
 template <class WriteMembers>
 RecordText writeRecord(ReaderWorkspace& w, WriteMembers&& writeMembers) {
     RecordText record;
+    const auto write = [&](JsonTextWriter& out) {
+        out.startObject();
+        record.status = writeMembers(out);
+        if (record.status.empty()) out.endObject();
+        record.nesting = out.deepestNesting();
+    };
+    if (recordGoesToPieces(w)) {
+        record.streamed = true;
+        JsonTextWriter out(*w.largeRecord, JSON_ANSI_TEXT);
+        write(out);
+        return record;
+    }
     record.json.swap(w.output);
     record.json.clear();
     // A large record is given room for the source's length up front: grown by doubling, it would
@@ -30,10 +43,7 @@ RecordText writeRecord(ReaderWorkspace& w, WriteMembers&& writeMembers) {
     if (w.sourceBytes >= kLeanSourceBytes) record.json.reserve(w.sourceBytes);
     {
         JsonTextWriter out(record.json, JSON_ANSI_TEXT);
-        out.startObject();
-        record.status = writeMembers(out);
-        if (record.status.empty()) out.endObject();
-        record.nesting = out.deepestNesting();
+        write(out);
     }
     if (!record.status.empty()) {
         record.json.swap(w.output);

@@ -59,12 +59,12 @@ int detectPreparedLayout(std::string& data, ReaderWorkspace& w) {
     const bool escapedStart = hasEscapedStringStart(data);
     const bool ascii = escapedStart && allAscii(data);
     if (ascii && !mayHoldLowSurrogateEscape(data)) {
-        if (!w.source.parseInPlace(std::move(data), 0)) return -1;
+        if (!w.source.parseInPlace(std::move(data), 0, kLeanSourceBytes)) return -1;
         w.prepared = PreparedSource::Strict;
     } else if (escapedStart && w.source.parse(data, 0)) {
         w.prepared = PreparedSource::Strict;
     } else if (escapedStart ? w.source.parse(data, JSON_ANSI_TEXT)
-                            : w.source.parseInPlace(std::move(data), JSON_ANSI_TEXT)) {
+                            : w.source.parseInPlace(std::move(data), JSON_ANSI_TEXT, kLeanSourceBytes)) {
         w.prepared = PreparedSource::Gbk;
     } else {
         return -1;
@@ -105,6 +105,7 @@ RowConversion convertRowInMemory(std::string& data, int layoutIndex, ReaderWorks
     if (layout->reader == nullptr) return {};  // the empty entry: its rows are left alone
     RowConversion result;
     result.layoutIndex = layoutIndex;
+    if (recordGoesToPieces(w)) w.largeRecord->put(wrapperHead);
     RecordText record = layout->reader(data, w);
     // The source document (and the text it was read from in place) is done with: its memory is
     // rewound for the next row, and the text given back before the next file is read.
@@ -124,7 +125,13 @@ RowConversion convertRowInMemory(std::string& data, int layoutIndex, ReaderWorks
         result.status = converterTexts().nestedTooDeep;
         return result;
     }
-    writeRecordFile(w, std::move(record.json), encoding, largeSource);
+    if (record.streamed) {
+        w.largeRecord->put(wrapperTail);
+        if (largeSource) w.source.releaseMemory();
+        result.streamed = true;
+    } else {
+        writeRecordFile(w, std::move(record.json), encoding, largeSource);
+    }
     result.outcome = RowConversion::Outcome::Record;
     return result;
 }

@@ -14,16 +14,20 @@ enum class RecordEncoding { Gbk, Utf8 };
 
 struct RowConversion {
     enum class Outcome {
-        Record,    // workspace.output holds the RecordFile text
+        Record,    // workspace.output holds the RecordFile text (or streamed says where it went)
         Failed,    // status holds the reason
         NoReader,  // the layout has no reader: the row is left as it is
     };
     Outcome outcome = Outcome::NoReader;
     std::string status;
     int layoutIndex = -1;  // the layout that was read (the detected one for automaticLayoutIndex)
+    // The RecordFile text went to workspace.largeRecord whole, in the chosen encoding, as it was
+    // written; output holds nothing. After a failure the pieces given there are no record.
+    bool streamed = false;
 };
 
-// The data text is consumed: it is released as soon as it has been read. With
+// The data text is consumed: it is released as soon as it has been read. A large source's record
+// goes to workspace.largeRecord when one is given (it converts to the encoding itself). With
 // automaticLayoutIndex the layout is detected from the data, which is parsed once for both.
 // Running out of memory (std::bad_alloc, std::length_error) fails this row alone with
 // "内存不足|文件过大": the workspace gives its memory back and is ready for the next row.

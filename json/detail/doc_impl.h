@@ -93,9 +93,10 @@ struct JsonDoc::Impl {
     // Parses text into a document that allocates from this instance's memory.
     // The reader stops at a zero byte as at the end; one before the end is content, and refused.
     bool parseInto(Document& target, const char* text, std::size_t length, std::uint32_t readFlags, Arena& stringStack);
-    // The same for the text this instance holds, read in place: its strings stay in it.
-    bool parseHeldText(std::uint32_t readFlags, JsonDoc::TextShrink shrink = nullptr,
-                       JsonDoc::EscapeShrink shrinkEscape = nullptr);
+    // The same for the text this instance holds, read in place: its strings stay in it (packed to
+    // its front when it is at least packedFrom bytes long).
+    bool parseHeldText(std::uint32_t readFlags, JsonDoc::TextShrink shrink, JsonDoc::EscapeShrink shrinkEscape,
+                       std::size_t packedFrom);
     // A deep copy of source made in this instance's memory; false when it is nested too deeply.
     bool copyInto(Value& target, const Value& source);
 

@@ -176,9 +176,11 @@ inline void moveRunInPlace(InPlaceTextStream& is, std::size_t length) {
 }
 
 // In place, a run is left where it stands until an escape has shortened the string; after that it
-// moves down over the bytes the escapes freed, and so do the decoded escapes.
+// moves down over the bytes the escapes freed, and so do the decoded escapes. Inlined into each
+// reader of strings even where texts are read both plain and packed: called, it made the reading
+// of the strings of small texts a fifth dearer.
 template <bool gbkText>
-inline void copyRunsInPlace(InPlaceTextStream& is) {
+[[gnu::always_inline]] inline void copyRunsInPlace(InPlaceTextStream& is) {
     for (;;) {
         // Text written as escapes throughout is read strictly: there the shortcut pays.
         const std::size_t length = gbkText ? unescapedRun<gbkText>(is.src_, is.end) : runInPlace<gbkText>(is);

@@ -5,6 +5,7 @@
 #include "common/byte_scans.h"
 #include "common/gbk.h"
 #include "json/detail/value.h"
+#include "json/json_text_writer.h"
 
 #include <rapidjson/writer.h>
 
@@ -13,6 +14,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -63,7 +65,13 @@ class StringSink {
 public:
     using Ch = char;
     explicit StringSink(std::string& out)
-        : out_(out),
+        : out_(&out),
+          buffer_(WriteBufferPool::shared().take()),
+          data_(buffer_->data.get()),
+          capacity_(buffer_->capacity) {}
+    // The same with each full buffer handed to pieces instead of appended to a string.
+    explicit StringSink(TextPieces& pieces)
+        : pieces_(&pieces),
           buffer_(WriteBufferPool::shared().take()),
           data_(buffer_->data.get()),
           capacity_(buffer_->capacity) {}
@@ -91,7 +99,11 @@ public:
         if (capacity_ - size_ < count) makeRoom(count);
     }
     void Flush() {
-        out_.append(data_, size_);
+        if (pieces_ != nullptr) {
+            if (size_ != 0) pieces_->put(std::string_view(data_, size_));
+        } else {
+            out_->append(data_, size_);
+        }
         size_ = 0;
     }
 
@@ -107,7 +119,8 @@ private:
         }
     }
 
-    std::string& out_;
+    std::string* out_ = nullptr;
+    TextPieces* pieces_ = nullptr;
     std::unique_ptr<WriteBuffer> buffer_;
     char* data_;
     std::size_t capacity_;

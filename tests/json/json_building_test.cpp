@@ -484,19 +484,23 @@ TEST(JsonDocShrinkTexts, ChangingEachTextAsItIsReadGivesTheSameDocument) {
             std::string held = text;
             const bool read =
                 afterwards.parseInPlace(std::move(held), 0) && afterwards.shrinkTexts(change.shrink, JSON_ANSI_TEXT);
-            JsonDoc asRead;
-            held = text;
-            EXPECT_EQ(asRead.parseInPlaceShrinking(std::move(held), 0, change.shrink, JSON_ANSI_TEXT,
-                                                   change.shrinkEscape),
-                      read);
-            EXPECT_EQ(asRead.isEmpty(), !read);
-            if (!read) continue;
-            const std::string expected = afterwards.toJson(JSON_ANSI_TEXT).value();
-            EXPECT_EQ(asRead.toJson(JSON_ANSI_TEXT), expected);
-            EXPECT_EQ(asRead.flags() & JSON_ANSI_TEXT, JSON_ANSI_TEXT);
-            // The changed texts still lie in the text read, in order: the unused rest can go.
-            asRead.releaseUnusedText(0);
-            EXPECT_EQ(asRead.toJson(JSON_ANSI_TEXT), expected);
+            // Read packed too: each text changed where it was read, then moved to the front.
+            for (const std::size_t packedFrom : {JsonDoc::neverPacked, std::size_t{0}}) {
+                SCOPED_TRACE(packedFrom == 0 ? "packed" : "not packed");
+                JsonDoc asRead;
+                held = text;
+                EXPECT_EQ(asRead.parseInPlaceShrinking(std::move(held), 0, change.shrink, JSON_ANSI_TEXT,
+                                                       change.shrinkEscape, packedFrom),
+                          read);
+                EXPECT_EQ(asRead.isEmpty(), !read);
+                if (!read) continue;
+                const std::string expected = afterwards.toJson(JSON_ANSI_TEXT).value();
+                EXPECT_EQ(asRead.toJson(JSON_ANSI_TEXT), expected);
+                EXPECT_EQ(asRead.flags() & JSON_ANSI_TEXT, JSON_ANSI_TEXT);
+                // The changed texts still lie in the text read, in order: the unused rest can go.
+                asRead.releaseUnusedText(0);
+                EXPECT_EQ(asRead.toJson(JSON_ANSI_TEXT), expected);
+            }
         }
     }
 }

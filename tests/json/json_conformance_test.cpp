@@ -104,8 +104,9 @@ TEST(JsonConformance, GbkModeDiffersFromStrictOnlyWhereBytesAbove0x7FAppear) {
     }
 }
 
-// Reading a text in place (its strings left in it) accepts and reads exactly what reading a copy
-// does, in both modes: every suite case, and strings whose escapes shorten them at every place.
+// Reading a text in place (its strings left in it, or packed to its front as they are read)
+// accepts and reads exactly what reading a copy does, in both modes: every suite case, and strings
+// whose escapes shorten them at every place.
 TEST(JsonConformance, ReadingInPlaceReadsWhatReadingACopyReads) {
     std::vector<SuiteCase> cases = loadSuite();
     const std::string gbkBackslash = "\x81\x5C";  // a GBK character whose second byte is '\\'
@@ -123,12 +124,15 @@ TEST(JsonConformance, ReadingInPlaceReadsWhatReadingACopyReads) {
         for (const std::uint32_t flags : {0u, JSON_ANSI_TEXT}) {
             JsonDoc copied;
             const bool copyAccepted = copied.parse(c.text, flags);
-            JsonDoc inPlace;
-            std::string text = c.text;
-            ASSERT_EQ(inPlace.parseInPlace(std::move(text), flags), copyAccepted) << c.name << " flags " << flags;
-            if (!copyAccepted) continue;
-            EXPECT_EQ(inPlace.toJson(flags), copied.toJson(flags)) << c.name << " flags " << flags;
-            EXPECT_EQ(inPlace.toJson(0), copied.toJson(0)) << c.name << " flags " << flags;
+            for (const std::size_t packedFrom : {JsonDoc::neverPacked, std::size_t{0}}) {
+                SCOPED_TRACE(c.name + " flags " + std::to_string(flags) + (packedFrom == 0 ? " packed" : ""));
+                JsonDoc inPlace;
+                std::string text = c.text;
+                ASSERT_EQ(inPlace.parseInPlace(std::move(text), flags, packedFrom), copyAccepted);
+                if (!copyAccepted) continue;
+                EXPECT_EQ(inPlace.toJson(flags), copied.toJson(flags));
+                EXPECT_EQ(inPlace.toJson(0), copied.toJson(0));
+            }
         }
     }
 }

@@ -1,5 +1,6 @@
 #include "json/json_doc.h"
 
+#include "common/encoding.h"
 #include "common/encoding_conversion.h"
 
 #include <gtest/gtest.h>
@@ -248,6 +249,71 @@ TEST(JsonDocParse, ReleasingTheUnusedTextKeepsTextsOfEveryLength) {
         const std::string shrunk = texts[i].substr(0, texts[i].empty() ? 0 : texts[i].size() - 1);
         EXPECT_EQ(doc.memberNameAt("", i), shrunk) << i;
         EXPECT_EQ(doc.textOf(doc.elementOf(doc.memberValueAt("", i), 0)), shrunk) << i;
+    }
+}
+
+// About six MiB of JSON in one text mode: objects whose names and strings run from empty to a few
+// hundred bytes (and now and then tens of KB), full of escapes that shorten them, characters of
+// the mode (GBK ones whose second byte is '\' or raw UTF-8), pairs and "\u0000", names that are
+// such strings, each string right before a number or another string.
+std::string largeText(bool gbkText) {
+    const std::vector<std::string> pieces =
+        gbkText ? std::vector<std::string>{zhong,  withBackslash, "\\n",  "\\\"",           "\\u4e2d", "\\u0000",
+                                           "\\\\", "a",           "\x80", "\\ud83d\\ude00", "bc",      "\xFF"}
+                : std::vector<std::string>{"\xE4\xB8\xAD",  "\\n", "\\\"",     "\\u4e2d",        "\\u0000",
+                                           "\\\\",          "a",   "\xC3\xA9", "\\ud83d\\ude00", "bc",
+                                           "\\u00e9\\u0041"};
+    std::string text = "[";
+    for (std::size_t i = 0; text.size() < (std::size_t{6} << 20); ++i) {
+        std::string value;
+        const std::size_t count = i % 211 == 0 ? 9000 : i % 41;
+        for (std::size_t k = 0; k < count; ++k) value += pieces[(i + k * 5) % pieces.size()];
+        const std::string n = std::to_string(i);
+        text += (i == 0 ? "{\"k" : ",{\"k") + std::to_string(i % 50) + "\":\"" + value + "\",\"" + value + "\":" + n +
+                ",\"a_long_member_name_" + std::to_string(i % 7) + "\":[\"" + value + "\",-" + n + ".5e1,\"\"," + n +
+                "]}";
+    }
+    return text + "]";
+}
+
+// A large text read packed (each string moved to the text's front as it is read, the text behind
+// the reader given back on the way) is the document a copy of it reads, in both modes, and stays
+// so with its unused text given back afterwards; changing each text as it is read (UTF-8 to GBK,
+// escapes changed at once or not) gives what changing them after an unpacked read gives. A text
+// cut short fails as it does unpacked.
+TEST(JsonDocParse, ALargeTextReadPackedIsTheDocumentACopyReads) {
+    for (const std::uint32_t flags : {0u, JSON_ANSI_TEXT}) {
+        SCOPED_TRACE(flags);
+        const std::string text = largeText(flags != 0);
+        JsonDoc copied;
+        ASSERT_TRUE(copied.parse(text, flags));
+        const std::string expected = copied.toJson(flags).value();
+        JsonDoc packed;
+        ASSERT_TRUE(packed.parseInPlace(std::string(text), flags, 0));
+        EXPECT_EQ(packed.sizeAt(""), copied.sizeAt(""));
+        EXPECT_TRUE(packed.toJson(flags) == expected);
+        const std::string last = std::to_string(copied.sizeAt("") - 1);
+        EXPECT_EQ(packed.jsonAt(last, flags), copied.jsonAt(last, flags));
+        EXPECT_EQ(packed.textAt("211/k11"), copied.textAt("211/k11"));
+        packed.releaseUnusedText(0);
+        EXPECT_TRUE(packed.toJson(flags) == expected) << "with the unused text given back";
+
+        JsonDoc cut;
+        EXPECT_FALSE(cut.parseInPlace(text.substr(0, text.size() - 3), flags, 0));
+        EXPECT_TRUE(cut.isEmpty());
+    }
+    const std::string utf8 = largeText(false);
+    JsonDoc afterwards;
+    ASSERT_TRUE(afterwards.parseInPlace(std::string(utf8), 0));
+    ASSERT_TRUE(afterwards.shrinkTexts(utf8TextToLocalInPlace, JSON_ANSI_TEXT));
+    const std::string expected = afterwards.toJson(JSON_ANSI_TEXT).value();
+    for (const JsonDoc::EscapeShrink shrinkEscape : {JsonDoc::EscapeShrink{nullptr}, &codePointToLocal}) {
+        JsonDoc asRead;
+        ASSERT_TRUE(asRead.parseInPlaceShrinking(std::string(utf8), 0, utf8TextToLocalInPlace, JSON_ANSI_TEXT,
+                                                 shrinkEscape, 0));
+        EXPECT_TRUE(asRead.toJson(JSON_ANSI_TEXT) == expected) << (shrinkEscape ? "escapes changed at once" : "");
+        asRead.releaseUnusedText(0);
+        EXPECT_TRUE(asRead.toJson(JSON_ANSI_TEXT) == expected);
     }
 }
 
