@@ -259,17 +259,22 @@ enum class NamelessWrite { Written, NameTaken, Unavailable };
 // of a /proc path per record. Older systems refuse it without a privilege (ENOENT, which a missing
 // folder also gives): then the descriptor's /proc name serves, and once it has served where the
 // descriptor was refused, it alone is used.
-bool linkNameless(int descriptor, const std::filesystem::path& path) {
+// The name is taken relative to the open folder at folder (AT_FDCWD: as a path stands).
+bool linkNamelessAt(int descriptor, int folder, const char* name) {
     static std::atomic<bool> descriptorRefused{false};
     const bool tryDescriptor = !descriptorRefused.load(std::memory_order_relaxed);
     if (tryDescriptor) {
-        if (::linkat(descriptor, "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH) == 0) return true;
+        if (::linkat(descriptor, "", folder, name, AT_EMPTY_PATH) == 0) return true;
         if (errno != ENOENT) return false;
     }
     const std::string self = "/proc/self/fd/" + std::to_string(descriptor);
-    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) != 0) return false;
+    if (::linkat(AT_FDCWD, self.c_str(), folder, name, AT_SYMLINK_FOLLOW) != 0) return false;
     if (tryDescriptor) descriptorRefused.store(true, std::memory_order_relaxed);
     return true;
+}
+
+bool linkNameless(int descriptor, const std::filesystem::path& path) {
+    return linkNamelessAt(descriptor, AT_FDCWD, path.c_str());
 }
 #endif
 
@@ -279,18 +284,26 @@ bool linkNameless(int descriptor, const std::filesystem::path& path) {
 // of small files into one folder. NameTaken when the record replaces a file, Unavailable where the
 // system or the file system offers no such files (or the write fails): the caller then goes the
 // way of a named temporary file.
-NamelessWrite writeNameless(const std::filesystem::path& path, std::string_view bytes) {
+// folder: an open folder that folderName and name are taken relative to (AT_FDCWD: as they stand);
+// the nameless file is made in folderName and takes the name name.
+NamelessWrite writeNamelessAt(int folder, const char* folderName, const char* name, std::string_view bytes) {
 #if defined(O_TMPFILE)
-    const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
-    const OpenFile file(::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
+    const OpenFile file(::openat(folder, folderName, O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
     if (file.get() < 0 || !writeAll(file.get(), bytes)) return NamelessWrite::Unavailable;
-    if (linkNameless(file.get(), path)) return NamelessWrite::Written;
+    if (linkNamelessAt(file.get(), folder, name)) return NamelessWrite::Written;
     return errno == EEXIST ? NamelessWrite::NameTaken : NamelessWrite::Unavailable;
 #else
-    (void)path;
+    (void)folder;
+    (void)folderName;
+    (void)name;
     (void)bytes;
     return NamelessWrite::Unavailable;
 #endif
+}
+
+NamelessWrite writeNameless(const std::filesystem::path& path, std::string_view bytes) {
+    const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
+    return writeNamelessAt(AT_FDCWD, folder.c_str(), path.c_str(), bytes);
 }
 #endif
 
@@ -343,12 +356,8 @@ bool renameReplacing(const std::filesystem::path& temporary, const std::filesyst
     return false;
 }
 
-}  // namespace
-
-bool writeFileReplacing(const std::filesystem::path& path, std::string_view bytes) {
-#ifndef _WIN32
-    if (writeNameless(path, bytes) == NamelessWrite::Written) return true;
-#endif
+// Through a named temporary file in path's folder and a rename.
+bool writeThroughTemporary(const std::filesystem::path& path, std::string_view bytes) {
     TemporaryFile file{};
     std::filesystem::path temporary;
     if (!createTemporaryBeside(path, file, temporary)) return false;
@@ -358,6 +367,45 @@ bool writeFileReplacing(const std::filesystem::path& path, std::string_view byte
         return false;
     }
     return renameReplacing(temporary, path);
+}
+
+}  // namespace
+
+bool writeFileReplacing(const std::filesystem::path& path, std::string_view bytes) {
+#ifndef _WIN32
+    if (writeNameless(path, bytes) == NamelessWrite::Written) return true;
+#endif
+    return writeThroughTemporary(path, bytes);
+}
+
+OpenFolder::OpenFolder(std::filesystem::path folder) : path_(std::move(folder)) {
+#if !defined(_WIN32) && defined(O_PATH)
+    descriptor_ = ::open(path_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+#endif
+}
+
+OpenFolder::~OpenFolder() {
+#ifndef _WIN32
+    if (descriptor_ >= 0) ::close(descriptor_);
+#endif
+}
+
+bool OpenFolder::writeFileReplacing(const std::filesystem::path& name, std::string_view bytes) const {
+#ifndef _WIN32
+    // Only a plain name stays inside the folder; anything else goes by path, as it always did.
+    const bool plainName = !name.empty() && !name.has_parent_path() && name != "." && name != "..";
+    if (descriptor_ >= 0 && plainName) {
+        switch (writeNamelessAt(descriptor_, ".", name.c_str(), bytes)) {
+            case NamelessWrite::Written:
+                return true;
+            case NamelessWrite::NameTaken:
+                return writeThroughTemporary(path_ / name, bytes);
+            case NamelessWrite::Unavailable:
+                break;  // a folder gone from under its name, say: the path decides, as before
+        }
+    }
+#endif
+    return goods::writeFileReplacing(path_ / name, bytes);
 }
 
 #ifdef _WIN32

@@ -68,6 +68,26 @@ FileRead readRegularFile(const std::filesystem::path& path, std::uintmax_t maxim
 // writers in other threads and processes never share one.
 bool writeFileReplacing(const std::filesystem::path& path, std::string_view bytes);
 
+// A folder held open while many files are written into it (a run's records): each file is made
+// and named relative to the open folder, so the folder's path is not walked twice per file.
+// Where the system has no such handles (Windows), or the folder cannot be opened, files go by
+// path. A folder moved while it is held keeps getting its files.
+class OpenFolder {
+public:
+    explicit OpenFolder(std::filesystem::path folder);
+    ~OpenFolder();
+    OpenFolder(const OpenFolder&) = delete;
+    OpenFolder& operator=(const OpenFolder&) = delete;
+
+    const std::filesystem::path& path() const { return path_; }
+    // writeFileReplacing(path() / name, bytes), the file made in the open folder where it can be.
+    bool writeFileReplacing(const std::filesystem::path& name, std::string_view bytes) const;
+
+private:
+    std::filesystem::path path_;
+    int descriptor_ = -1;
+};
+
 // The same for bytes written piece by piece, too many to hold at once (a large record as it is
 // made): they go into the same kind of file, which commit gives path's name once it is whole.
 // Nothing is made before the first bytes come. Destroyed without a commit (a conversion that

@@ -34,6 +34,7 @@ ConversionSummary ConversionRun::run(std::stop_token stop) {
     summary.folderCreated = true;
 
     const std::filesystem::path folder = pathFromLocal(summary.outputFolder);
+    const OpenFolder openFolder(folder);
     ReaderWorkspace workspace;
     summary.rows = view_.rowCount();
     for (int row = 0; row < summary.rows; ++row) {
@@ -58,7 +59,7 @@ ConversionSummary ConversionRun::run(std::stop_token stop) {
         if (stop.stop_requested()) break;
 
         const TextConversion conversion = convertAndSave(std::move(data), layoutIndex, workspace, settings_.encoding,
-                                                         {folder, pathFromLocal(name), {}}, stop);
+                                                         {folder, pathFromLocal(name), {}, &openFolder}, stop);
         if (conversion.stopped || stop.stop_requested()) break;
         const std::string& status = conversion.status;
         if (conversion.outcome != RowConversion::Outcome::NoReader) view_.writeCell(row, statusColumn, status);

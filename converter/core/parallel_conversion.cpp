@@ -73,8 +73,8 @@ void releaseLargeRowMemory(ReaderWorkspace& workspace) {
 }
 
 // sameNameSaved: an earlier input of the same name has saved its record, which must stay.
-FileOutcome convertFileInMemory(const SourceFile& file, const ParallelSettings& settings, ReaderWorkspace& workspace,
-                                bool sameNameSaved) {
+FileOutcome convertFileInMemory(const SourceFile& file, const ParallelSettings& settings, const OpenFolder& folder,
+                                ReaderWorkspace& workspace, bool sameNameSaved) {
     const ConverterTexts& texts = converterTexts();
     SourceRead read = readSourceFile(file.path);
     if (read.result == SourceRead::Result::TooLarge) return {texts.outOfMemory, -1, {}};
@@ -86,7 +86,8 @@ FileOutcome convertFileInMemory(const SourceFile& file, const ParallelSettings& 
             if (large) releaseLargeRowMemory(workspace);
         }
     } releaseAfterRow{workspace, read.text.size() >= kLargeSourceBytes};
-    const RecordTarget target{settings.outputFolder, file.name, sameNameSaved ? texts.sameNameSaved : std::string()};
+    const RecordTarget target{settings.outputFolder, file.name, sameNameSaved ? texts.sameNameSaved : std::string(),
+                              &folder};
     TextConversion conversion =
         convertAndSave(std::move(read.text), settings.layoutIndex, workspace, settings.encoding, target);
     return {std::move(conversion.status), conversion.layoutIndex, std::move(conversion.record)};
@@ -94,10 +95,10 @@ FileOutcome convertFileInMemory(const SourceFile& file, const ParallelSettings& 
 
 // The file's own reading may run out of memory too (a file too large to hold): that fails this
 // file alone, like a conversion or a save that does.
-FileOutcome convertFile(const SourceFile& file, const ParallelSettings& settings, ReaderWorkspace& workspace,
-                        bool sameNameSaved) {
+FileOutcome convertFile(const SourceFile& file, const ParallelSettings& settings, const OpenFolder& folder,
+                        ReaderWorkspace& workspace, bool sameNameSaved) {
     FileOutcome outcome;
-    if (!ranInMemory([&] { outcome = convertFileInMemory(file, settings, workspace, sameNameSaved); })) {
+    if (!ranInMemory([&] { outcome = convertFileInMemory(file, settings, folder, workspace, sameNameSaved); })) {
         outcome = {converterTexts().outOfMemory, -1, {}};
     }
     return outcome;
@@ -113,6 +114,7 @@ ConversionSummary convertFiles(const std::vector<SourceFile>& files, const Paral
     std::mutex mutex;
     std::condition_variable finished;
     std::atomic<std::size_t> nextTask{0};
+    const OpenFolder folder(settings.outputFolder);
 
     // Converts tasks until none is left; each outcome is handed over as soon as it is known.
     // afterEach runs between two tasks (the calling thread reports there).
@@ -122,7 +124,7 @@ ConversionSummary convertFiles(const std::vector<SourceFile>& files, const Paral
             bool nameSaved = false;
             for (const std::size_t index : tasks[task]) {
                 if (stop.stop_requested()) break;
-                FileOutcome outcome = convertFile(files[index], settings, workspace, nameSaved);
+                FileOutcome outcome = convertFile(files[index], settings, folder, workspace, nameSaved);
                 nameSaved = nameSaved || !outcome.record.empty();
                 const std::lock_guard lock(mutex);
                 outcomes[index] = std::move(outcome);

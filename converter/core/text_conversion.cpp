@@ -82,7 +82,8 @@ std::string saveRecord(const RecordTarget& target, const std::string& recordText
     const std::filesystem::path path = target.folder / target.name;
     if (stream != nullptr) {
         if (!stream->finish()) return stream->ranOutOfMemory() ? texts.outOfMemory : texts.saveFailed;
-    } else if (!writeFileReplacing(path, recordText)) {
+    } else if (!(target.openFolder != nullptr ? target.openFolder->writeFileReplacing(target.name, recordText)
+                                              : writeFileReplacing(path, recordText))) {
         return texts.saveFailed;
     }
     record = path;

@@ -5,6 +5,8 @@
 #include "converter/core/reader_workspace.h"
 #include "converter/core/row_conversion.h"
 
+#include "common/file_system.h"
+
 #include <filesystem>
 #include <stop_token>
 #include <string>
@@ -18,6 +20,8 @@ struct RecordTarget {
     // When not empty, a record is not saved and the text ends with this status instead (its name
     // is taken by an earlier record, or cannot be written as it is).
     std::string refusal{};
+    // The same folder held open, by a caller that writes many records into it; none: by path.
+    const OpenFolder* openFolder = nullptr;
 };
 
 struct TextConversion {

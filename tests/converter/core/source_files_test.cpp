@@ -100,6 +100,43 @@ TEST(SourceFileBytes, ReadWholeAndWrittenByReplacingWithNothingLeftBehind) {
     EXPECT_EQ(readWholeFile(folder.path() / "missing.txt"), std::nullopt);
 }
 
+// Written through the held folder, files come out as writeFileReplacing writes them by path: new,
+// replacing, refused where a folder stands, and never leaving a temporary file. A name that is no
+// plain name, and a folder that is gone from under its name, go by path.
+TEST(SourceFileBytes, AHeldFolderWritesWhatWritingByPathWrites) {
+    const TemporaryFolder folder;
+    const fs::path held = folder.path() / "records";
+    fs::create_directory(held);
+    {
+        const OpenFolder open(held);
+        EXPECT_EQ(open.path(), held);
+        const std::string bytes("{\"a\":1}\0\xD6\xD0", 10);
+        ASSERT_TRUE(open.writeFileReplacing("record.txt", bytes));
+        EXPECT_EQ(fileBytes(held / "record.txt"), bytes);
+        ASSERT_TRUE(open.writeFileReplacing("record.txt", "new"));
+        EXPECT_EQ(fileBytes(held / "record.txt"), "new");
+        fs::create_directory(held / "folder.txt");
+        EXPECT_FALSE(open.writeFileReplacing("folder.txt", "x")) << "a folder is not replaced";
+        fs::create_directory(held / "inner");
+        ASSERT_TRUE(open.writeFileReplacing(fs::path("inner") / "deeper.txt", "by path"));
+        EXPECT_EQ(fileBytes(held / "inner" / "deeper.txt"), "by path");
+        EXPECT_EQ(std::distance(fs::directory_iterator(held), fs::directory_iterator()), 3)
+            << "no temporary file is left behind";
+
+        // The folder removed and made again under its name: records go where the name leads.
+        fs::remove_all(held);
+        fs::create_directory(held);
+        ASSERT_TRUE(open.writeFileReplacing("again.txt", "again"));
+        EXPECT_EQ(fileBytes(held / "again.txt"), "again");
+    }
+    // A folder that is not there when it is held: by path, once it is there.
+    const OpenFolder missing(folder.path() / "later");
+    EXPECT_FALSE(missing.writeFileReplacing("x.txt", "x"));
+    fs::create_directory(folder.path() / "later");
+    ASSERT_TRUE(missing.writeFileReplacing("x.txt", "x"));
+    EXPECT_EQ(fileBytes(folder.path() / "later" / "x.txt"), "x");
+}
+
 // Files are read in pieces: every byte value, at every piece's edge, comes back in its place.
 TEST(SourceFileBytes, FilesLongerThanOnePieceComeBackWhole) {
     const TemporaryFolder folder;
