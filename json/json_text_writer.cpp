@@ -108,6 +108,17 @@ void JsonTextWriter::null() {
 std::size_t JsonTextWriter::deepestNesting() const {
     return impl_->gbk ? impl_->gbk->deepestNesting() : impl_->plain->deepestNesting();
 }
+void JsonTextWriter::valueText(std::string_view json, std::size_t levels) {
+    impl_->with([&](auto& writer) { writer.Raw(json.data(), json.size(), rapidjson::kObjectType, levels); });
+}
+void JsonTextWriter::appendText(std::string& out, std::string_view text, std::uint32_t flags) {
+    detail::AppendSink sink(out);
+    if ((flags & JSON_ANSI_TEXT) != 0) {
+        detail::writeJsonString<true>(sink, text.data(), text.size());
+    } else {
+        detail::writeJsonString<false>(sink, text.data(), text.size());
+    }
+}
 void JsonTextWriter::objectText(std::string_view json) {
     impl_->with([&](auto& writer) { writer.Raw(json.data(), json.size(), rapidjson::kObjectType); });
 }

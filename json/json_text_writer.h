@@ -59,6 +59,13 @@ public:
     // flags), copied as it stands: for objects a reader writes over and over. It counts as one
     // level of nesting (deepestNesting): give it objects whose members hold no arrays or objects.
     void objectText(std::string_view json);
+    // A value given as compact JSON text, composed of texts this writer (with the same flags) or
+    // appendText wrote, copied as it stands. levels: the most arrays and objects open at once in
+    // it, its own included, as deepestNesting counts them.
+    void valueText(std::string_view json, std::size_t levels);
+    // Appends text to out as the JSON string text(text) writes with these flags (JSON_ANSI_TEXT:
+    // GBK): for a reader that composes an object's text itself and gives it to valueText.
+    static void appendText(std::string& out, std::string_view text, std::uint32_t flags);
     // The most arrays and objects open at once in what was written so far, copies included: a
     // text nested deeper than JsonDoc::maxNestingDepth is one JsonDoc does not read back.
     std::size_t deepestNesting() const;

@@ -395,19 +395,20 @@ private:
     std::size_t cachedBytes_ = 0;
 };
 
-// A SKU's "specs" array of count options, optionAt(i) giving the i-th, and its picture into thumb:
-// the last option is written first, and its picture, when it has one, is the SKU's picture.
+// A SKU's "specs" member, an array of count options (optionAt(i) giving the i-th), appended to the
+// SKU's text, and its picture into thumb: the last option is written first, and its picture, when
+// it has one, is the SKU's picture.
 template <class OptionAt>
-void writeSpecsLastFirst(std::size_t count, const OptionAt& optionAt, std::string& thumb, JsonTextWriter& out) {
+void appendSpecsLastFirst(std::size_t count, const OptionAt& optionAt, std::string& thumb, std::string& sku) {
     thumb.clear();
-    out.key("specs");
-    out.startArray();
+    sku += "\"specs\":[";
     for (std::size_t i = count; i-- > 0;) {
         const WrittenOption& written = optionAt(i);
         if (thumb.empty()) thumb = written.thumb;
-        out.objectText(written.json);
+        if (i + 1 != count) sku += ',';
+        sku += written.json;
     }
-    out.endArray();
+    sku += ']';
 }
 
 // The description's pictures: an array of {"url": address} items.
@@ -445,11 +446,11 @@ public:
         return names.hasProps && names.idsStandApart && !names.firstReplacementSplits;
     }
 
-    // Writes the specs array of a SKU and sets thumb, as naming its path and writing each option
-    // of it does. False (nothing written) when the path must take the general way: an id it does
+    // Appends the specs member of a SKU and sets thumb and the count of its options, as naming its
+    // path and writing each option of it does. False (nothing appended) when the path must take the general way: an id it does
     // not know, more ids than the at-once naming takes, a path that may grow past its bound, or
     // one of ':' alone.
-    bool writeSpecs(std::string_view propertyPath, std::string& thumb, JsonTextWriter& out) {
+    bool appendSpecs(std::string_view propertyPath, std::string& thumb, std::string& sku, std::size_t& optionCount) {
         if (propertyPath.find_first_not_of(':') == std::string_view::npos) return false;
         pieces_.clear();
         std::size_t runs = 0;
@@ -467,8 +468,9 @@ public:
         if (runs > kMostIdsNamedAtOnce || longest > kLongestNamedPathBytes) return false;
         // A named path that ends in ';' (its last piece named empty) has no last option.
         if (pieces_.back()->namedLength == 0) pieces_.pop_back();
-        writeSpecsLastFirst(
-            pieces_.size(), [&](std::size_t i) -> const WrittenOption& { return optionOf(*pieces_[i]); }, thumb, out);
+        optionCount = pieces_.size();
+        appendSpecsLastFirst(
+            pieces_.size(), [&](std::size_t i) -> const WrittenOption& { return optionOf(*pieces_[i]); }, thumb, sku);
         return true;
     }
 
@@ -545,26 +547,39 @@ bool writeTaobaoSkus(const JsonDoc& source, JsonTextWriter& out) {
     OptionCache writtenOptions(marker);
     const bool bySegments = SegmentOptions::apply(names);
     SegmentOptions segmentOptions(names, writtenOptions);
+    // Each SKU's object is composed as text and given to the writer whole: a dozen writer steps
+    // per SKU cost more than the SKU's own work.
+    std::string sku;
     out.startArray();
     for (std::uint32_t i = 0; i < list.size(); ++i) {
         const JsonValue element = list.at(i);
         const std::string_view propertyPath = source.textViewOf(source.memberOf(element, "propPath"), propertyPathText);
         const std::string_view skuId = source.textViewOf(source.memberOf(element, "skuId"), skuIdText);
-        out.startObject();
-        if (!bySegments || !segmentOptions.writeSpecs(propertyPath, thumb, out)) {
+        sku.assign(1, '{');
+        std::size_t optionCount = 0;
+        if (!bySegments || !segmentOptions.appendSpecs(propertyPath, thumb, sku, optionCount)) {
             if (!namePath(propertyPath, names, scratch, path)) return false;
             options.clear();
             splitTextInto(path, ";", options);
-            writeSpecsLastFirst(
+            optionCount = options.size();
+            appendSpecsLastFirst(
                 options.size(), [&](std::size_t k) -> const WrittenOption& { return writtenOptions.of(options[k]); },
-                thumb, out);
+                thumb, sku);
         }
         const auto [price, quantity] = prices.textsOf<2>(skuId, {"price/priceText", "quantity"});
-        out.member("quantity", quantity);
-        out.member("thumbUrl", thumb);
-        out.member("normalPrice", price);
-        out.member("groupPrice", price);
-        out.endObject();
+        sku += ",\"quantity\":";
+        JsonTextWriter::appendText(sku, quantity, JSON_ANSI_TEXT);
+        sku += ",\"thumbUrl\":";
+        JsonTextWriter::appendText(sku, thumb, JSON_ANSI_TEXT);
+        sku += ",\"normalPrice\":";
+        const std::size_t priceStart = sku.size();
+        JsonTextWriter::appendText(sku, price, JSON_ANSI_TEXT);
+        const std::size_t priceLength = sku.size() - priceStart;
+        sku += ",\"groupPrice\":";
+        sku.append(sku, priceStart, priceLength);
+        sku += '}';
+        // The SKU, its specs array and their objects.
+        out.valueText(sku, optionCount > 0 ? 3 : 2);
     }
     out.endArray();
     return true;

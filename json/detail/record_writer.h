@@ -127,9 +127,92 @@ private:
     std::size_t size_ = 0;
 };
 
+// Appends to a string: for a text written on its own, outside any document.
+class AppendSink {
+public:
+    explicit AppendSink(std::string& out) : out_(out) {}
+    void reserve(std::size_t count) { out_.reserve(out_.size() + count); }
+    void putUnchecked(char c) { out_.push_back(c); }
+    void putRunUnchecked(const char* bytes, std::size_t count) {
+        if (count != 0) out_.append(bytes, count);
+    }
+
+private:
+    std::string& out_;
+};
+
 // The writer reserves room before each string and number, then puts without checks.
 inline void PutReserve(StringSink& sink, std::size_t count) { sink.reserve(count); }
 inline void PutUnsafe(StringSink& sink, char c) { sink.putUnchecked(c); }
+
+// A string as the writer below writes it, quotes and escapes included, into any sink that can be
+// told how much may come (reserve) and then takes bytes without checks.
+template <bool gbkText, class Sink>
+void writeJsonString(Sink& sink, const char* text, std::size_t length) {
+    static constexpr char hexDigits[] = "0123456789ABCDEF";
+    static constexpr char shortEscapes[32] = {'u', 'u', 'u', 'u', 'u', 'u', 'u', 'u', 'b', 't', 'n',
+                                              'u', 'f', 'r', 'u', 'u', 'u', 'u', 'u', 'u', 'u', 'u',
+                                              'u', 'u', 'u', 'u', 'u', 'u', 'u', 'u', 'u', 'u'};
+    if (firstEscapeByte(text, text + length) == text + length) {
+        // Nothing to escape: the text goes as it stands, GBK or not. (A backslash that is the
+        // second byte of a GBK character takes the walk below, which tells it apart.)
+        sink.reserve(2 + length);
+        sink.putUnchecked('"');
+        sink.putRunUnchecked(text, length);
+        sink.putUnchecked('"');
+        return;
+    }
+    sink.reserve(2 + length * 6);
+    sink.putUnchecked('"');
+    std::size_t runStart = 0;
+    std::size_t i = 0;
+    while (i < length) {
+        // Plain ASCII needs no escape.
+        i = static_cast<std::size_t>(skipPlainAscii(text, text + i, text + length) - text);
+        if (i == length) break;
+        const unsigned char byte = static_cast<unsigned char>(text[i]);
+        if (byte >= 0x80) {
+            // A run of characters above ASCII (Chinese text) is walked in a loop of its own.
+            do {
+                i = static_cast<std::size_t>(skipHighRuns<gbkText>(text + i, text + length) - text);
+                if (i == length || static_cast<unsigned char>(text[i]) < 0x80) break;
+                const std::size_t characterLength = gbkText ? gbk::characterLength(text + i, text + length) : 1;
+                if (gbkText && characterLength == 1 && gbk::isLeadByte(static_cast<unsigned char>(text[i])) &&
+                    i + 1 < length && needsEscape(static_cast<unsigned char>(text[i + 1]))) {
+                    // The escape of the next byte starts with a backslash, which a reader takes
+                    // as this lead byte's trail: the lead, no character on its own, is written
+                    // as "?".
+                    sink.putRunUnchecked(text + runStart, i - runStart);
+                    sink.putUnchecked('?');
+                    runStart = ++i;
+                    break;
+                }
+                i += characterLength;
+            } while (i < length && static_cast<unsigned char>(text[i]) >= 0x80);
+            continue;
+        }
+        if (!needsEscape(byte)) {
+            ++i;
+            continue;
+        }
+        sink.putRunUnchecked(text + runStart, i - runStart);
+        sink.putUnchecked('\\');
+        if (byte >= 0x20) {
+            sink.putUnchecked(static_cast<char>(byte));
+        } else {
+            const char escape = shortEscapes[byte];
+            sink.putUnchecked(escape);
+            if (escape == 'u') {
+                sink.putRunUnchecked("00", 2);
+                sink.putUnchecked(hexDigits[byte >> 4]);
+                sink.putUnchecked(hexDigits[byte & 0xF]);
+            }
+        }
+        runStart = ++i;
+    }
+    sink.putRunUnchecked(text + runStart, length - runStart);
+    sink.putUnchecked('"');
+}
 
 // RapidJSON's writer with strings copied in runs instead of byte by byte; the escapes are the
 // same: '"' and '\\' escaped, control bytes as \b \t \n \f \r or \u00XX, nothing else. In GBK
@@ -155,7 +238,11 @@ public:
     // A whole value given as its compact JSON text, copied as it stands. An object or array counts
     // as one level of nesting: the values inside it are not looked at.
     bool Raw(const char* json, std::size_t length, rapidjson::Type type) {
-        if (type == rapidjson::kObjectType || type == rapidjson::kArrayType) noteOneLevelMore();
+        return Raw(json, length, type, type == rapidjson::kObjectType || type == rapidjson::kArrayType ? 1 : 0);
+    }
+    // The same for a value whose text opens levels arrays and objects at once, itself included.
+    bool Raw(const char* json, std::size_t length, rapidjson::Type type, std::size_t levels) {
+        noteLevelsMore(levels);
         Base::Prefix(type);
         sink_.reserve(length);
         sink_.putRunUnchecked(json, length);
@@ -175,76 +262,13 @@ public:
 
 private:
     // One more level than are open now.
-    void noteOneLevelMore() {
-        const std::size_t levels = Base::level_stack_.GetSize() / sizeof(typename Base::Level) + 1;
+    void noteOneLevelMore() { noteLevelsMore(1); }
+    void noteLevelsMore(std::size_t more) {
+        const std::size_t levels = Base::level_stack_.GetSize() / sizeof(typename Base::Level) + more;
         if (levels > deepest_) deepest_ = levels;
     }
 
-    void writeString(const char* text, std::size_t length) {
-        static constexpr char hexDigits[] = "0123456789ABCDEF";
-        static constexpr char shortEscapes[32] = {'u', 'u', 'u', 'u', 'u', 'u', 'u', 'u', 'b', 't', 'n',
-                                                  'u', 'f', 'r', 'u', 'u', 'u', 'u', 'u', 'u', 'u', 'u',
-                                                  'u', 'u', 'u', 'u', 'u', 'u', 'u', 'u', 'u', 'u'};
-        if (firstEscapeByte(text, text + length) == text + length) {
-            // Nothing to escape: the text goes as it stands, GBK or not. (A backslash that is the
-            // second byte of a GBK character takes the walk below, which tells it apart.)
-            sink_.reserve(2 + length);
-            sink_.putUnchecked('"');
-            sink_.putRunUnchecked(text, length);
-            sink_.putUnchecked('"');
-            return;
-        }
-        sink_.reserve(2 + length * 6);
-        sink_.putUnchecked('"');
-        std::size_t runStart = 0;
-        std::size_t i = 0;
-        while (i < length) {
-            // Plain ASCII needs no escape.
-            i = static_cast<std::size_t>(skipPlainAscii(text, text + i, text + length) - text);
-            if (i == length) break;
-            const unsigned char byte = static_cast<unsigned char>(text[i]);
-            if (byte >= 0x80) {
-                // A run of characters above ASCII (Chinese text) is walked in a loop of its own.
-                do {
-                    i = static_cast<std::size_t>(skipHighRuns<gbkText>(text + i, text + length) - text);
-                    if (i == length || static_cast<unsigned char>(text[i]) < 0x80) break;
-                    const std::size_t characterLength = gbkText ? gbk::characterLength(text + i, text + length) : 1;
-                    if (gbkText && characterLength == 1 && gbk::isLeadByte(static_cast<unsigned char>(text[i])) &&
-                        i + 1 < length && needsEscape(static_cast<unsigned char>(text[i + 1]))) {
-                        // The escape of the next byte starts with a backslash, which a reader takes
-                        // as this lead byte's trail: the lead, no character on its own, is written
-                        // as "?".
-                        sink_.putRunUnchecked(text + runStart, i - runStart);
-                        sink_.putUnchecked('?');
-                        runStart = ++i;
-                        break;
-                    }
-                    i += characterLength;
-                } while (i < length && static_cast<unsigned char>(text[i]) >= 0x80);
-                continue;
-            }
-            if (!needsEscape(byte)) {
-                ++i;
-                continue;
-            }
-            sink_.putRunUnchecked(text + runStart, i - runStart);
-            sink_.putUnchecked('\\');
-            if (byte >= 0x20) {
-                sink_.putUnchecked(static_cast<char>(byte));
-            } else {
-                const char escape = shortEscapes[byte];
-                sink_.putUnchecked(escape);
-                if (escape == 'u') {
-                    sink_.putRunUnchecked("00", 2);
-                    sink_.putUnchecked(hexDigits[byte >> 4]);
-                    sink_.putUnchecked(hexDigits[byte & 0xF]);
-                }
-            }
-            runStart = ++i;
-        }
-        sink_.putRunUnchecked(text + runStart, length - runStart);
-        sink_.putUnchecked('"');
-    }
+    void writeString(const char* text, std::size_t length) { writeJsonString<gbkText>(sink_, text, length); }
 
     StringSink& sink_;
     std::size_t deepest_ = 0;

@@ -122,6 +122,62 @@ TEST(JsonTextWriter, ObjectTextStandsWhereTheObjectWouldBeWritten) {
     EXPECT_EQ(given, "{\"list\":[" + object + "," + object + "," + object + "],\"one\":" + object + "}");
 }
 
+// A text appended on its own is the string the writer writes for it, in both modes: escapes, a
+// GBK character whose second byte is a backslash or a quote's neighbour, a stray lead before an
+// escape, bytes no character starts with, and nothing at all. A value composed of such texts and
+// given whole stands where the writer would have written it, its nesting counted as given.
+TEST(JsonTextWriter, AppendedTextsAndComposedValuesAreWhatTheWriterWrites) {
+    const std::string texts[] = {"",
+                                 "plain",
+                                 std::string("a\0b", 3),
+                                 "\"\\/\b\f\n\r\t\x01\x1f",
+                                 "\xd6\xd0\xce\xc4",
+                                 "\x95\\x",
+                                 "\x81\"",
+                                 "\xc4\\\"",
+                                 "\x80\xff\xfe",
+                                 "tail lead \x81"};
+    for (const std::uint32_t flags : {JSON_ANSI_TEXT, 0u}) {
+        std::string composed = "{";
+        std::string written;
+        {
+            JsonTextWriter out(written, flags);
+            out.startArray();
+            out.startObject();
+            for (std::size_t i = 0; i < std::size(texts); ++i) {
+                std::string alone;
+                JsonTextWriter::appendText(alone, texts[i], flags);
+                std::string byWriter;
+                {
+                    JsonTextWriter one(byWriter, flags);
+                    one.text(texts[i]);
+                }
+                EXPECT_EQ(alone, byWriter) << i << " flags " << flags;
+                out.key("k");
+                out.text(texts[i]);
+                composed += (i == 0 ? "" : ",") + std::string("\"k\":");
+                JsonTextWriter::appendText(composed, texts[i], flags);
+            }
+            out.endObject();
+            out.endArray();
+        }
+        composed += "}";
+        std::string given;
+        {
+            JsonTextWriter out(given, flags);
+            out.startArray();
+            out.valueText(composed, 1);
+            out.endArray();
+            EXPECT_EQ(out.deepestNesting(), 2u);
+        }
+        EXPECT_EQ(given, written) << "flags " << flags;
+        std::string deeper;
+        JsonTextWriter deep(deeper, flags);
+        deep.valueText(R"({"a":[{}]})", 3);
+        EXPECT_EQ(deep.deepestNesting(), 3u);
+    }
+}
+
 TEST(JsonTextWriter, CountsTheDeepestNestingCopiesIncluded) {
     JsonDoc copied;
     ASSERT_TRUE(copied.parse(R"({"a":[[{"b":1}],[]]})", JSON_ANSI_TEXT));  // four levels
