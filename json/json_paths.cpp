@@ -87,16 +87,38 @@ bool decimalIndex(std::string_view segment, std::uint64_t& index) {
     return true;
 }
 
+// Whether name's first key.size() bytes are key's. Names of the same length mostly differ in their
+// first byte, and most are short: those are compared in at most two word loads each, without a
+// call to the library.
+inline bool sameBytes(const char* name, std::string_view key) {
+    const std::size_t size = key.size();
+    if (size == 0) return true;
+    if (name[0] != key[0]) return false;
+    if (size >= 8 && size <= 16) {
+        std::uint64_t a, b, c, d;
+        std::memcpy(&a, name, 8);
+        std::memcpy(&b, key.data(), 8);
+        std::memcpy(&c, name + size - 8, 8);
+        std::memcpy(&d, key.data() + size - 8, 8);
+        return a == b && c == d;
+    }
+    if (size >= 4 && size < 8) {
+        std::uint32_t a, b, c, d;
+        std::memcpy(&a, name, 4);
+        std::memcpy(&b, key.data(), 4);
+        std::memcpy(&c, name + size - 4, 4);
+        std::memcpy(&d, key.data() + size - 4, 4);
+        return a == b && c == d;
+    }
+    return std::memcmp(name, key.data(), size) == 0;
+}
+
 Value* findMember(Value& object, std::string_view key) {
     // By position: the engine's iterator comparisons are ambiguous to C++20 compilers.
     const SizeType count = object.MemberCount();
     for (SizeType i = 0; i < count; ++i) {
         auto& member = *(object.MemberBegin() + i);
-        // Names of the same length mostly differ in their first byte: that is looked at before
-        // the library compares the rest.
-        if (member.name.GetStringLength() == key.size() &&
-            (key.empty() || (member.name.GetString()[0] == key[0] &&
-                             std::memcmp(member.name.GetString(), key.data(), key.size()) == 0))) {
+        if (member.name.GetStringLength() == key.size() && sameBytes(member.name.GetString(), key)) {
             return &member.value;
         }
     }

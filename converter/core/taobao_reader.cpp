@@ -355,7 +355,7 @@ private:
 // each is cut and written once per source, up to kMostCachedOptionBytes.
 struct WrittenOption {
     std::string json;
-    std::string thumb;
+    std::string thumbJson;  // its picture as a JSON string; empty when it has none
 };
 
 constexpr std::size_t kMostCachedOptionBytes = std::size_t{16} << 20;
@@ -368,19 +368,18 @@ public:
     const WrittenOption& of(std::string_view option) {
         if (const WrittenOption* found = options_.find(option)) return *found;
         WrittenOption written;
-        {
-            JsonTextWriter out(written.json, JSON_ANSI_TEXT);
-            out.startObject();
-            out.member("spec_key", textLeftOfView(option, ":"));
-            out.member("spec_value", textBetweenView(option, ":", marker_));
-            out.endObject();
-        }
-        written.thumb = textRightOfView(option, marker_);
+        written.json = "{\"spec_key\":";
+        JsonTextWriter::appendText(written.json, textLeftOfView(option, ":"), JSON_ANSI_TEXT);
+        written.json += ",\"spec_value\":";
+        JsonTextWriter::appendText(written.json, textBetweenView(option, ":", marker_), JSON_ANSI_TEXT);
+        written.json += '}';
+        const std::string_view thumb = textRightOfView(option, marker_);
+        if (!thumb.empty()) JsonTextWriter::appendText(written.thumbJson, thumb, JSON_ANSI_TEXT);
         if (cachedBytes_ > kMostCachedOptionBytes) {
             uncached_ = std::move(written);
             return uncached_;
         }
-        cachedBytes_ += option.size() + written.json.size() + written.thumb.size();
+        cachedBytes_ += option.size() + written.json.size() + written.thumbJson.size();
         return *options_.emplace(option, std::move(written)).first;
     }
 
@@ -396,15 +395,15 @@ private:
 };
 
 // A SKU's "specs" member, an array of count options (optionAt(i) giving the i-th), appended to the
-// SKU's text, and its picture into thumb: the last option is written first, and its picture, when
-// it has one, is the SKU's picture.
+// SKU's text, and its picture as a JSON string into thumbJson (empty when none has one): the last
+// option is written first, and its picture, when it has one, is the SKU's picture.
 template <class OptionAt>
-void appendSpecsLastFirst(std::size_t count, const OptionAt& optionAt, std::string& thumb, std::string& sku) {
-    thumb.clear();
+void appendSpecsLastFirst(std::size_t count, const OptionAt& optionAt, std::string& thumbJson, std::string& sku) {
+    thumbJson.clear();
     sku += "\"specs\":[";
     for (std::size_t i = count; i-- > 0;) {
         const WrittenOption& written = optionAt(i);
-        if (thumb.empty()) thumb = written.thumb;
+        if (thumbJson.empty()) thumbJson = written.thumbJson;
         if (i + 1 != count) sku += ',';
         sku += written.json;
     }
@@ -446,11 +445,11 @@ public:
         return names.hasProps && names.idsStandApart && !names.firstReplacementSplits;
     }
 
-    // Appends the specs member of a SKU and sets thumb and the count of its options, as naming its
-    // path and writing each option of it does. False (nothing appended) when the path must take the general way: an id it does
+    // Appends the specs member of a SKU and sets thumbJson and the count of its options, as naming
+    // its path and writing each option of it does. False (nothing appended) when the path must take the general way: an id it does
     // not know, more ids than the at-once naming takes, a path that may grow past its bound, or
     // one of ':' alone.
-    bool appendSpecs(std::string_view propertyPath, std::string& thumb, std::string& sku, std::size_t& optionCount) {
+    bool appendSpecs(std::string_view propertyPath, std::string& thumbJson, std::string& sku, std::size_t& optionCount) {
         if (propertyPath.find_first_not_of(':') == std::string_view::npos) return false;
         pieces_.clear();
         std::size_t runs = 0;
@@ -470,7 +469,8 @@ public:
         if (pieces_.back()->namedLength == 0) pieces_.pop_back();
         optionCount = pieces_.size();
         appendSpecsLastFirst(
-            pieces_.size(), [&](std::size_t i) -> const WrittenOption& { return optionOf(*pieces_[i]); }, thumb, sku);
+            pieces_.size(), [&](std::size_t i) -> const WrittenOption& { return optionOf(*pieces_[i]); }, thumbJson,
+            sku);
         return true;
     }
 
@@ -542,7 +542,7 @@ bool writeTaobaoSkus(const JsonDoc& source, JsonTextWriter& out) {
     const PropertyNames names = propertyNames(source);
     const SourceList list(source, source.valueAt("data/skuBase/skus"));
     PathScratch scratch;
-    std::string path, propertyPathText, skuIdText, thumb;
+    std::string path, propertyPathText, skuIdText, thumbJson;
     std::vector<std::string_view> options;
     OptionCache writtenOptions(marker);
     const bool bySegments = SegmentOptions::apply(names);
@@ -557,20 +557,20 @@ bool writeTaobaoSkus(const JsonDoc& source, JsonTextWriter& out) {
         const std::string_view skuId = source.textViewOf(source.memberOf(element, "skuId"), skuIdText);
         sku.assign(1, '{');
         std::size_t optionCount = 0;
-        if (!bySegments || !segmentOptions.appendSpecs(propertyPath, thumb, sku, optionCount)) {
+        if (!bySegments || !segmentOptions.appendSpecs(propertyPath, thumbJson, sku, optionCount)) {
             if (!namePath(propertyPath, names, scratch, path)) return false;
             options.clear();
             splitTextInto(path, ";", options);
             optionCount = options.size();
             appendSpecsLastFirst(
                 options.size(), [&](std::size_t k) -> const WrittenOption& { return writtenOptions.of(options[k]); },
-                thumb, sku);
+                thumbJson, sku);
         }
         const auto [price, quantity] = prices.textsOf<2>(skuId, {"price/priceText", "quantity"});
         sku += ",\"quantity\":";
         JsonTextWriter::appendText(sku, quantity, JSON_ANSI_TEXT);
         sku += ",\"thumbUrl\":";
-        JsonTextWriter::appendText(sku, thumb, JSON_ANSI_TEXT);
+        sku += thumbJson.empty() ? std::string_view("\"\"") : std::string_view(thumbJson);
         sku += ",\"normalPrice\":";
         const std::size_t priceStart = sku.size();
         JsonTextWriter::appendText(sku, price, JSON_ANSI_TEXT);

@@ -127,18 +127,28 @@ private:
     std::size_t size_ = 0;
 };
 
-// Appends to a string: for a text written on its own, outside any document.
+// Appends to a string: for a text written on its own, outside any document. The room reserved is
+// the string's own, cut back to what was put when the sink goes.
 class AppendSink {
 public:
-    explicit AppendSink(std::string& out) : out_(out) {}
-    void reserve(std::size_t count) { out_.reserve(out_.size() + count); }
-    void putUnchecked(char c) { out_.push_back(c); }
+    explicit AppendSink(std::string& out) : out_(out), used_(out.size()) {}
+    ~AppendSink() { out_.resize(used_); }
+    AppendSink(const AppendSink&) = delete;
+    AppendSink& operator=(const AppendSink&) = delete;
+
+    void reserve(std::size_t count) {
+        if (out_.size() - used_ < count) out_.resize(used_ + count);
+    }
+    void putUnchecked(char c) { out_[used_++] = c; }
     void putRunUnchecked(const char* bytes, std::size_t count) {
-        if (count != 0) out_.append(bytes, count);
+        if (count == 0) return;
+        std::memcpy(out_.data() + used_, bytes, count);
+        used_ += count;
     }
 
 private:
     std::string& out_;
+    std::size_t used_;
 };
 
 // The writer reserves room before each string and number, then puts without checks.
