@@ -12,6 +12,10 @@
 #include <cstring>
 #include <string_view>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace goods {
 
 // ---- Words ----
@@ -121,8 +125,33 @@ inline const char* skipPlainAscii(const char* begin, const char* p, const char* 
                            [](unsigned char byte) { return byte >= 0x80 || needsEscape(byte); });
 }
 
-// The first byte of text (before end) that a string must escape, or end.
+// The first byte of text (before end) that a string must escape, or end. Where the processor has
+// SSE2 (every x86-64), sixteen bytes at a time: this scan is most of reading and writing strings.
 inline const char* firstEscapeByte(const char* text, const char* end) {
+#if defined(__SSE2__)
+    if (end - text >= 16) {
+        const __m128i quote = _mm_set1_epi8('"');
+        const __m128i backslash = _mm_set1_epi8('\\');
+        const __m128i lastControl = _mm_set1_epi8(0x1F);
+        // Bits of the bytes of the sixteen at `at` that must be escaped (a byte is a control byte
+        // when its unsigned minimum with 0x1F is itself).
+        const auto marks = [&](const char* at) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+            const __m128i marked =
+                _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, quote), _mm_cmpeq_epi8(bytes, backslash)),
+                             _mm_cmpeq_epi8(_mm_min_epu8(bytes, lastControl), bytes));
+            return static_cast<unsigned>(_mm_movemask_epi8(marked));
+        };
+        const char* p = text;
+        for (; end - p >= 16; p += 16) {
+            if (const unsigned found = marks(p); found != 0) return p + std::countr_zero(found);
+        }
+        if (p == end) return end;
+        // The last sixteen bytes, the ones before p shifted out.
+        const unsigned found = marks(end - 16) >> (16 - (end - p));
+        return found != 0 ? p + std::countr_zero(found) : end;
+    }
+#endif
     return firstMarkedByte(text, text, end, escapeByteMask, needsEscape);
 }
 
