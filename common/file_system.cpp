@@ -226,6 +226,11 @@ bool writeNewFile(std::FILE* file, std::string_view bytes) {
     return std::fclose(file) == 0 && written;
 }
 #else
+// The folder a file of path is made in ("." for a bare name).
+std::filesystem::path folderOf(const std::filesystem::path& path) {
+    return path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
+}
+
 // A descriptor written directly: the bytes are all there, so a stream's buffer (and the status
 // query that sizes it) would only add work.
 struct NewFile {
@@ -302,14 +307,9 @@ NamelessWrite writeNamelessAt(int folder, const char* folderName, const char* na
 }
 
 NamelessWrite writeNameless(const std::filesystem::path& path, std::string_view bytes) {
-    const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
-    return writeNamelessAt(AT_FDCWD, folder.c_str(), path.c_str(), bytes);
+    return writeNamelessAt(AT_FDCWD, folderOf(path).c_str(), path.c_str(), bytes);
 }
 #endif
-
-}  // namespace
-
-namespace {
 
 #ifdef _WIN32
 using TemporaryFile = std::FILE*;
@@ -319,13 +319,13 @@ using TemporaryFile = NewFile;
 bool isCreated(NewFile file) { return file.descriptor >= 0; }
 #endif
 
-// A new file under a temporary name in path's folder; false (and nothing made) when none can be.
 // The serial of the next temporary name this process makes.
 unsigned long long nextTemporarySerial() {
     static std::atomic<unsigned long long> serial{0};
     return serial.fetch_add(1);
 }
 
+// A new file under a temporary name in path's folder; false (and nothing made) when none can be.
 bool createTemporaryBeside(const std::filesystem::path& path, TemporaryFile& file, std::filesystem::path& temporary) {
     // A name can be taken by a file a killed process with a reused id left behind: take the next.
     constexpr int attempts = 100;
@@ -441,8 +441,7 @@ struct FileReplacement::Open {
     explicit Open(const std::filesystem::path& path) {
 #if defined(O_TMPFILE)
         // Open for reading too: where the file cannot be linked, its bytes are read back.
-        const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
-        descriptor = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+        descriptor = ::open(folderOf(path).c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
         if (descriptor >= 0) return;
 #endif
         NewFile file;
