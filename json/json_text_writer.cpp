@@ -119,9 +119,6 @@ void JsonTextWriter::appendText(std::string& out, std::string_view text, std::ui
         detail::writeJsonString<false>(sink, text.data(), text.size());
     }
 }
-void JsonTextWriter::objectText(std::string_view json) {
-    impl_->with([&](auto& writer) { writer.Raw(json.data(), json.size(), rapidjson::kObjectType); });
-}
 namespace {
 // Forwards a value's events to a writer, its names and strings changed on the way.
 template <class Writer>

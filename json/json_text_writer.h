@@ -55,13 +55,10 @@ public:
     // and the nesting are written as they are.
     using TextChange = std::string_view (*)(std::string_view text, std::string& scratch);
     void copyChanged(const JsonDoc& doc, JsonValue value, TextChange change);
-    // An object given as the compact JSON text this writer wrote for it before (with the same
-    // flags), copied as it stands: for objects a reader writes over and over. It counts as one
-    // level of nesting (deepestNesting): give it objects whose members hold no arrays or objects.
-    void objectText(std::string_view json);
     // A value given as compact JSON text, composed of texts this writer (with the same flags) or
-    // appendText wrote, copied as it stands. levels: the most arrays and objects open at once in
-    // it, its own included, as deepestNesting counts them.
+    // appendText wrote, copied as it stands: for values a reader composes once and writes over
+    // and over. levels: the most arrays and objects open at once in it, its own included, as
+    // deepestNesting counts them (1 for an object whose members hold no arrays or objects).
     void valueText(std::string_view json, std::size_t levels);
     // Appends text to out as the JSON string text(text) writes with these flags (JSON_ANSI_TEXT:
     // GBK): for a reader that composes an object's text itself and gives it to valueText.

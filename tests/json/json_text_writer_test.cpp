@@ -93,7 +93,7 @@ TEST(JsonTextWriter, WritesWhatTheDocumentWriterWrites) {
 
 // An object written once and given again as its text lands where a written one would, commas
 // and keys around it placed as for any value.
-TEST(JsonTextWriter, ObjectTextStandsWhereTheObjectWouldBeWritten) {
+TEST(JsonTextWriter, AnObjectGivenAsTextStandsWhereTheObjectWouldBeWritten) {
     const auto writeObject = [](JsonTextWriter& out) {
         out.startObject();
         out.member("k", "\xc4\xe3\"");
@@ -108,7 +108,7 @@ TEST(JsonTextWriter, ObjectTextStandsWhereTheObjectWouldBeWritten) {
     std::string written;
     for (const bool asText : {true, false}) {
         JsonTextWriter out(asText ? given : written, JSON_ANSI_TEXT);
-        const auto put = [&] { asText ? out.objectText(object) : writeObject(out); };
+        const auto put = [&] { asText ? out.valueText(object, 1) : writeObject(out); };
         out.startObject();
         out.key("list");
         out.startArray();
@@ -214,11 +214,11 @@ TEST(JsonTextWriter, CountsTheDeepestNestingCopiesIncluded) {
          [](JsonTextWriter& out, const JsonDoc& doc) {
              out.startArray();
              out.copyChanged(doc, doc.valueAt("a"), [](std::string_view text, std::string&) { return text; });
-             out.objectText(R"({"k":"v"})");
+             out.valueText(R"({"k":"v"})", 1);
              out.endArray();
          },
          4},
-        {"an object as text", [](JsonTextWriter& out, const JsonDoc&) { out.objectText(R"({"k":"v"})"); }, 1},
+        {"an object as text", [](JsonTextWriter& out, const JsonDoc&) { out.valueText(R"({"k":"v"})", 1); }, 1},
     };
     for (const auto& c : cases) {
         for (const std::uint32_t flags : {JSON_ANSI_TEXT, 0u}) {
