@@ -5,12 +5,9 @@
 //   converter_bench [FILES=200] [REPEATS=3]
 //   converter_bench --corpus-only DIR    writes the corpus into DIR (for profiling) and stops
 
+#include "bench/bare_floor_work.h"
 #include "bench/goods_corpus.h"
 #include "converter/core/row_conversion.h"
-
-#include <rapidjson/document.h>
-#include <rapidjson/stringbuffer.h>
-#include <rapidjson/writer.h>
 
 #include <algorithm>
 #include <chrono>
@@ -111,12 +108,9 @@ int main(int argc, char** argv) {
     for (int r = 0; r < repeats; ++r) {
         const auto start = Clock::now();
         for (const std::string& text : texts) {
-            rapidjson::Document doc;
-            doc.Parse<rapidjson::kParseFullPrecisionFlag>(text.c_str(), text.size());
-            rapidjson::StringBuffer buffer;
-            rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
-            doc.Accept(writer);
-            if (doc.HasParseError() || buffer.GetSize() == 0) std::cerr << "bare parse failed\n";
+            std::size_t written = 0;
+            goods::bench::parseAndWriteBare(text, [&](std::string_view compact) { written = compact.size(); });
+            if (written == 0) std::cerr << "bare parse failed\n";
         }
         bareSeconds = std::min(bareSeconds, std::chrono::duration<double>(Clock::now() - start).count());
     }

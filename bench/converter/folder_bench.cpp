@@ -6,13 +6,10 @@
 //
 //   folder_bench FOLDER [ROUNDS=21]     FOLDER: its *.txt files
 
+#include "bench/bare_floor_work.h"
 #include "converter/core/layout_table.h"
 #include "converter/core/row_conversion.h"
 #include "json/json_doc.h"
-
-#include <rapidjson/document.h>
-#include <rapidjson/stringbuffer.h>
-#include <rapidjson/writer.h>
 
 #include <algorithm>
 #include <chrono>
@@ -97,12 +94,7 @@ int main(int argc, char** argv) {
     const Spread floor = perFile(texts.size(), rounds, [] {}, [&] {
         written = 0;
         for (const std::string& text : texts) {
-            rapidjson::Document document;
-            document.Parse<rapidjson::kParseFullPrecisionFlag>(text.data(), text.size());
-            rapidjson::StringBuffer buffer;
-            rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
-            document.Accept(writer);
-            written += buffer.GetSize();
+            goods::bench::parseAndWriteBare(text, [&](std::string_view compact) { written += compact.size(); });
         }
     });
     std::printf("%zu files, %zu records, %d rounds; microseconds per file (best / median)\n", texts.size(), records,

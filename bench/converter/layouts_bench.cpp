@@ -5,6 +5,7 @@
 //
 //   layouts_bench [REPEATS=3] [LAYOUT]   (LAYOUT: one example number, 1..10, to run that layout alone)
 
+#include "bench/bare_floor_work.h"
 #include "bench/layout_corpus.h"
 #include "converter/core/layout_table.h"
 #include "converter/core/row_conversion.h"
@@ -12,8 +13,6 @@
 #include "json/json_doc.h"
 
 #include <rapidjson/document.h>
-#include <rapidjson/stringbuffer.h>
-#include <rapidjson/writer.h>
 
 #include <algorithm>
 #include <chrono>
@@ -72,18 +71,11 @@ void bareParse(const std::string& text, rapidjson::Document& document) {
     if (document.HasParseError()) std::fprintf(stderr, "bare parse failed\n");
 }
 
-// The floor: parse + compact write of one source, no layout logic. Kept out of line, so that a
-// profiler can count it apart from the conversion.
-[[gnu::noinline]] void parseAndWriteBare(const std::string& text) {
-    rapidjson::Document document;
-    bareParse(text, document);
-    rapidjson::StringBuffer buffer;
-    rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
-    document.Accept(writer);
-}
-
+// The floor: parse + compact write of one source, no layout logic.
 double bareSeconds(const std::vector<std::string>& texts, int repeats) {
-    return bestSeconds(texts, repeats, parseAndWriteBare);
+    return bestSeconds(texts, repeats, [](const std::string& text) {
+        if (!goods::bench::parseAndWriteBare(text, [](std::string_view) {})) std::fprintf(stderr, "bare parse failed\n");
+    });
 }
 
 // The parses alone, to tell the parse from the reading and writing: RapidJSON's bare parse and

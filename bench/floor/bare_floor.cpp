@@ -5,9 +5,7 @@
 //
 //   bare_floor OUT_DIR PATH...     PATH: files, or folders (their *.txt files, in name order)
 
-#include <rapidjson/document.h>
-#include <rapidjson/stringbuffer.h>
-#include <rapidjson/writer.h>
+#include "bench/bare_floor_work.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -45,16 +43,14 @@ bool copyCompact(const fs::path& input, const fs::path& output, std::string& byt
     bytes.resize(static_cast<std::size_t>(in.tellg()));
     in.seekg(0);
     if (!in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()))) return false;
-    rapidjson::Document document;
-    document.Parse<rapidjson::kParseFullPrecisionFlag>(bytes.data(), bytes.size());
-    if (document.HasParseError()) return false;
-    rapidjson::StringBuffer buffer;
-    rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
-    document.Accept(writer);
-    std::FILE* file = std::fopen(output.c_str(), "wb");
-    if (file == nullptr) return false;
-    const bool written = std::fwrite(buffer.GetString(), 1, buffer.GetSize(), file) == buffer.GetSize();
-    return std::fclose(file) == 0 && written;
+    bool written = false;
+    goods::bench::parseAndWriteBare(bytes, [&](std::string_view compact) {
+        std::FILE* file = std::fopen(output.c_str(), "wb");
+        if (file == nullptr) return;
+        written = std::fwrite(compact.data(), 1, compact.size(), file) == compact.size();
+        written = std::fclose(file) == 0 && written;
+    });
+    return written;
 }
 
 }  // namespace
