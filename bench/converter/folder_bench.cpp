@@ -77,26 +77,32 @@ int main(int argc, char** argv) {
     std::size_t records = 0;
     // The converter takes each text over, as it does a file it has read: the copies it takes are
     // made before the clock starts.
-    const Spread converter = perFile(texts.size(), rounds, [&] { owned = texts; }, [&] {
-        records = 0;
-        for (std::string& text : owned) {
-            const auto row = goods::converter::convertRow(std::move(text), goods::converter::automaticLayoutIndex,
-                                                          workspace);
-            records += row.outcome == goods::converter::RowConversion::Outcome::Record;
-        }
-    });
+    const Spread converter = perFile(
+        texts.size(), rounds, [&] { owned = texts; },
+        [&] {
+            records = 0;
+            for (std::string& text : owned) {
+                const auto row =
+                    goods::converter::convertRow(std::move(text), goods::converter::automaticLayoutIndex, workspace);
+                records += row.outcome == goods::converter::RowConversion::Outcome::Record;
+            }
+        });
     // The converter's read alone, as its readers start: the GBK text mode, in place.
     goods::JsonDoc source;
-    const Spread parse = perFile(texts.size(), rounds, [&] { owned = texts; }, [&] {
-        for (std::string& text : owned) source.parseInPlace(std::move(text), goods::JSON_ANSI_TEXT);
-    });
+    const Spread parse = perFile(
+        texts.size(), rounds, [&] { owned = texts; },
+        [&] {
+            for (std::string& text : owned) source.parseInPlace(std::move(text), goods::JSON_ANSI_TEXT);
+        });
     std::size_t written = 0;
-    const Spread floor = perFile(texts.size(), rounds, [] {}, [&] {
-        written = 0;
-        for (const std::string& text : texts) {
-            goods::bench::parseAndWriteBare(text, [&](std::string_view compact) { written += compact.size(); });
-        }
-    });
+    const Spread floor = perFile(
+        texts.size(), rounds, [] {},
+        [&] {
+            written = 0;
+            for (const std::string& text : texts) {
+                goods::bench::parseAndWriteBare(text, [&](std::string_view compact) { written += compact.size(); });
+            }
+        });
     std::printf("%zu files, %zu records, %d rounds; microseconds per file (best / median)\n", texts.size(), records,
                 rounds);
     std::printf("converter in memory  %8.2f / %8.2f\n", converter.best, converter.median);

@@ -74,7 +74,8 @@ void bareParse(const std::string& text, rapidjson::Document& document) {
 // The floor: parse + compact write of one source, no layout logic.
 double bareSeconds(const std::vector<std::string>& texts, int repeats) {
     return bestSeconds(texts, repeats, [](const std::string& text) {
-        if (!goods::bench::parseAndWriteBare(text, [](std::string_view) {})) std::fprintf(stderr, "bare parse failed\n");
+        if (!goods::bench::parseAndWriteBare(text, [](std::string_view) {}))
+            std::fprintf(stderr, "bare parse failed\n");
     });
 }
 

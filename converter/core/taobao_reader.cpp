@@ -448,10 +448,11 @@ public:
     }
 
     // Appends the specs member of a SKU and sets thumbJson and the count of its options, as naming
-    // its path and writing each option of it does. False (nothing appended) when the path must take the general way: an id it does
-    // not know, more ids than the at-once naming takes, a path that may grow past its bound, or
-    // one of ':' alone.
-    bool appendSpecs(std::string_view propertyPath, std::string& thumbJson, std::string& sku, std::size_t& optionCount) {
+    // its path and writing each option of it does. False (nothing appended) when the path must take
+    // the general way: an id it does not know, more ids than the at-once naming takes, a path that
+    // may grow past its bound, or one of ':' alone.
+    bool appendSpecs(std::string_view propertyPath, std::string& thumbJson, std::string& sku,
+                     std::size_t& optionCount) {
         if (propertyPath.find_first_not_of(':') == std::string_view::npos) return false;
         pieces_.clear();
         std::size_t runs = 0;

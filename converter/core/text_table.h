@@ -44,7 +44,8 @@ inline std::uint64_t textHash(std::string_view text, std::uint64_t seed) {
     } else if (size >= 4) {
         mix((load4(at) << 32) | load4(at + size - 4));
     } else if (size > 0) {
-        mix(static_cast<unsigned char>(at[0]) | (static_cast<std::uint64_t>(static_cast<unsigned char>(at[size / 2])) << 8) |
+        mix(static_cast<unsigned char>(at[0]) |
+            (static_cast<std::uint64_t>(static_cast<unsigned char>(at[size / 2])) << 8) |
             (static_cast<std::uint64_t>(static_cast<unsigned char>(at[size - 1])) << 16));
     }
     hash ^= hash >> 32;

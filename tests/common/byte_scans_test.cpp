@@ -21,7 +21,9 @@ std::size_t firstEscapeByteWalked(const std::string& text) {
 // nothing outside the text is looked at as part of it (the text is cut out of a longer one whose
 // next byte is a quote).
 TEST(ByteScans, FirstEscapeByteIsTheFirstAByteWalkFinds) {
-    const std::string plain = " ~\x7F\x80\x81\xA0\xC4\xFE\xFF" "abcdefgh0123456789";
+    const std::string plain =
+        " ~\x7F\x80\x81\xA0\xC4\xFE\xFF"
+        "abcdefgh0123456789";
     const char marks[] = {'"', '\\', '\0', '\x01', '\x1F', '\n'};
     for (std::size_t length = 0; length <= 48; ++length) {
         std::string text;

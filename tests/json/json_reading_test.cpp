@@ -583,8 +583,9 @@ TEST(JsonDocRead, StartValuesResolveRelativePaths) {
 // A member looked up by its handle finds what a path of its one name finds, the name taken as it
 // stands ('/' and '~' are no path marks there), and nothing where no object is.
 TEST(JsonDocRead, MemberOfFindsTheMemberAPathOfItsNameFinds) {
-    const JsonDoc doc = parsed("{\"a\":{\"id\":1,\"id\":2,\"n\":\"x\",\"p/q\":3,\"t~1\":4,\"\":5,\"o\":{}},"
-                               "\"list\":[{\"id\":7}],\"s\":\"text\"}");
+    const JsonDoc doc = parsed(
+        "{\"a\":{\"id\":1,\"id\":2,\"n\":\"x\",\"p/q\":3,\"t~1\":4,\"\":5,\"o\":{}},"
+        "\"list\":[{\"id\":7}],\"s\":\"text\"}");
     const JsonValue a = doc.valueAt("a");
     std::string scratch;
     struct Case {

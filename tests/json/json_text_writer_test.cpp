@@ -127,16 +127,9 @@ TEST(JsonTextWriter, AnObjectGivenAsTextStandsWhereTheObjectWouldBeWritten) {
 // escape, bytes no character starts with, and nothing at all. A value composed of such texts and
 // given whole stands where the writer would have written it, its nesting counted as given.
 TEST(JsonTextWriter, AppendedTextsAndComposedValuesAreWhatTheWriterWrites) {
-    const std::string texts[] = {"",
-                                 "plain",
-                                 std::string("a\0b", 3),
-                                 "\"\\/\b\f\n\r\t\x01\x1f",
-                                 "\xd6\xd0\xce\xc4",
-                                 "\x95\\x",
-                                 "\x81\"",
-                                 "\xc4\\\"",
-                                 "\x80\xff\xfe",
-                                 "tail lead \x81"};
+    const std::string texts[] = {
+        "",       "plain",    std::string("a\0b", 3), "\"\\/\b\f\n\r\t\x01\x1f", "\xd6\xd0\xce\xc4", "\x95\\x",
+        "\x81\"", "\xc4\\\"", "\x80\xff\xfe",         "tail lead \x81"};
     for (const std::uint32_t flags : {JSON_ANSI_TEXT, 0u}) {
         std::string composed = "{";
         std::string written;

@@ -13,8 +13,18 @@ namespace {
 // part), texts that differ only in one byte at either end, and enough of them that the table
 // grows several times while earlier values must stay where they were.
 std::vector<std::string> sampleTexts() {
-    std::vector<std::string> texts = {"", "1", "12", "123", "1234", "12345", "1234567", "12345678", "123456789",
-                                      std::string("a\0b", 3), std::string(40, 'x'), "中文"};
+    std::vector<std::string> texts = {"",
+                                      "1",
+                                      "12",
+                                      "123",
+                                      "1234",
+                                      "12345",
+                                      "1234567",
+                                      "12345678",
+                                      "123456789",
+                                      std::string("a\0b", 3),
+                                      std::string(40, 'x'),
+                                      "中文"};
     for (int i = 0; i < 300; ++i) {
         texts.push_back("500000000-" + std::to_string(i));
         texts.push_back(std::to_string(i) + "-00000000");
